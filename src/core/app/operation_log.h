@@ -1,0 +1,44 @@
+#pragma once
+// The operation log of a job: one time-stamped line per step, in the system's code page,
+// each line ended by CR LF. The file holds exactly one job: it is created or emptied when
+// the job starts and closed when it ends.
+
+#include "app/file_io.h"
+
+#include <string>
+
+namespace trevo {
+
+// The local time of one log line.
+struct LogTime {
+    int year, month, day, hour, minute, second, millisecond;
+    static LogTime Now();
+};
+
+// "[yyyy-mm-dd hh:nn:ss.zzz] : message" without a line end; the two separators inside the
+// time are the locale's time separator, and the message is converted to the system's
+// code page.
+std::string FormatLogLine(const std::string& message);
+std::string FormatLogLine(const std::string& message, const LogTime& time);
+
+// The locale's time separator, as it was when first asked (":" unless the locale sets
+// another).
+const std::string& LocaleTimeSeparator();
+
+class OperationLog {
+public:
+    // Creates the file, or empties an existing one. Raises FileError.
+    void Open(const std::string& path);
+    bool IsOpen() const { return file_.IsOpen(); }
+    // Writes one line when the log is open; does nothing otherwise. Raises FileError.
+    void Write(const std::string& message);
+    // Closes the file when it is open. Raises FileError.
+    void Close();
+    // Closes without reporting, for clean-up after another error.
+    void CloseQuietly() noexcept { file_.CloseQuietly(); }
+
+private:
+    File file_;
+};
+
+} // namespace trevo

@@ -1,0 +1,50 @@
+#pragma once
+// Text and path helpers shared by the engines and the window: UTF-8 paths to native
+// paths, the pieces of a path (folder, name, extension), and the conversion of log text
+// to the system's code page.
+
+#include <filesystem>
+#include <string>
+#include <string_view>
+
+namespace trevo {
+
+// The path delimiter of this system, and whether a character is one.
+#ifdef _WIN32
+inline constexpr char kPathDelimiter = '\\';
+inline bool IsPathDelimiter(char c) { return c == '\\' || c == '/'; }
+#else
+inline constexpr char kPathDelimiter = '/';
+inline bool IsPathDelimiter(char c) { return c == '/'; }
+#endif
+
+// UTF-8 text to a native path and back (UTF-16 on Windows).
+std::filesystem::path ToPath(const std::string& utf8);
+std::string PathToUtf8(const std::filesystem::path& path);
+
+// The last component of a path (what follows the last delimiter).
+std::string ExtractFileName(std::string_view path);
+// The folder part of a path, with its trailing delimiter; empty when there is none.
+std::string ExtractFilePath(std::string_view path);
+// The extension of the path's name from its last full stop on, full stop included;
+// empty when the name has none.
+std::string ExtractFileExt(std::string_view path);
+// ASCII upper case; other bytes unchanged.
+std::string AsciiUpper(std::string_view text);
+// The folder with one trailing delimiter (added when missing).
+std::string IncludeTrailingDelimiter(std::string_view folder);
+
+// True when the text is not empty and holds only the ASCII digits 0 to 9.
+bool IsAllDigits(std::string_view text);
+
+// Converts UTF-8 text to the system's narrow code page for the log; characters the code
+// page lacks become the conversion's replacement character. Unchanged on UTF-8 systems.
+std::string ToSystemCodePage(const std::string& utf8);
+
+#ifndef _WIN32
+// Converts UTF-8 text to the named charset (an iconv name such as "ISO-8859-7"), with "?"
+// for what the charset lacks. UTF-8, and the C locale's ASCII, leave the text unchanged.
+std::string ConvertFromUtf8(const std::string& utf8, const std::string& codeset);
+#endif
+
+} // namespace trevo

@@ -1,0 +1,34 @@
+#pragma once
+// A temporary folder for one test, removed with everything in it at the end, and small
+// helpers to write and read whole files in it.
+
+#include <cstdint>
+#include <filesystem>
+#include <string>
+
+namespace trevo::test {
+
+class TempDir {
+public:
+    TempDir();
+    ~TempDir();
+    TempDir(const TempDir&) = delete;
+    TempDir& operator=(const TempDir&) = delete;
+
+    // The folder as UTF-8 text with a trailing delimiter.
+    std::string Folder() const;
+    // A path in the folder.
+    std::string Path(const std::string& name) const;
+    // Writes a file in the folder and returns its path.
+    std::string Write(const std::string& name, const std::string& bytes) const;
+
+private:
+    std::filesystem::path path_;
+};
+
+std::string ReadAll(const std::string& path);
+void WriteAll(const std::string& path, const std::string& bytes);
+// Bytes that differ from position to position, so that a shifted copy shows.
+std::string PatternBytes(std::size_t count, unsigned seed = 1);
+
+} // namespace trevo::test
