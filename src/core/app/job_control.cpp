@@ -84,4 +84,10 @@ std::string JobSlots::AbortedText(JobSlot slot) {
     return Tr(slot == JobSlot::Join ? Rs::join_aborted : Rs::split_aborted);
 }
 
+void AbandonJob(JobControl& jc, JobSlot slot) {
+    jc.CancelJob(slot);
+    jc.SetBarPosition(Bar::CurrentFile, 0);
+    jc.SetBarPosition(Bar::AllFiles, 0);
+}
+
 } // namespace trevo

@@ -80,4 +80,9 @@ private:
     BarState bars_[2];
 };
 
+// Returns a slot to idle after a file error ended its engine: flags cleared, button idle and
+// enabled, side controls enabled, both bars at 0. The status line is left as it was, so it
+// never claims that the job was done.
+void AbandonJob(JobControl& jc, JobSlot slot);
+
 } // namespace trevo

@@ -115,6 +115,7 @@ constexpr std::array<ResourceString, static_cast<std::size_t>(Rs::Count)> kStrin
     {"unit1.equal_parts_of_s_mb_each", "equal parts of %s MB each"},
     {"unit1.s_parts_to_generate", "%s parts to generate."},
     {"unit1.please_drag_and_drop_only_one_file", "Please drag and drop only one file"},
+    {"unit1.output_is_input", "The output file %s is one of the files being read. Nothing was written."},
 }};
 
 std::vector<std::string>& CurrentValues() {

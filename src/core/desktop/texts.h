@@ -121,6 +121,8 @@ enum class Rs : int {
     equal_parts_of_s_mb_each,
     s_parts_to_generate,
     please_drag_and_drop_only_one_file,
+    // Messages of our own, for outputs that would overwrite the inputs being read.
+    output_is_input,
     Count
 };
 

@@ -1,0 +1,78 @@
+#pragma once
+// The byte layout of joined sets: the index entry (52-byte header and the name), the
+// LOFi (entries back to back), the LOF (the files' bytes back to back) and the LOFx (data,
+// index, and an 8-byte trailer holding the index length). Integers are little-endian.
+
+#include "app/file_io.h"
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace trevo {
+
+// The hash text that stands for "joined without hashing".
+inline constexpr std::string_view kNoHash = "00000000000000000000000000000000";
+inline constexpr std::int64_t kEntryHeaderSize = 52;
+inline constexpr std::int64_t kTrailerSize = 8;
+
+struct TFileIndex {
+    std::array<char, 4> Marker{'F', 'I', 'L', 'E'};
+    std::int64_t FileSize = 0;
+    std::array<char, 32> Hash{};
+    std::int64_t NameLength = 0; // name bytes including the terminating zero
+    std::string Name;            // the stored name bytes, terminator included
+
+    // The marker up to its first zero byte.
+    std::string MarkerText() const;
+    // The hash field up to its first zero byte (at most 32 characters).
+    std::string HashText() const;
+    // The name up to its first zero byte.
+    std::string NameText() const;
+};
+
+// An entry for the file at path: its last component as the name, the given size and
+// hash text (kNoHash when the join runs without hashing).
+TFileIndex MakeEntry(const std::string& path, std::int64_t fileSize, std::string_view hashText);
+
+// The entry's bytes on disk: the 52-byte header, then the name bytes.
+std::string EncodeEntry(const TFileIndex& entry);
+void WriteEntry(File& out, const TFileIndex& entry);
+
+enum class ContainerKind { None, Lofi, Lofx };
+
+// Told by the extension alone (".lofi" / ".lofx" in any letter case).
+ContainerKind KindOfPath(std::string_view path);
+// The file that holds the data: a LOFi's path without its last character; a LOFx itself.
+std::string DataFileOf(std::string_view containerPath);
+
+// Names of a join's outputs, from the LOF path (first joined file + ".lof").
+std::string LofPathFor(std::string_view firstFile);
+std::string LofiPathFor(std::string_view lofPath);
+std::string LofxPathFor(std::string_view lofPath);
+
+// The index area of an open container: [start, end). For a LOFi the whole file; for a
+// LOFx the T bytes before the trailer. Raises FileError when a LOFx is shorter than its
+// trailer or its trailer puts the index before the start of the file. A trailer that puts
+// the index past the end yields an empty area.
+struct IndexArea {
+    std::int64_t start = 0;
+    std::int64_t end = 0;
+};
+IndexArea LocateIndex(File& container, ContainerKind kind);
+
+// Reads the entries of the index area [area.start, area.end) of an open file, in order.
+// Records whose marker is not "FILE" are dropped with their name bytes. A damaged record
+// (a header cut short, a name length that is negative or runs past the area) ends the
+// reading; the entries before it are kept. Never allocates more than the area holds.
+// beforeRecord runs before each header is read.
+std::vector<TFileIndex> ReadIndex(File& in, IndexArea area,
+                                  const std::function<void()>& beforeRecord = {});
+
+// The same over bytes in memory (the index area alone), for tests and fuzzing.
+std::vector<TFileIndex> ReadIndexBytes(std::string_view bytes);
+
+} // namespace trevo
