@@ -5,10 +5,17 @@
 
 #include "app/job_control.h"
 
+#include <chrono>
+#include <cstddef>
+#include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 
 namespace trevo {
+
+// The longest the waiting side goes without handling events while a worker runs.
+inline constexpr std::chrono::milliseconds kHashPumpInterval{20};
 
 // Runs one worker on the file at path (UTF-8) and waits for it, handling events through
 // jc.PumpEvents() at least every 100 ms. Returns the hash text (32 uppercase hex digits),
@@ -16,5 +23,26 @@ namespace trevo {
 // first, then dropped). A file that cannot be opened hashes as empty input. A read error
 // in the middle of the file raises FileError.
 std::optional<std::string> HashFile(const std::string& path, JobControl& jc, JobSlot slot);
+
+// Where the worker takes a file's bytes from. The usual one reads the file itself; tests
+// hand in others (a failing disk, a slow one) through the overload below.
+class HashInput {
+  public:
+    virtual ~HashInput() = default;
+    // Reads up to count bytes; fewer only at the end, 0 at the end. Raises FileError when
+    // the bytes cannot be read.
+    virtual std::size_t Read(void* buffer, std::size_t count) = 0;
+};
+
+// Opens the file at path for the worker, on the worker's thread. Answers nullptr when the
+// file cannot be opened, which hashes as empty input.
+using HashInputOpener = std::function<std::unique_ptr<HashInput>(const std::string& path)>;
+
+// The opener that HashFile uses: the file itself, read only.
+std::unique_ptr<HashInput> OpenFileForHash(const std::string& path);
+
+// HashFile with another source of the bytes.
+std::optional<std::string> HashFile(const std::string& path, JobControl& jc, JobSlot slot,
+                                    const HashInputOpener& open);
 
 } // namespace trevo
