@@ -116,6 +116,8 @@ constexpr std::array<ResourceString, static_cast<std::size_t>(Rs::Count)> kStrin
     {"unit1.s_parts_to_generate", "%s parts to generate."},
     {"unit1.please_drag_and_drop_only_one_file", "Please drag and drop only one file"},
     {"unit1.output_is_input", "The output file %s is one of the files being read. Nothing was written."},
+    {"unit1.target_short", "%s is short: the data file held only %s of its %s bytes."},
+    {"unit1.source_changed", "the file changed while it was being joined: it ended before the %s bytes it had when the join began"},
 }};
 
 std::vector<std::string>& CurrentValues() {
@@ -174,6 +176,12 @@ std::string FormatTr(Rs id, std::string_view first) {
 
 std::string FormatTr(Rs id, std::string_view first, std::string_view second) {
     const std::string_view args[] = {first, second};
+    return FillPlaceholders(Tr(id), args);
+}
+
+std::string FormatTr(Rs id, std::string_view first, std::string_view second,
+                     std::string_view third) {
+    const std::string_view args[] = {first, second, third};
     return FillPlaceholders(Tr(id), args);
 }
 

@@ -123,6 +123,9 @@ enum class Rs : int {
     please_drag_and_drop_only_one_file,
     // Messages of our own, for outputs that would overwrite the inputs being read.
     output_is_input,
+    // A target that came out shorter than its index entry says (the data file ran out).
+    target_short,
+    source_changed,
     Count
 };
 
@@ -149,6 +152,8 @@ Rs FindResourceString(std::string_view name);
 // Fills the "%s" placeholders of a resource string that serves as a format, in order.
 std::string FormatTr(Rs id, std::string_view first);
 std::string FormatTr(Rs id, std::string_view first, std::string_view second);
+std::string FormatTr(Rs id, std::string_view first, std::string_view second,
+                     std::string_view third);
 
 // The program's version, shown in the window title.
 inline constexpr const char* kProgramVersion = "1.2.2";

@@ -1,0 +1,44 @@
+#include "extract/lofix_reader.h"
+
+#include "desktop/texts.h"
+
+namespace trevo {
+
+std::vector<TFileIndex> ReadLOFixIndex(const std::string& path, JobControl& jc) {
+    const ContainerKind kind = KindOfPath(path);
+    if (kind == ContainerKind::None)
+        throw FileError(path, "not a LOFi or LOFx file");
+    File in(path, File::Mode::Read);
+    const IndexArea area = LocateIndex(in, kind);
+    std::vector<TFileIndex> entries = ReadIndex(in, area, [&jc] { jc.PumpEvents(); });
+    in.Close();
+    return entries;
+}
+
+std::vector<std::string> ExtractionInfoLines(const std::vector<TFileIndex>& entries) {
+    std::vector<std::string> lines;
+    lines.reserve(entries.size() * 3);
+    std::size_t k = 0;
+    for (const TFileIndex& entry : entries) {
+        ++k;
+        lines.push_back("[" + std::to_string(k) + "]" + entry.NameText());
+        lines.push_back(Tr(Rs::unit1listviewfilescolumnsitems1caption) + " : " +
+                        std::to_string(entry.FileSize));
+        lines.push_back(Tr(Rs::lofi_hash) + entry.HashText());
+    }
+    return lines;
+}
+
+LOFixInfo LoadLOFixInfo(const std::string& path, JobControl& jc) {
+    const ContainerKind kind = KindOfPath(path);
+    if (kind == ContainerKind::None)
+        return {Tr(Rs::please_drag_and_drop_a_lofix_file), {}};
+    const bool lofi = kind == ContainerKind::Lofi;
+    jc.SetStatus(Tr(lofi ? Rs::reading_lofi : Rs::reading_lofx));
+    LOFixInfo info;
+    info.lines = ExtractionInfoLines(ReadLOFixIndex(path, jc));
+    jc.SetStatus(Tr(lofi ? Rs::reading_lofi_done : Rs::reading_lofx_done));
+    return info;
+}
+
+} // namespace trevo

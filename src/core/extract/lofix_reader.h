@@ -1,0 +1,36 @@
+#pragma once
+// Reading the index of a LOFi or LOFx, and the extraction info that loading a set shows:
+// three lines per entry (number and name, size, stored hash). Loading keeps no entries;
+// the extraction engine reads the index again from the path when it starts.
+
+#include "app/job_control.h"
+#include "formats/lof_format.h"
+
+#include <string>
+#include <vector>
+
+namespace trevo {
+
+// The accepted entries of the LOFi or LOFx at path, in file order. The file is opened for
+// reading only and closed before returning; jc.PumpEvents() runs before each record.
+// Raises FileError on an I/O failure (missing file, a LOFx shorter than its trailer, a
+// trailer that puts the index before the start of the file) and for a path of neither kind.
+std::vector<TFileIndex> ReadLOFixIndex(const std::string& path, JobControl& jc);
+
+// The extraction info for the entries, numbered from 1:
+//   "[k]" + name, size caption + " : " + size, "LOFi hash : " + stored hash.
+std::vector<std::string> ExtractionInfoLines(const std::vector<TFileIndex>& entries);
+
+// What loading a set gives the window: the info lines, or a refusal to show instead.
+struct LOFixInfo {
+    std::string refusal; // not empty: the path is neither a LOFi nor a LOFx; show this
+    std::vector<std::string> lines;
+};
+
+// The loader's work behind the window's LoadLOFixInfo. The window empties the info text
+// first, then shows the refusal or the lines. Sets the status "Reading LOFi"/"Reading LOFx"
+// before reading and "... done" after. An I/O failure propagates as FileError with the
+// "Reading ..." status left in place and no lines given.
+LOFixInfo LoadLOFixInfo(const std::string& path, JobControl& jc);
+
+} // namespace trevo

@@ -1,0 +1,145 @@
+// Reading the index of a LOFi or LOFx and the extraction info that loading shows.
+#include "extract/lofix_reader.h"
+
+#include "app/file_io.h"
+#include "desktop/texts.h"
+#include "lof_fixtures.h"
+#include "recording_job_control.h"
+
+#include <gtest/gtest.h>
+
+namespace trevo::test {
+namespace {
+
+using Lines = std::vector<std::string>;
+
+// The same set read as LOFi and as LOFx, under extensions in any letter case.
+struct KindCase {
+    const char* fileName;
+    bool lofx;
+    const char* reading;
+    const char* done;
+};
+
+class LOFixKindTest : public ::testing::TestWithParam<KindCase> {
+  protected:
+    std::string Write(const LofSet& set) const {
+        return GetParam().lofx ? WriteLofx(dir, GetParam().fileName, set)
+                               : WriteLofiSet(dir, GetParam().fileName, set);
+    }
+    TempDir dir;
+    RecordingJobControl jc;
+};
+
+TEST_P(LOFixKindTest, DroppedRecordKeepsNumberingContinuous) {
+    const LofSet set =
+        BuildLofSet({Hashed("a.txt", "abc"), Hashed("skip.bin", "zz").WithMarker("FILX"),
+                     Unhashed("c.txt", PatternBytes(3000))});
+    const std::string path = Write(set);
+
+    const auto entries = ReadLOFixIndex(path, jc);
+    ASSERT_EQ(entries.size(), 2u);
+    EXPECT_EQ(entries[1].NameText(), "c.txt");
+    EXPECT_EQ(entries[1].FileSize, 3000);
+    // Events are handled before each of the three records is read.
+    EXPECT_GE(jc.pumps, 3);
+
+    const LOFixInfo info = LoadLOFixInfo(path, jc);
+    EXPECT_TRUE(info.refusal.empty());
+    EXPECT_EQ(info.lines,
+              (Lines{"[1]a.txt", "Size : 3", "LOFi hash : 900150983CD24FB0D6963F7D28E17F72",
+                     "[2]c.txt", "Size : 3000", "LOFi hash : 00000000000000000000000000000000"}));
+    EXPECT_EQ(jc.statuses, (Lines{GetParam().reading, GetParam().done}));
+}
+
+TEST_P(LOFixKindTest, EmptyIndexGivesNoLines) {
+    const std::string path = Write(BuildLofSet({}));
+    const LOFixInfo info = LoadLOFixInfo(path, jc);
+    EXPECT_TRUE(info.lines.empty());
+    EXPECT_EQ(jc.status, GetParam().done);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Kinds, LOFixKindTest,
+    ::testing::Values(KindCase{"set.lofi", false, "Reading LOFi", "Reading LOFi done"},
+                      KindCase{"SET.LoFi", false, "Reading LOFi", "Reading LOFi done"},
+                      KindCase{"set.lofx", true, "Reading LOFx", "Reading LOFx done"},
+                      KindCase{"Set.LOFX", true, "Reading LOFx", "Reading LOFx done"}));
+
+TEST(LOFixInfoTest, ShowsSizesInFullAndFieldsAsStored) {
+    // Sizes of 0 and above 4 GiB, a lowercase hash kept as it is, a name with a folder part
+    // and characters outside ASCII; the size caption follows the current translation.
+    const auto lines = ExtractionInfoLines(ReadIndexBytes(
+        BuildLofSet({Hashed("empty", ""),
+                     FixtureEntry("dir/\xCE\xB1.txt", "", "900150983cd24fb0d6963f7d28e17f72")
+                         .WithDeclaredSize(5'000'000'000)})
+            .index));
+    EXPECT_EQ(lines, (Lines{"[1]empty", "Size : 0", "LOFi hash : D41D8CD98F00B204E9800998ECF8427E",
+                            "[2]dir/\xCE\xB1.txt", "Size : 5000000000",
+                            "LOFi hash : 900150983cd24fb0d6963f7d28e17f72"}));
+
+    SetTr(Rs::unit1listviewfilescolumnsitems1caption, "Megethos");
+    SetTr(Rs::lofi_hash, "Hash LOFi : ");
+    const auto translated =
+        ExtractionInfoLines(ReadIndexBytes(BuildLofSet({Hashed("a", "")}).index));
+    ResetTexts();
+    EXPECT_EQ(translated[1], "Megethos : 0");
+    EXPECT_EQ(translated[2], "Hash LOFi : D41D8CD98F00B204E9800998ECF8427E");
+}
+
+TEST(LOFixInfoTest, PathOfNeitherKindIsRefusedUnread) {
+    TempDir dir;
+    RecordingJobControl jc;
+    const std::string path = dir.Write("set.lof", BuildLofSet({Hashed("a", "abc")}).index);
+    const LOFixInfo info = LoadLOFixInfo(path, jc);
+    EXPECT_EQ(info.refusal, "Please drag and drop a LOFi/LOFx file.");
+    EXPECT_TRUE(info.lines.empty());
+    EXPECT_TRUE(jc.statuses.empty());
+    EXPECT_THROW(ReadLOFixIndex(path, jc), FileError);
+}
+
+TEST(LOFixInfoTest, TrailerPastTheEndGivesNoEntries) {
+    TempDir dir;
+    RecordingJobControl jc;
+    // A negative length puts the index start after the trailer: an empty index, no error.
+    const std::string path = dir.Write("x.lofx", "data" + TrailerBytes(-20));
+    const LOFixInfo info = LoadLOFixInfo(path, jc);
+    EXPECT_TRUE(info.lines.empty());
+    EXPECT_EQ(jc.status, "Reading LOFx done");
+}
+
+// I/O failures end loading with the "Reading ..." status still shown.
+struct FailureCase {
+    const char* name;
+    const char* fileName;
+    const char* bytes; // nullptr: no file at all
+    std::size_t size;
+    const char* status;
+};
+
+class LOFixLoadFailureTest : public ::testing::TestWithParam<FailureCase> {};
+
+TEST_P(LOFixLoadFailureTest, RaisesFileErrorAfterReadingStatus) {
+    TempDir dir;
+    RecordingJobControl jc;
+    const auto& c = GetParam();
+    const std::string path = dir.Path(c.fileName);
+    if (c.bytes)
+        WriteAll(path, std::string(c.bytes, c.size));
+    EXPECT_THROW(LoadLOFixInfo(path, jc), FileError);
+    EXPECT_EQ(jc.statuses, (Lines{c.status}));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Failures, LOFixLoadFailureTest,
+    ::testing::Values(FailureCase{"MissingLofi", "gone.lofi", nullptr, 0, "Reading LOFi"},
+                      FailureCase{"MissingLofx", "gone.lofx", nullptr, 0, "Reading LOFx"},
+                      FailureCase{"LofxShorterThanTrailer", "short.lofx", "1234567", 7,
+                                  "Reading LOFx"},
+                      // Index length 9 in a file of 8 bytes: the index would start at -9.
+                      FailureCase{"TrailerBeforeStart", "before.lofx",
+                                  "\x09\x00\x00\x00\x00\x00\x00\x00", 8, "Reading LOFx"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+} // namespace
+} // namespace trevo::test
