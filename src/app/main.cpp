@@ -1,0 +1,23 @@
+// Starts Trevo: the application title, the main window with the command line and the
+// program's folder, the event loop, and the exit status for scripts.
+#include "form_main.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFileInfo>
+
+int main(int argc, char* argv[]) {
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("Trevo"));
+
+    // The folder of the real program file, links resolved, so that a program started
+    // through PATH or a symbolic link finds the files that lie beside it.
+    const QString programPath = QFileInfo(QApplication::applicationFilePath()).canonicalFilePath();
+    const QString programFolder =
+        QDir::toNativeSeparators(QFileInfo(programPath).absolutePath()) + QDir::separator();
+
+    trevo::TFormMain form(QApplication::arguments(), programFolder);
+    form.show();
+    const int loop = app.exec();
+    return loop != 0 ? loop : form.ExitStatus();
+}
