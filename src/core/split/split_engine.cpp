@@ -1,0 +1,186 @@
+#include "split/split_engine.h"
+
+#include "app/operation_log.h"
+#include "app/platform_text.h"
+#include "desktop/texts.h"
+#include "split/split_plan.h"
+
+#include <algorithm>
+#include <limits>
+#include <stdexcept>
+#include <vector>
+
+namespace trevo {
+namespace {
+
+// The current-file bar counts 2048-byte blocks, whatever size the copy moves at once.
+constexpr std::int64_t kBarBlock = 2048;
+
+std::int32_t ClampToBar(std::int64_t value) {
+    return static_cast<std::int32_t>(
+        std::clamp<std::int64_t>(value, 0, std::numeric_limits<std::int32_t>::max()));
+}
+
+// The size of the input by name. A missing input has no size to plan with: opening it then
+// raises the system's own reason (no such file, a folder, no permission).
+std::int64_t MeasureInput(const std::string& path) {
+    const std::int64_t size = FileSizeOf(path);
+    if (size >= 0)
+        return size;
+    File probe(path, File::Mode::Read);
+    return probe.Size(); // it appeared in the meantime
+}
+
+std::string PartPath(const SplitRequest& request, std::int64_t number) {
+    return request.OutputFolder + SplitPartName(request.InputPath, number);
+}
+
+// "[i of n]" as the status text and the log show it.
+std::string PartCounter(std::int64_t number, std::int64_t count) {
+    return " [" + std::to_string(number) + Tr(Rs::_of_) + std::to_string(count) + "]";
+}
+
+// The output that is the input file itself, or empty. Only an existing file can be the
+// input, so a part that is not there yet costs one failed look-up.
+std::string OutputThatIsInput(const SplitRequest& request, const SplitLayout& layout) {
+    if (request.WriteLog) {
+        const std::string logPath = request.OutputFolder + kSplitLogName;
+        if (SameFile(logPath, request.InputPath))
+            return logPath;
+    }
+    for (std::int64_t i = 1; i <= layout.PartCount; ++i) {
+        const std::string path = PartPath(request, i);
+        if (SameFile(path, request.InputPath))
+            return path;
+    }
+    return {};
+}
+
+struct CheckedRequest {
+    SplitLayout layout;
+    std::string refusedOutput; // an output that is the input; empty when there is none
+};
+
+CheckedRequest CheckRequest(const SplitRequest& request) {
+    CheckedRequest checked;
+    checked.layout = PlanSplit(request, MeasureInput(request.InputPath));
+    checked.refusedOutput = OutputThatIsInput(request, checked.layout);
+    return checked;
+}
+
+} // namespace
+
+SplitRefused::SplitRefused(const std::string& outputPath, const std::string& message)
+    : FileError(outputPath, message), message_(message) {}
+
+SplitLayout PlanSplit(const SplitRequest& request, std::int64_t inputSize) {
+    if (inputSize < 0)
+        throw std::invalid_argument("split: negative input size");
+    SplitLayout layout;
+    layout.InputSize = inputSize;
+    if (request.Mode == SplitMode::IntoParts) {
+        if (request.PartsWanted < 1)
+            throw std::invalid_argument("split: fewer than one part wanted");
+        layout.PartSize = CeilDiv(inputSize, request.PartsWanted);
+        layout.PartCount = request.PartsWanted;
+    } else {
+        if (request.SizeValue < 1 || request.UnitBytes < 1 ||
+            request.UnitBytes > std::numeric_limits<std::int64_t>::max() / request.SizeValue)
+            throw std::invalid_argument("split: part size out of range");
+        layout.PartSize = request.UnitBytes * request.SizeValue;
+        layout.PartCount = CeilDiv(inputSize, layout.PartSize);
+    }
+    return layout;
+}
+
+std::string SplitPartName(std::string_view inputPath, std::int64_t number) {
+    std::string digits = std::to_string(number);
+    if (digits.size() < 3)
+        digits.insert(0, 3 - digits.size(), '0');
+    return ExtractFileName(inputPath) + "." + digits;
+}
+
+std::string SplitRefusal(const SplitRequest& request) {
+    const CheckedRequest checked = CheckRequest(request);
+    if (checked.refusedOutput.empty())
+        return {};
+    return FormatTr(Rs::output_is_input, checked.refusedOutput);
+}
+
+void SplitPlainFile(const SplitRequest& request, JobControl& jc) {
+    OperationLog log;
+    File input;
+    File part;
+    try {
+        // Every check comes before the first file is created or emptied.
+        const CheckedRequest checked = CheckRequest(request);
+        if (!checked.refusedOutput.empty()) {
+            throw SplitRefused(checked.refusedOutput,
+                               FormatTr(Rs::output_is_input, checked.refusedOutput));
+        }
+        const SplitLayout& layout = checked.layout;
+
+        if (request.WriteLog) {
+            log.Open(request.OutputFolder + kSplitLogName);
+            log.Write(Tr(Rs::start_splitting) + " " + request.InputPath + Tr(Rs::_into_) +
+                      request.OutputFolder);
+        }
+
+        jc.SetStatus(Tr(Rs::reading_file));
+        log.Write(Tr(Rs::reading_file));
+        input.Open(request.InputPath, File::Mode::Read);
+
+        jc.SetBarRange(Bar::AllFiles, ClampToBar(layout.PartCount));
+        jc.SetBarPosition(Bar::AllFiles, 1);
+        jc.SetBarPosition(Bar::CurrentFile, 0);
+
+        std::vector<char> buffer(static_cast<std::size_t>(std::clamp<std::int64_t>(
+            layout.PartSize, 1, static_cast<std::int64_t>(kCopyBlockSize))));
+        for (std::int64_t i = 1; i <= layout.PartCount; ++i) {
+            if (jc.IsAbortRequested(JobSlot::Split))
+                break;
+            jc.PumpEvents();
+            jc.SetBarRange(Bar::CurrentFile, ClampToBar(layout.PartSize / kBarBlock));
+            jc.SetBarPosition(Bar::CurrentFile, 0);
+            jc.SetStatus(Tr(Rs::splitting_file) + PartCounter(i, layout.PartCount));
+
+            const std::string name = SplitPartName(request.InputPath, i);
+            log.Write(Tr(Rs::start_splitting) + " " + name + PartCounter(i, layout.PartCount));
+            part.Open(request.OutputFolder + name, File::Mode::Create);
+
+            // Reads past the end of the input return fewer bytes or none: the part that
+            // reaches the end is shorter and later parts stay empty.
+            CopyBytes(input, part, layout.PartSize, buffer, [&](std::int64_t done) {
+                jc.SetBarPosition(Bar::CurrentFile, ClampToBar(done / kBarBlock));
+                if (jc.IsAbortRequested(JobSlot::Split))
+                    return false;
+                jc.PumpEvents();
+                return true;
+            });
+
+            part.Close();
+            jc.StepBar(Bar::AllFiles);
+            log.Write(Tr(Rs::_file_) + name + " " + Tr(Rs::splitted));
+        }
+        input.Close();
+
+        const std::string finalText = jc.FinishJob(JobSlot::Split);
+        log.Write(finalText);
+        log.Close();
+    } catch (const std::exception& error) {
+        input.CloseQuietly();
+        part.CloseQuietly();
+        if (log.IsOpen()) {
+            try {
+                log.Write(error.what());
+            } catch (...) {
+                // The log itself may be what failed; the error raised below says why.
+            }
+            log.CloseQuietly();
+        }
+        AbandonJob(jc, JobSlot::Split);
+        throw;
+    }
+}
+
+} // namespace trevo

@@ -1,0 +1,71 @@
+#pragma once
+// The plain split job: cuts one file into numbered raw parts (name.001, name.002, ...) in
+// an output folder, with progress on the job control and an optional Split.log. Parts are
+// byte ranges of the input back to back; joined in number order they give the file again.
+
+#include "app/file_io.h"
+#include "app/job_control.h"
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace trevo {
+
+enum class SplitMode { IntoParts, AfterSize };
+
+// What the window hands the job when it starts; later changes of the controls do not reach
+// a running job.
+struct SplitRequest {
+    std::string InputPath;
+    std::string OutputFolder; // ends with a path delimiter; names are appended directly
+    bool WriteLog = false;
+    SplitMode Mode = SplitMode::AfterSize;
+    std::int32_t PartsWanted = 2;     // IntoParts: number of parts, at least 1
+    std::int32_t SizeValue = 1;       // AfterSize: part size in units, at least 1
+    std::int64_t UnitBytes = 1000000; // AfterSize: bytes per unit, at least 1
+};
+
+// The figures of one job.
+struct SplitLayout {
+    std::int64_t InputSize = 0;
+    std::int64_t PartSize = 0;  // bytes per part; the part that reaches the end may be shorter
+    std::int64_t PartCount = 0; // number of part files
+};
+
+// Plans the parts of an input of inputSize bytes (at least 0). Raises std::invalid_argument
+// for a request outside its ranges (a part count or size below 1).
+SplitLayout PlanSplit(const SplitRequest& request, std::int64_t inputSize);
+
+// The file name of part number (from 1): the input's name, ".", and the number with at
+// least three digits ("movie.avi.001", "data.1000").
+std::string SplitPartName(std::string_view inputPath, std::int64_t number);
+
+// The name of the log that a logged split writes into its output folder.
+inline constexpr const char* kSplitLogName = "Split.log";
+
+// Raised when an output of the split (a part or Split.log) is the input file itself, under
+// another name or through a link. Its text is the message to show, naming that output.
+class SplitRefused : public FileError {
+  public:
+    SplitRefused(const std::string& outputPath, const std::string& message);
+    const char* what() const noexcept override { return message_.c_str(); }
+
+  private:
+    std::string message_;
+};
+
+// The checks to make before a split touches anything. Raises FileError when the input
+// cannot be measured (missing, or a folder), since no plan can be made for it, and
+// std::invalid_argument for a request outside its ranges. Returns the message to show
+// when a part or the log would be the input itself; empty when the split may run.
+std::string SplitRefusal(const SplitRequest& request);
+
+// Runs the split job of the split slot, from the log's first line to FinishJob. Makes the
+// checks of SplitRefusal first (raising SplitRefused instead of returning the message), so
+// nothing is created or emptied for a refused request. A failed file operation closes what
+// is open, logs the error when the log is open, returns the slot to idle with AbandonJob and
+// is raised again; files written up to then stay.
+void SplitPlainFile(const SplitRequest& request, JobControl& jc);
+
+} // namespace trevo

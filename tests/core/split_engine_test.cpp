@@ -1,0 +1,451 @@
+// The plain split job: part sizes and names, the status texts, bars and Split.log lines,
+// an abort in the middle of a part, and the failures that must stop the job cleanly
+// (missing input, outputs that are the input, a full disk, a read-only folder).
+#include "split/split_engine.h"
+
+#include "app/file_io.h"
+#include "app/platform_text.h"
+#include "recording_job_control.h"
+#include "temp_dir.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <ostream>
+#include <stdexcept>
+#include <vector>
+
+#ifdef __linux__
+#include <sys/mount.h>
+#endif
+
+namespace trevo::test {
+namespace {
+
+constexpr std::int64_t kMB = 1000000;
+constexpr std::int64_t kKiB = 1024;
+constexpr std::int64_t kMiB = 1024 * 1024;
+
+SplitRequest IntoParts(const std::string& input, const std::string& folder, int parts) {
+    SplitRequest r;
+    r.InputPath = input;
+    r.OutputFolder = folder;
+    r.Mode = SplitMode::IntoParts;
+    r.PartsWanted = parts;
+    return r;
+}
+
+SplitRequest AfterSize(const std::string& input, const std::string& folder, int value,
+                       std::int64_t unit) {
+    SplitRequest r;
+    r.InputPath = input;
+    r.OutputFolder = folder;
+    r.Mode = SplitMode::AfterSize;
+    r.SizeValue = value;
+    r.UnitBytes = unit;
+    return r;
+}
+
+// The messages of a log, each without its time stamp; checks the stamp's shape and the
+// CR LF after every line.
+std::vector<std::string> LogMessages(const std::string& path) {
+    const std::string text = ReadAll(path);
+    std::vector<std::string> messages;
+    std::size_t start = 0;
+    while (start < text.size()) {
+        const auto end = text.find("\r\n", start);
+        EXPECT_NE(end, std::string::npos) << "line without CR LF";
+        if (end == std::string::npos)
+            break;
+        const std::string line = text.substr(start, end - start);
+        EXPECT_EQ(line.size() >= 28 ? line.substr(0, 1) + line.substr(24, 4) : line, "[] : ")
+            << line;
+        messages.push_back(line.size() >= 28 ? line.substr(28) : line);
+        start = end + 2;
+    }
+    return messages;
+}
+
+// Checks that the slot is idle again after a job that ended with an error, and that the
+// status line does not claim the job was done.
+void ExpectAbandoned(const RecordingJobControl& jc) {
+    EXPECT_FALSE(jc.IsRunning(JobSlot::Split));
+    EXPECT_FALSE(jc.IsAbortRequested(JobSlot::Split));
+    EXPECT_EQ(jc.Caption(JobSlot::Split), "Split");
+    EXPECT_TRUE(jc.ButtonEnabled(JobSlot::Split));
+    EXPECT_TRUE(jc.splitControlsEnabled);
+    EXPECT_EQ(jc.BarPosition(Bar::AllFiles), 0);
+    EXPECT_EQ(jc.BarPosition(Bar::CurrentFile), 0);
+    EXPECT_NE(jc.status, "Split done");
+}
+
+TEST(SplitPartNameTest, NameOfTheInputThenAtLeastThreeDigits) {
+    EXPECT_EQ(SplitPartName("/home/u/movie.avi", 1), "movie.avi.001");
+    EXPECT_EQ(SplitPartName("data", 1), "data.001");
+    EXPECT_EQ(SplitPartName("/d/data", 12), "data.012");
+    EXPECT_EQ(SplitPartName("/d/data", 999), "data.999");
+    EXPECT_EQ(SplitPartName("/d/data", 1000), "data.1000");
+    EXPECT_EQ(SplitPartName("/d/data", 123456), "data.123456");
+}
+
+struct LayoutCase {
+    const char* label;
+    std::int64_t inputSize;
+    SplitMode mode;
+    int value; // parts wanted, or size value
+    std::int64_t unit;
+    std::vector<std::int64_t> partSizes;
+    std::int32_t currentFileBarMax; // of every part
+};
+
+void PrintTo(const LayoutCase& c, std::ostream* os) {
+    *os << c.label;
+}
+
+class SplitLayoutTest : public ::testing::TestWithParam<LayoutCase> {};
+
+TEST_P(SplitLayoutTest, PartsAreTheInputBackToBack) {
+    const LayoutCase& c = GetParam();
+    TempDir in, out;
+    const std::string input = PatternBytes(static_cast<std::size_t>(c.inputSize));
+    const std::string path = in.Write("movie.avi", input);
+    SplitRequest request = c.mode == SplitMode::IntoParts
+                               ? IntoParts(path, out.Folder(), c.value)
+                               : AfterSize(path, out.Folder(), c.value, c.unit);
+
+    const SplitLayout layout = PlanSplit(request, c.inputSize);
+    EXPECT_EQ(layout.PartCount, static_cast<std::int64_t>(c.partSizes.size()));
+
+    RecordingJobControl jc;
+    jc.BeginJob(JobSlot::Split);
+    SplitPlainFile(request, jc);
+
+    std::string joined;
+    for (std::size_t i = 0; i < c.partSizes.size(); ++i) {
+        const std::string part = out.Path(SplitPartName(path, static_cast<std::int64_t>(i + 1)));
+        ASSERT_EQ(FileSizeOf(part), c.partSizes[i]) << part;
+        joined += ReadAll(part);
+    }
+    EXPECT_FALSE(FileExists(out.Path(SplitPartName(path, c.partSizes.size() + 1))));
+    EXPECT_TRUE(joined == input) << "the parts joined differ from the input";
+    EXPECT_FALSE(FileExists(out.Path("Split.log")));
+
+    EXPECT_EQ(jc.status, "Split done");
+    EXPECT_FALSE(jc.IsRunning(JobSlot::Split));
+    EXPECT_EQ(ReadAll(path), input);
+    if (!c.partSizes.empty()) {
+        EXPECT_EQ(jc.barMaxima[RecordingJobControl::BarIndex(Bar::AllFiles)].back(),
+                  static_cast<std::int32_t>(c.partSizes.size()));
+        EXPECT_EQ(jc.barMaxima[RecordingJobControl::BarIndex(Bar::CurrentFile)].back(),
+                  c.currentFileBarMax);
+    }
+}
+
+// clang-format off
+const LayoutCase kLayoutCases[] = {
+    {"TenMB_IntoThree",     10000000, SplitMode::IntoParts, 3, 0,   {3333334, 3333334, 3333332}, 1627},
+    {"TenMB_AfterOneMB",    10000000, SplitMode::AfterSize, 1, kMB, std::vector<std::int64_t>(10, 1000000), 488},
+    {"FiveThousand_2KiB",   5000,     SplitMode::AfterSize, 2, kKiB, {2048, 2048, 904}, 1},
+    {"TenBytes_IntoSix",    10,       SplitMode::IntoParts, 6, 0,   {2, 2, 2, 2, 2, 0}, 0},
+    {"Empty_IntoTwo",       0,        SplitMode::IntoParts, 2, 0,   {0, 0}, 0},
+    {"Empty_AfterOneMB",    0,        SplitMode::AfterSize, 1, kMB, {}, 0},
+    {"PartBiggerThanFile",  1000000,  SplitMode::AfterSize, 5000, 1000000000, {1000000}, INT32_MAX},
+    {"ExactMultipleOfBlock", 3 * kMiB, SplitMode::AfterSize, 1, kMiB, {kMiB, kMiB, kMiB}, 512},
+};
+// clang-format on
+
+INSTANTIATE_TEST_SUITE_P(SplitEngine, SplitLayoutTest, ::testing::ValuesIn(kLayoutCases),
+                         [](const auto& info) { return std::string(info.param.label); });
+
+TEST(SplitEngineTest, CurrentFileBarCountsBlocksOf2048Bytes) {
+    TempDir in, out;
+    const std::string path = in.Write("movie.avi", PatternBytes(10000000));
+    RecordingJobControl jc;
+    jc.BeginJob(JobSlot::Split);
+    SplitPlainFile(IntoParts(path, out.Folder(), 3), jc);
+    // Block by block the bar climbs to 1627 = 3333334 div 2048 in each part before it goes
+    // back to 0 for the next one, and never beyond.
+    const auto& positions = jc.barPositions[RecordingJobControl::BarIndex(Bar::CurrentFile)];
+    std::vector<std::int32_t> peaks;
+    for (std::size_t i = 1; i < positions.size(); ++i)
+        if (positions[i] == 0 && positions[i - 1] != 0)
+            peaks.push_back(positions[i - 1]);
+    EXPECT_EQ(peaks, (std::vector<std::int32_t>{1627, 1627, 1627}));
+    EXPECT_EQ(*std::max_element(positions.begin(), positions.end()), 1627);
+    EXPECT_NE(std::find(positions.begin(), positions.end(), 512), positions.end());
+}
+
+TEST(SplitEngineTest, StatusesLogLinesAndBarsOfALoggedSplit) {
+    TempDir in, out;
+    const std::string input = PatternBytes(3 * kMiB + 7);
+    const std::string path = in.Write("movie.avi", input);
+    // An earlier log is emptied and an earlier part replaced, not appended to.
+    out.Write("Split.log", "old line\r\n");
+    out.Write("movie.avi.002", PatternBytes(5 * kMiB, 9));
+
+    SplitRequest request = IntoParts(path, out.Folder(), 3);
+    request.WriteLog = true;
+    RecordingJobControl jc;
+    std::int32_t allMaxAtFirstPump = -1, allPositionAtFirstPump = -1;
+    jc.onPump = [&](RecordingJobControl& j) {
+        if (allMaxAtFirstPump < 0) {
+            allMaxAtFirstPump = j.BarMax(Bar::AllFiles);
+            allPositionAtFirstPump = j.BarPosition(Bar::AllFiles);
+        }
+    };
+    jc.BeginJob(JobSlot::Split);
+    SplitPlainFile(request, jc);
+
+    EXPECT_EQ(LogMessages(out.Path("Split.log")),
+              (std::vector<std::string>{
+                  "Start splitting " + path + " into " + out.Folder(),
+                  "Reading file",
+                  "Start splitting movie.avi.001 [1 of 3]",
+                  "File : movie.avi.001 splitted",
+                  "Start splitting movie.avi.002 [2 of 3]",
+                  "File : movie.avi.002 splitted",
+                  "Start splitting movie.avi.003 [3 of 3]",
+                  "File : movie.avi.003 splitted",
+                  "Split done",
+              }));
+    EXPECT_EQ(jc.statuses, (std::vector<std::string>{"Reading file", "Splitting file [1 of 3]",
+                                                     "Splitting file [2 of 3]",
+                                                     "Splitting file [3 of 3]", "Split done"}));
+    EXPECT_EQ(ReadAll(out.Path("movie.avi.001")) + ReadAll(out.Path("movie.avi.002")) +
+                  ReadAll(out.Path("movie.avi.003")),
+              input);
+
+    // The all-files bar stands at 1 of PartCount when the first part begins and steps
+    // once per part.
+    EXPECT_EQ(allMaxAtFirstPump, 3);
+    EXPECT_EQ(allPositionAtFirstPump, 1);
+    const auto& all = jc.barPositions[RecordingJobControl::BarIndex(Bar::AllFiles)];
+    std::vector<std::int32_t> moves;
+    for (const auto p : all)
+        if (moves.empty() || moves.back() != p)
+            moves.push_back(p);
+    ASSERT_GE(moves.size(), 4u);
+    EXPECT_EQ(std::vector<std::int32_t>(moves.end() - 4, moves.end()),
+              (std::vector<std::int32_t>{1, 2, 3, 0}));
+}
+
+TEST(SplitEngineTest, NonAsciiNameIntoItsOwnFolder) {
+    TempDir dir;
+    const std::string path = dir.Write("ταινία €.bin", PatternBytes(5000));
+    SplitRequest request = AfterSize(path, dir.Folder(), 2, kKiB);
+    request.WriteLog = true;
+    RecordingJobControl jc;
+    jc.BeginJob(JobSlot::Split);
+    SplitPlainFile(request, jc);
+    EXPECT_EQ(FileSizeOf(dir.Path("ταινία €.bin.003")), 904);
+    EXPECT_EQ(LogMessages(dir.Path("Split.log")).at(2),
+              "Start splitting ταινία €.bin.001 [1 of 3]");
+}
+
+TEST(SplitEngineTest, AbortDuringTheSecondPartKeepsWhatWasWritten) {
+    TempDir in, out;
+    const std::int64_t partSize = 3 * kMiB;
+    const std::string input = PatternBytes(static_cast<std::size_t>(5 * partSize));
+    const std::string path = in.Write("big.bin", input);
+    SplitRequest request = IntoParts(path, out.Folder(), 5);
+    request.WriteLog = true;
+
+    RecordingJobControl jc;
+    jc.onPump = [&](RecordingJobControl& j) {
+        if (j.status == "Splitting file [2 of 5]" && FileSizeOf(out.Path("big.bin.002")) > 0 &&
+            j.IsRunning(JobSlot::Split))
+            j.RequestAbort(JobSlot::Split); // what a click on "Abort" does
+    };
+    jc.BeginJob(JobSlot::Split);
+    SplitPlainFile(request, jc);
+
+    EXPECT_EQ(ReadAll(out.Path("big.bin.001")), input.substr(0, partSize));
+    const std::string second = ReadAll(out.Path("big.bin.002"));
+    EXPECT_GT(second.size(), 0u);
+    EXPECT_LT(static_cast<std::int64_t>(second.size()), partSize);
+    EXPECT_TRUE(second == input.substr(partSize, second.size()));
+    for (const char* absent : {"big.bin.003", "big.bin.004", "big.bin.005"})
+        EXPECT_FALSE(FileExists(out.Path(absent))) << absent;
+
+    const auto messages = LogMessages(out.Path("Split.log"));
+    ASSERT_GE(messages.size(), 2u);
+    EXPECT_EQ(messages[messages.size() - 2], "File : big.bin.002 splitted");
+    EXPECT_EQ(messages.back(), "Split aborted");
+    EXPECT_EQ(jc.status, "Split aborted");
+    EXPECT_EQ(jc.Caption(JobSlot::Split), "Split");
+    EXPECT_EQ(jc.BarPosition(Bar::AllFiles), 0);
+}
+
+// ---- Inputs that cannot be split and outputs that would destroy the input ----
+
+TEST(SplitRefusalTest, MissingInputIsAFileErrorBeforeAnythingIsCreated) {
+    TempDir dir;
+    for (const std::string& input : {dir.Path("gone.bin"), dir.Folder() + "sub"}) {
+        if (input.ends_with("sub"))
+            std::filesystem::create_directory(ToPath(input)); // a folder is no file either
+        SplitRequest request = AfterSize(input, dir.Folder(), 1, kMB);
+        request.WriteLog = true;
+        EXPECT_THROW(SplitRefusal(request), FileError) << input;
+
+        RecordingJobControl jc;
+        jc.BeginJob(JobSlot::Split);
+        try {
+            SplitPlainFile(request, jc);
+            ADD_FAILURE() << "a missing input was split: " << input;
+        } catch (const FileError& e) {
+            EXPECT_EQ(e.Path(), input);
+            EXPECT_FALSE(e.SystemText().empty());
+        }
+        EXPECT_FALSE(FileExists(dir.Path("Split.log")));
+        EXPECT_TRUE(jc.statuses.empty());
+        ExpectAbandoned(jc);
+    }
+}
+
+TEST(SplitRefusalTest, LogThatIsTheInputIsRefusedAndTheInputKept) {
+    TempDir dir;
+    const std::string input = PatternBytes(5000);
+    const std::string path = dir.Write("Split.log", input);
+    // The same folder written another way still names the same file.
+    SplitRequest request = AfterSize(path, dir.Folder() + "./", 2, kKiB);
+    request.WriteLog = true;
+
+    const std::string expected = "The output file " + dir.Folder() +
+                                 "./Split.log is one of the files being read. Nothing was written.";
+    EXPECT_EQ(SplitRefusal(request), expected);
+
+    RecordingJobControl jc;
+    jc.BeginJob(JobSlot::Split);
+    try {
+        SplitPlainFile(request, jc);
+        ADD_FAILURE() << "the input was used as the log";
+    } catch (const SplitRefused& e) {
+        EXPECT_EQ(std::string(e.what()), expected);
+    }
+    EXPECT_EQ(ReadAll(path), input);
+    EXPECT_FALSE(FileExists(dir.Path("Split.log.001")));
+    ExpectAbandoned(jc);
+
+    // Without a log nothing is the input, and the split runs.
+    request.WriteLog = false;
+    EXPECT_EQ(SplitRefusal(request), "");
+    RecordingJobControl again;
+    again.BeginJob(JobSlot::Split);
+    SplitPlainFile(request, again);
+    EXPECT_EQ(FileSizeOf(dir.Path("Split.log.003")), 904);
+    EXPECT_EQ(ReadAll(path), input);
+}
+
+TEST(SplitRefusalTest, PartThatIsALinkToTheInputIsRefusedBeforeAnyPartIsWritten) {
+    TempDir in, out;
+    const std::string input = PatternBytes(5000);
+    const std::string path = in.Write("x", input);
+    std::filesystem::create_hard_link(ToPath(path), ToPath(out.Path("x.002")));
+    const SplitRequest request = AfterSize(path, out.Folder(), 2, kKiB);
+
+    EXPECT_NE(SplitRefusal(request).find(out.Path("x.002")), std::string::npos);
+    RecordingJobControl jc;
+    jc.BeginJob(JobSlot::Split);
+    EXPECT_THROW(SplitPlainFile(request, jc), SplitRefused);
+    EXPECT_EQ(ReadAll(path), input);
+    EXPECT_FALSE(FileExists(out.Path("x.001")));
+    ExpectAbandoned(jc);
+}
+
+TEST(SplitRefusalTest, RequestOutsideItsRangesTouchesNothing) {
+    TempDir dir;
+    const std::string path = dir.Write("x", "abc");
+    RecordingJobControl jc;
+    jc.BeginJob(JobSlot::Split);
+    EXPECT_THROW(SplitPlainFile(IntoParts(path, dir.Folder(), 0), jc), std::invalid_argument);
+    EXPECT_FALSE(FileExists(dir.Path("x.001")));
+    ExpectAbandoned(jc);
+    EXPECT_THROW(SplitRefusal(AfterSize(path, dir.Folder(), 0, kMB)), std::invalid_argument);
+}
+
+// ---- Failed file operations: a missing folder, a full disk, a read-only folder ----
+
+TEST(SplitFailureTest, MissingOutputFolderStopsWithTheSystemsError) {
+    TempDir dir;
+    const std::string path = dir.Write("x", PatternBytes(5000));
+    RecordingJobControl jc;
+    jc.BeginJob(JobSlot::Split);
+    EXPECT_THROW(SplitPlainFile(AfterSize(path, dir.Path("nowhere/"), 2, kKiB), jc), FileError);
+    ExpectAbandoned(jc);
+}
+
+#ifdef __linux__
+// A tmpfs mounted on a fresh folder for the length of one test; the test is skipped where
+// mounting is not permitted (not root, or no mount rights in a container).
+class MountedTmpfs {
+  public:
+    MountedTmpfs(const std::string& folder, unsigned long flags, const char* options)
+        : folder_(folder) {
+        mounted_ = ::mount("tmpfs", folder.c_str(), "tmpfs", flags, options) == 0;
+    }
+    ~MountedTmpfs() {
+        if (mounted_)
+            ::umount2(folder_.c_str(), MNT_DETACH);
+    }
+    bool Mounted() const { return mounted_; }
+
+  private:
+    std::string folder_;
+    bool mounted_ = false;
+};
+
+TEST(SplitFailureTest, FullDiskStopsTheJobAndLogsTheError) {
+    TempDir in, out;
+    const std::string path = in.Write("movie.avi", PatternBytes(3 * kMiB));
+    MountedTmpfs disk(PathToUtf8(ToPath(out.Folder()).parent_path()), 0, "size=1m");
+    if (!disk.Mounted())
+        GTEST_SKIP() << "mounting a 1 MiB tmpfs is not permitted here";
+
+    SplitRequest request = IntoParts(path, out.Folder(), 2);
+    request.WriteLog = true;
+    RecordingJobControl jc;
+    jc.BeginJob(JobSlot::Split);
+    std::string errorText;
+    try {
+        SplitPlainFile(request, jc);
+        ADD_FAILURE() << "a split onto a full disk reported success";
+    } catch (const FileError& e) {
+        errorText = e.what();
+        EXPECT_EQ(e.Path(), out.Path("movie.avi.001"));
+    }
+    ExpectAbandoned(jc);
+    EXPECT_EQ(jc.status, "Splitting file [1 of 2]");
+    EXPECT_FALSE(FileExists(out.Path("movie.avi.002")));
+    // The log keeps its lines up to the failure and ends with the error's text.
+    const auto messages = LogMessages(out.Path("Split.log"));
+    ASSERT_FALSE(messages.empty());
+    EXPECT_EQ(messages.back(), errorText);
+    EXPECT_EQ(messages[messages.size() - 2], "Start splitting movie.avi.001 [1 of 2]");
+}
+
+TEST(SplitFailureTest, ReadOnlyFolderStopsBeforeAnyPart) {
+    TempDir in, out;
+    const std::string path = in.Write("movie.avi", PatternBytes(5000));
+    MountedTmpfs disk(PathToUtf8(ToPath(out.Folder()).parent_path()), MS_RDONLY, nullptr);
+    if (!disk.Mounted())
+        GTEST_SKIP() << "mounting a read-only tmpfs is not permitted here";
+
+    for (const bool writeLog : {true, false}) {
+        SplitRequest request = AfterSize(path, out.Folder(), 2, kKiB);
+        request.WriteLog = writeLog;
+        RecordingJobControl jc;
+        jc.BeginJob(JobSlot::Split);
+        try {
+            SplitPlainFile(request, jc);
+            ADD_FAILURE() << "a split into a read-only folder reported success";
+        } catch (const FileError& e) {
+            EXPECT_EQ(e.Path(), out.Path(writeLog ? "Split.log" : "movie.avi.001"));
+        }
+        ExpectAbandoned(jc);
+    }
+}
+#endif
+
+} // namespace
+} // namespace trevo::test
