@@ -1,0 +1,514 @@
+// The extraction engine: targets and their bytes, the report lines, statuses, bars and
+// log of a run, aborts, the start checks, and how I/O failures and short data end.
+#include "extract/extract_engine.h"
+
+#include "app/file_io.h"
+#include "app/platform_text.h"
+#include "desktop/texts.h"
+#include "lof_fixtures.h"
+#include "recording_job_control.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+
+#ifdef __linux__
+#include <sys/mount.h>
+#endif
+
+namespace trevo::test {
+namespace {
+
+using Lines = std::vector<std::string>;
+constexpr std::int64_t kMiB = 1024 * 1024;
+
+// The names in a folder, sorted.
+Lines FilesIn(const std::string& folder) {
+    Lines names;
+    for (const auto& e : std::filesystem::directory_iterator(ToPath(folder)))
+        names.push_back(e.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+// The log's messages without their time stamps.
+Lines LogMessages(const std::string& path) {
+    const std::string text = ReadAll(path);
+    Lines out;
+    std::size_t pos = 0;
+    while (pos < text.size()) {
+        const std::size_t end = text.find("\r\n", pos);
+        const std::string line = text.substr(pos, end - pos);
+        const std::size_t cut = line.find("] : ");
+        out.push_back(cut == std::string::npos ? "<no stamp>" + line : line.substr(cut + 4));
+        if (end == std::string::npos)
+            break;
+        pos = end + 2;
+    }
+    return out;
+}
+
+class ExtractTest : public ::testing::Test {
+  protected:
+    void Run(const std::string& path, bool writeLog, bool checkHashes) {
+        jc.BeginJob(JobSlot::Split);
+        ExtractLOFix(path, out.Folder(), writeLog, checkHashes, jc, report);
+    }
+    std::string Target(const std::string& name) const { return ReadAll(out.Path(name)); }
+    std::string LogPath() const { return out.Path("Extraction.log"); }
+    // The slot is back at rest: not running, button enabled, side controls enabled, bars at
+    // 0. After a finished run the click handler, not the engine, restores the caption.
+    void ExpectIdle(bool idleCaption = true) const {
+        EXPECT_FALSE(jc.IsRunning(JobSlot::Split));
+        if (idleCaption) {
+            EXPECT_EQ(jc.Caption(JobSlot::Split), "Split");
+        }
+        EXPECT_TRUE(jc.ButtonEnabled(JobSlot::Split));
+        EXPECT_TRUE(jc.splitControlsEnabled);
+        EXPECT_EQ(jc.BarPosition(Bar::CurrentFile), 0);
+        EXPECT_EQ(jc.BarPosition(Bar::AllFiles), 0);
+    }
+
+    TempDir src;
+    TempDir out;
+    RecordingJobControl jc;
+    Lines info{"old extraction info"};
+    ExtractReport report{[this] { info.clear(); },
+                         [this](const std::string& line) { info.push_back(line); }};
+};
+
+class ExtractKindTest : public ExtractTest, public ::testing::WithParamInterface<bool> {
+  protected:
+    // Writes the set as a LOFx (parameter true) or as LOFi + LOF.
+    std::string Write(const LofSet& set, const std::string& base = "set.txt") {
+        return GetParam() ? WriteLofx(src, base + ".lofx", set)
+                          : WriteLofiSet(src, base + ".lofi", set);
+    }
+    const char* Reading() const { return GetParam() ? "Reading LOFx" : "Reading LOFi"; }
+};
+
+TEST_P(ExtractKindTest, CopiesEverySizeExactly) {
+    // Block boundaries of the progress unit (2048) and of the copy buffer (1 MiB).
+    const std::vector<std::int64_t> sizes{0, 2048, 2049, 100, 3 * kMiB + 5};
+    std::vector<FixtureEntry> entries;
+    for (std::size_t i = 0; i < sizes.size(); ++i)
+        entries.push_back(
+            Hashed("f" + std::to_string(i),
+                   PatternBytes(static_cast<std::size_t>(sizes[i]), unsigned(i + 1))));
+    const std::string path = Write(BuildLofSet(entries));
+
+    Run(path, false, true);
+
+    EXPECT_EQ(FilesIn(out.Folder()), (Lines{"[1]f0", "[2]f1", "[3]f2", "[4]f3", "[5]f4"}));
+    for (std::size_t i = 0; i < sizes.size(); ++i)
+        EXPECT_EQ(Target("[" + std::to_string(i + 1) + "]f" + std::to_string(i)), entries[i].bytes)
+            << "entry " << i + 1;
+    for (std::size_t i = 0; i < sizes.size(); ++i)
+        EXPECT_NE(std::find(info.begin(), info.end(), "Correct hash for : f" + std::to_string(i)),
+                  info.end());
+    EXPECT_EQ(jc.statuses,
+              (Lines{Reading(), "Extracting file [1 of 5]", "Extracting file [2 of 5]",
+                     "Extracting file [3 of 5]", "Extracting file [4 of 5]",
+                     "Extracting file [5 of 5]", "Hashing 1 of 5", "Hashing 2 of 5",
+                     "Hashing 3 of 5", "Hashing 4 of 5", "Hashing 5 of 5", "Split done"}));
+
+    // The current-file bar counts 2048-byte units of the file being copied.
+    const auto& maxima = jc.barMaxima[RecordingJobControl::BarIndex(Bar::CurrentFile)];
+    EXPECT_NE(std::find(maxima.begin(), maxima.end(), 1536), maxima.end());
+    const auto& positions = jc.barPositions[RecordingJobControl::BarIndex(Bar::CurrentFile)];
+    const std::vector<std::int32_t> perMiB{512, 1024, 1536};
+    EXPECT_NE(std::search(positions.begin(), positions.end(), perMiB.begin(), perMiB.end()),
+              positions.end());
+    // The all-files bar starts at 1 and ends full before FinishJob puts it back to 0.
+    const auto& all = jc.barPositions[RecordingJobControl::BarIndex(Bar::AllFiles)];
+    ASSERT_GE(all.size(), 2u);
+    EXPECT_EQ(all[all.size() - 2], 5);
+    EXPECT_EQ(all.back(), 0);
+    ExpectIdle(false);
+}
+
+TEST_P(ExtractKindTest, ReportsEachEntryAndItsHash) {
+    // Same names apart by position, folder parts dropped from the target only, a dropped
+    // record that takes no number, a lowercase stored digest that does not match.
+    const LofSet set =
+        BuildLofSet({Hashed("x", "first"), Hashed("junk", "").WithMarker("XXXX"),
+                     Hashed("x", "second"), Hashed("a/b.txt", "abc"), Hashed("c\\d.txt", ""),
+                     FixtureEntry("low", "abc", "900150983cd24fb0d6963f7d28e17f72")});
+    const std::string path = Write(set);
+
+    Run(path, false, true);
+
+    EXPECT_EQ(FilesIn(out.Folder()), (Lines{"[1]x", "[2]x", "[3]b.txt", "[4]d.txt", "[5]low"}));
+    EXPECT_EQ(Target("[1]x"), "first");
+    EXPECT_EQ(Target("[2]x"), "second");
+    EXPECT_EQ(Target("[3]b.txt"), "abc");
+    EXPECT_EQ(Target("[4]d.txt"), "");
+    const std::string abc = "900150983CD24FB0D6963F7D28E17F72";
+    const std::string empty = "D41D8CD98F00B204E9800998ECF8427E";
+    EXPECT_EQ(info, (Lines{"x [1 of 5] extracted.",
+                           "x [2 of 5] extracted.",
+                           "a/b.txt [3 of 5] extracted.",
+                           "c\\d.txt [4 of 5] extracted.",
+                           "low [5 of 5] extracted.",
+                           "---Checking Hashes---",
+                           "Correct hash for : x",
+                           "LOFi hash : " + Md5Of("first"),
+                           "Extracted file hash : " + Md5Of("first"),
+                           "Correct hash for : x",
+                           "LOFi hash : " + Md5Of("second"),
+                           "Extracted file hash : " + Md5Of("second"),
+                           "Correct hash for : a/b.txt",
+                           "LOFi hash : " + abc,
+                           "Extracted file hash : " + abc,
+                           "Correct hash for : c\\d.txt",
+                           "LOFi hash : " + empty,
+                           "Extracted file hash : " + empty,
+                           "WRONG HASH for : low",
+                           "LOFi hash : 900150983cd24fb0d6963f7d28e17f72",
+                           "Extracted file hash : " + abc}));
+}
+
+TEST_P(ExtractKindTest, WritesTheLogInOrder) {
+    const LofSet set = BuildLofSet({Hashed("a.txt", "abc"), Unhashed("b.txt", "bb")});
+    const std::string path = Write(set);
+    // An earlier log and an earlier target are replaced, not appended to.
+    WriteAll(LogPath(), std::string(5000, 'L'));
+    WriteAll(out.Path("[1]a.txt"), std::string(5000, 'T'));
+
+    Run(path, true, true);
+
+    const std::string folder = out.Folder();
+    const std::string ended = GetParam() ? "Ended reading LOFx" : "Ended reading LOFi";
+    EXPECT_EQ(
+        LogMessages(LogPath()),
+        (Lines{"Start extracting : " + path + " into " + folder, Reading(), ended,
+               "Start extracting : a.txt [1 of 2]", "File : a.txt extracted.",
+               "Start extracting : b.txt [2 of 2]", "File : b.txt extracted.",
+               "Calculating hash key for the file : a.txt [1 of 2]", "Correct hash for : a.txt",
+               "LOFi hash : 900150983CD24FB0D6963F7D28E17F72 - Extracted file hash : "
+               "900150983CD24FB0D6963F7D28E17F72",
+               "Can not check the hash because the LOFi did not contain any information.",
+               "Split done"}));
+    EXPECT_EQ(Target("[1]a.txt"), "abc");
+    EXPECT_EQ(info, (Lines{"a.txt [1 of 2] extracted.", "b.txt [2 of 2] extracted.",
+                           "---Checking Hashes---", "Correct hash for : a.txt",
+                           "LOFi hash : 900150983CD24FB0D6963F7D28E17F72",
+                           "Extracted file hash : 900150983CD24FB0D6963F7D28E17F72",
+                           "Can not check the hash because the LOFi did not contain any "
+                           "information."}));
+}
+
+TEST_P(ExtractKindTest, SetWithoutHashesComputesNoDigest) {
+    const std::string path =
+        Write(BuildLofSet({Unhashed("a", "1"), Unhashed("b", ""), Unhashed("c", "333")}));
+    Run(path, false, true);
+    const std::string cannot =
+        "Can not check the hash because the LOFi did not contain any information.";
+    EXPECT_EQ(info,
+              (Lines{"a [1 of 3] extracted.", "b [2 of 3] extracted.", "c [3 of 3] extracted.",
+                     "---Checking Hashes---", cannot, cannot, cannot}));
+    for (const auto& s : jc.statuses)
+        EXPECT_EQ(s.rfind("Hashing", 0), std::string::npos) << s;
+}
+
+TEST_P(ExtractKindTest, HashCheckOffAddsNoCheckLines) {
+    const std::string path = Write(BuildLofSet({FixtureEntry("a", "abc", "WRONG")}));
+    Run(path, false, false);
+    EXPECT_EQ(info, (Lines{"a [1 of 1] extracted."}));
+    EXPECT_EQ(jc.status, "Split done");
+}
+
+TEST_P(ExtractKindTest, EmptySetWritesNothing) {
+    const std::string path = Write(BuildLofSet({}));
+    Run(path, false, true);
+    EXPECT_TRUE(FilesIn(out.Folder()).empty());
+    EXPECT_EQ(info, (Lines{"---Checking Hashes---"}));
+    EXPECT_EQ(jc.status, "Split done");
+}
+
+TEST_P(ExtractKindTest, AbortDuringSecondEntryKeepsThePartialTarget) {
+    const LofSet set =
+        BuildLofSet({Hashed("one", PatternBytes(100, 1)), Hashed("two", PatternBytes(3 * kMiB, 2)),
+                     Hashed("three", PatternBytes(10, 3))});
+    const std::string path = Write(set);
+    // The click arrives while entry 2 is being copied.
+    jc.onPump = [](RecordingJobControl& c) {
+        if (c.status == "Extracting file [2 of 3]" && !c.IsAbortRequested(JobSlot::Split))
+            c.RequestAbort(JobSlot::Split);
+    };
+
+    Run(path, true, true);
+
+    EXPECT_EQ(FilesIn(out.Folder()), (Lines{"Extraction.log", "[1]one", "[2]two"}));
+    EXPECT_EQ(Target("[1]one"), PatternBytes(100, 1));
+    const std::string partial = Target("[2]two");
+    EXPECT_GT(partial.size(), 0u);
+    EXPECT_LT(partial.size(), std::size_t(3 * kMiB));
+    EXPECT_EQ(partial, PatternBytes(3 * kMiB, 2).substr(0, partial.size()));
+    EXPECT_EQ(info, (Lines{"one [1 of 3] extracted.", "two [2 of 3] extracted."}));
+    EXPECT_EQ(jc.status, "Split aborted");
+    EXPECT_EQ(LogMessages(LogPath()).back(), "Split aborted");
+    ExpectIdle();
+}
+
+TEST_P(ExtractKindTest, AbortWhileReadingTheIndexExtractsNothing) {
+    const std::string path = Write(BuildLofSet({Hashed("a", "abc")}));
+    jc.onPump = [](RecordingJobControl& c) { c.RequestAbort(JobSlot::Split); };
+    Run(path, false, true);
+    EXPECT_TRUE(FilesIn(out.Folder()).empty());
+    EXPECT_TRUE(info.empty());
+    EXPECT_EQ(jc.statuses, (Lines{Reading(), "Split aborted"}));
+}
+
+TEST_P(ExtractKindTest, AbortDuringHashCheckKeepsEarlierVerdicts) {
+    const std::string path =
+        Write(BuildLofSet({Hashed("a", "1"), Hashed("b", "22"), Hashed("c", "333")}));
+    jc.onPump = [](RecordingJobControl& c) {
+        if (c.status == "Hashing 1 of 3" && !c.IsAbortRequested(JobSlot::Split))
+            c.RequestAbort(JobSlot::Split);
+    };
+    Run(path, false, true);
+    // Entry 1's digest was running when the click came: it is dropped, as are the rest.
+    EXPECT_EQ(info, (Lines{"a [1 of 3] extracted.", "b [2 of 3] extracted.",
+                           "c [3 of 3] extracted.", "---Checking Hashes---"}));
+    EXPECT_EQ(Target("[3]c"), "333");
+    EXPECT_EQ(jc.status, "Split aborted");
+}
+
+// A data area shorter than the index promises: the run goes on, the targets from there on
+// are short or empty, and each short one says so in the report and the log.
+TEST_P(ExtractKindTest, ShortDataIsReportedPerTarget) {
+    LofSet set = BuildLofSet({Hashed("a", PatternBytes(100, 1)), Hashed("b", PatternBytes(5000, 2)),
+                              Hashed("c", PatternBytes(10, 3)), Hashed("d", "")});
+    set.data.resize(100 + 3000);
+    const std::string path = Write(set);
+
+    Run(path, true, true);
+
+    EXPECT_EQ(Target("[1]a"), PatternBytes(100, 1));
+    // In a LOFx the index follows the data: none of its bytes may end up in a target.
+    EXPECT_EQ(Target("[2]b"), PatternBytes(5000, 2).substr(0, 3000));
+    EXPECT_EQ(Target("[3]c"), "");
+    EXPECT_EQ(Target("[4]d"), "");
+    const std::string shortB = "[2]b is short: the data file held only 3000 of its 5000 bytes.";
+    const std::string shortC = "[3]c is short: the data file held only 0 of its 10 bytes.";
+    EXPECT_EQ(
+        Lines(info.begin(), info.begin() + 7),
+        (Lines{"a [1 of 4] extracted.", "b [2 of 4] extracted.", shortB, "c [3 of 4] extracted.",
+               shortC, "d [4 of 4] extracted.", "---Checking Hashes---"}));
+    EXPECT_NE(std::find(info.begin(), info.end(), "WRONG HASH for : b"), info.end());
+    EXPECT_NE(std::find(info.begin(), info.end(), "WRONG HASH for : c"), info.end());
+    EXPECT_NE(std::find(info.begin(), info.end(), "Correct hash for : d"), info.end());
+    const Lines log = LogMessages(LogPath());
+    const auto at = std::find(log.begin(), log.end(), "File : b extracted.");
+    ASSERT_NE(at, log.end());
+    EXPECT_EQ(*(at + 1), shortB);
+    EXPECT_NE(std::find(log.begin(), log.end(), shortC), log.end());
+    EXPECT_EQ(jc.status, "Split done");
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, ExtractKindTest, ::testing::Bool(),
+                         [](const auto& info) { return info.param ? "Lofx" : "Lofi"; });
+
+// ---- Start checks ----
+
+TEST(ExtractStartTest, OutputFolderFallsBackToTheContainersFolder) {
+    EXPECT_EQ(ExtractionOutputFolder("/chosen/", "/data/set.lofi"), "/chosen/");
+    EXPECT_EQ(ExtractionOutputFolder("", "/data/set.lofi"), "/data/");
+    // No folder part: the current folder, never the root.
+    EXPECT_EQ(ExtractionOutputFolder("", "set.lofi"), std::string(".") + kPathDelimiter);
+}
+
+class ExtractStartRefusalTest : public ExtractTest {};
+
+TEST_F(ExtractStartRefusalTest, RefusedStartsChangeNothing) {
+    const std::string lofx = WriteLofx(src, "ok.lofx", BuildLofSet({Hashed("a", "abc")}));
+    const std::string orphan = src.Write("orphan.lofi", BuildLofSet({Hashed("a", "abc")}).index);
+    const std::string other = src.Write("plain.txt", "abc");
+    struct Case {
+        std::string path;
+        std::string message;
+    };
+    const std::vector<Case> cases{
+        {"", "Please load a LOFi/LOFx file."},
+        {orphan, "LOF file " + orphan.substr(0, orphan.size() - 1) + " not found."},
+        {other, ""},
+    };
+    for (const Case& c : cases) {
+        jc.BeginJob(JobSlot::Split);
+        const LOFixStart start = StartLOFixExtraction(c.path, out.Folder(), true, true, jc, report);
+        EXPECT_FALSE(start.start) << c.path;
+        EXPECT_EQ(start.message, c.message);
+        ExpectIdle();
+    }
+    EXPECT_TRUE(FilesIn(out.Folder()).empty());
+    EXPECT_EQ(info, (Lines{"old extraction info"}));
+    EXPECT_TRUE(jc.statuses.empty());
+
+    jc.BeginJob(JobSlot::Split);
+    const LOFixStart start = StartLOFixExtraction(lofx, out.Folder(), true, true, jc, report);
+    EXPECT_TRUE(start.start);
+    EXPECT_EQ(start.outputFolder, out.Folder());
+    EXPECT_EQ(Target("[1]a"), "abc");
+}
+
+// Outputs that are the very files being read are refused before anything is written.
+struct SelfCase {
+    const char* name;
+    bool lofx;
+    const char* containerName;
+    const char* entryName;
+    bool linkLogToData; // Extraction.log is a second name of the data file
+    bool writeLog;
+    const char* refusedName; // nullptr: the start is allowed
+};
+
+void PrintTo(const SelfCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class ExtractSelfOverwriteTest : public ExtractTest,
+                                 public ::testing::WithParamInterface<SelfCase> {};
+
+TEST_P(ExtractSelfOverwriteTest, RefusesTargetsThatAreInputs) {
+    const SelfCase& c = GetParam();
+    const LofSet set = BuildLofSet({Hashed(c.entryName, PatternBytes(300))});
+    const std::string path =
+        c.lofx ? WriteLofx(src, c.containerName, set) : WriteLofiSet(src, c.containerName, set);
+    const std::string dataPath = c.lofx ? path : path.substr(0, path.size() - 1);
+    const std::string before = ReadAll(dataPath);
+    if (c.linkLogToData)
+        std::filesystem::create_hard_link(ToPath(dataPath), ToPath(src.Path("Extraction.log")));
+
+    jc.BeginJob(JobSlot::Split);
+    // Extract into the container's own folder, as the fallback does.
+    const LOFixStart start = StartLOFixExtraction(path, "", c.writeLog, true, jc, report);
+
+    if (c.refusedName) {
+        EXPECT_FALSE(start.start);
+        EXPECT_EQ(start.message, "The output file " + src.Path(c.refusedName) +
+                                     " is one of the files being read. Nothing was written.");
+        ExpectIdle();
+        EXPECT_EQ(ReadAll(dataPath), before);
+        EXPECT_EQ(info, (Lines{"old extraction info"}));
+    } else {
+        EXPECT_TRUE(start.start);
+        EXPECT_EQ(ReadAll(dataPath), before);
+        EXPECT_EQ(jc.status, "Split done");
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ExtractSelfOverwriteTest,
+    ::testing::Values(
+        SelfCase{"LofxIsFirstTarget", true, "[1]a.lofx", "a.lofx", false, false, "[1]a.lofx"},
+        SelfCase{"LofIsFirstTarget", false, "[1]x.lofi", "x.lof", false, false, "[1]x.lof"},
+        SelfCase{"LofiIsFirstTarget", false, "[1]x.lofi", "dir/x.lofi", false, false, "[1]x.lofi"},
+        SelfCase{"LogIsTheData", false, "s.lofi", "a", true, true, "Extraction.log"},
+        SelfCase{"LinkedLogUnusedWithoutLogging", false, "s.lofi", "a", true, false, nullptr}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// A bare file name (only the command line hands one over) extracts into the current folder.
+TEST_F(ExtractTest, BareFileNameExtractsIntoTheCurrentFolder) {
+    WriteLofx(src, "bare.lofx", BuildLofSet({Hashed("a", "abc")}));
+    const auto previous = std::filesystem::current_path();
+    std::filesystem::current_path(ToPath(src.Folder()));
+    LOFixStart start;
+    jc.BeginJob(JobSlot::Split);
+    try {
+        start = StartLOFixExtraction("bare.lofx", "", true, true, jc, report);
+    } catch (...) {
+        std::filesystem::current_path(previous);
+        throw;
+    }
+    std::filesystem::current_path(previous);
+    EXPECT_TRUE(start.start);
+    EXPECT_EQ(ReadAll(src.Path("[1]a")), "abc");
+    EXPECT_EQ(LogMessages(src.Path("Extraction.log")).front(),
+              std::string("Start extracting : bare.lofx into .") + kPathDelimiter);
+}
+
+// ---- I/O failures ----
+
+// Counts this process's open file descriptors, to show that a failed run leaves none open.
+std::size_t OpenDescriptors() {
+#ifdef __linux__
+    std::size_t n = 0;
+    for ([[maybe_unused]] const auto& e : std::filesystem::directory_iterator("/proc/self/fd"))
+        ++n;
+    return n;
+#else
+    return 0;
+#endif
+}
+
+TEST_F(ExtractTest, MissingDataFileEndsWithTheErrorLoggedAndTheSlotIdle) {
+    const std::string path = WriteLofiSet(src, "s.lofi", BuildLofSet({Hashed("a", "abc")}));
+    std::filesystem::remove(ToPath(path.substr(0, path.size() - 1)));
+    const std::size_t fds = OpenDescriptors();
+
+    std::string error;
+    try {
+        Run(path, true, true);
+    } catch (const FileError& e) {
+        error = e.what();
+    }
+    ASSERT_FALSE(error.empty());
+    EXPECT_NE(error.find("s.lof"), std::string::npos);
+    ExpectIdle();
+    EXPECT_EQ(jc.status, "Reading LOFi"); // never claims the job was done
+    EXPECT_EQ(OpenDescriptors(), fds);
+    EXPECT_EQ(LogMessages(LogPath()).back(), error);
+}
+
+#ifdef __linux__
+// An output folder on a tmpfs mounted for the test: read-only, or too small.
+class ExtractMountTest : public ExtractTest {
+  protected:
+    void Mount(unsigned long flags, const char* options) {
+        mountPoint_ = out.Path("mnt");
+        std::filesystem::create_directory(ToPath(mountPoint_));
+        if (mount("tmpfs", mountPoint_.c_str(), "tmpfs", flags, options) != 0)
+            GTEST_SKIP() << "mounting a tmpfs is not permitted here (needs root or CAP_SYS_ADMIN)";
+        mounted_ = true;
+    }
+    void TearDown() override {
+        if (mounted_)
+            umount2(mountPoint_.c_str(), MNT_DETACH);
+    }
+    std::string Folder() const { return mountPoint_ + "/"; }
+
+    std::string mountPoint_;
+    bool mounted_ = false;
+};
+
+TEST_F(ExtractMountTest, UnwritableOutputFolderRaisesAndReturnsToIdle) {
+    Mount(MS_RDONLY, nullptr);
+    const std::string path = WriteLofx(src, "s.lofx", BuildLofSet({Hashed("a", "abc")}));
+    for (const bool writeLog : {false, true}) {
+        const std::size_t fds = OpenDescriptors();
+        jc.BeginJob(JobSlot::Split);
+        EXPECT_THROW(ExtractLOFix(path, Folder(), writeLog, true, jc, report), FileError);
+        ExpectIdle();
+        EXPECT_EQ(OpenDescriptors(), fds);
+    }
+}
+
+TEST_F(ExtractMountTest, FullDiskRaisesAndReturnsToIdle) {
+    Mount(0, "size=1m");
+    const std::string path =
+        WriteLofiSet(src, "s.lofi",
+                     BuildLofSet({Hashed("small", "abc"), Hashed("big", PatternBytes(2 * kMiB))}));
+    const std::size_t fds = OpenDescriptors();
+    jc.BeginJob(JobSlot::Split);
+    EXPECT_THROW(ExtractLOFix(path, Folder(), true, true, jc, report), FileError);
+    ExpectIdle();
+    EXPECT_EQ(OpenDescriptors(), fds);
+    EXPECT_EQ(info, Lines{"small [1 of 2] extracted."});
+    EXPECT_EQ(jc.status, "Extracting file [2 of 2]");
+}
+#endif
+
+} // namespace
+} // namespace trevo::test
