@@ -1,0 +1,68 @@
+// Runs one plain split from the command line, with a job control that shows nothing, so
+// that the engine's speed can be compared with other splitters.
+//   trevo_split_cli INPUT OUTFOLDER parts N
+//   trevo_split_cli INPUT OUTFOLDER size VALUE UNITBYTES
+#include "app/event_throttle.h"
+#include "app/job_control.h"
+#include "app/platform_text.h"
+#include "split/split_engine.h"
+
+#include <cstdio>
+#include <exception>
+#include <string>
+
+namespace {
+
+class QuietJobControl : public trevo::JobSlots {
+  public:
+    // The window would handle its events here; the throttle keeps the cost of asking the
+    // same as in the program.
+    void PumpEvents() override { (void)throttle_.Due(); }
+    void SetStatus(const std::string&) override {}
+    void EnableJoinControls(bool) override {}
+    void EnableSplitControls(bool) override {}
+
+  protected:
+    void ShowJobButton(trevo::JobSlot, const std::string&, bool) override {}
+    void ShowBar(trevo::Bar, std::int32_t, std::int32_t) override {}
+
+  private:
+    trevo::EventThrottle throttle_;
+};
+
+int Usage() {
+    std::fputs("usage: trevo_split_cli INPUT OUTFOLDER parts N\n"
+               "       trevo_split_cli INPUT OUTFOLDER size VALUE UNITBYTES\n",
+               stderr);
+    return 2;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    if (argc < 5)
+        return Usage();
+    trevo::SplitRequest request;
+    request.InputPath = argv[1];
+    request.OutputFolder = trevo::IncludeTrailingDelimiter(argv[2]);
+    const std::string mode = argv[3];
+    try {
+        if (mode == "parts" && argc == 5) {
+            request.Mode = trevo::SplitMode::IntoParts;
+            request.PartsWanted = std::stoi(argv[4]);
+        } else if (mode == "size" && argc == 6) {
+            request.Mode = trevo::SplitMode::AfterSize;
+            request.SizeValue = std::stoi(argv[4]);
+            request.UnitBytes = std::stoll(argv[5]);
+        } else {
+            return Usage();
+        }
+        QuietJobControl jc;
+        jc.BeginJob(trevo::JobSlot::Split);
+        trevo::SplitPlainFile(request, jc);
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "%s\n", e.what());
+        return 1;
+    }
+    return 0;
+}
