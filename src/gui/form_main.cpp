@@ -498,7 +498,7 @@ void TFormMain::BitBtnJoinClick() {
         CancelJob(JobSlot::Join);
         return;
     }
-    const bool finished = RunEngine(JobSlot::Join, [&] { JoinFiles(request, *this); });
+    const bool finished = RunEngine(JobSlot::Join, [&] { JoinEngine(request, *this); });
     ShowIdleButton(JobSlot::Join);
     if (commandLineJob_ && (!finished || IsAbortRequested(JobSlot::Join)))
         exitStatus_ = 1;

@@ -6,10 +6,13 @@
 
 #include "app/event_throttle.h"
 #include "app/job_control.h"
+#include "join/join_engine.h"
 #include "join/join_list.h"
 
 #include <QMainWindow>
 #include <QStringList>
+
+#include <functional>
 
 class QCheckBox;
 class QComboBox;
@@ -74,6 +77,9 @@ public:
     void SpinEditPartsChange();
     void BitBtnOutputPathClick();
     void BitBtnSplitClick();
+
+    // The engines the job buttons run; tests put fakes here.
+    std::function<void(const JoinRequest&, JobControl&)> JoinEngine = JoinFiles;
 
     // The exit status the program ends with: 0 normal end, 1 a command-line job that was
     // aborted or failed, 2 a refused command line.

@@ -1,0 +1,423 @@
+// The main window: its controls and texts, the job slots on real widgets, a real click
+// that aborts a running job, the close and page guards, and the routing of dropped files.
+#include "gui_test_support.h"
+
+#include "desktop/texts.h"
+#include "temp_dir.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QStatusBar>
+#include <QTabWidget>
+#include <QTimer>
+#include <QTreeWidget>
+#include <QtTest>
+
+#include <filesystem>
+
+using namespace trevo;
+using namespace trevo::test;
+
+Q_DECLARE_METATYPE(trevo::JobSlot)
+
+class FormMainTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void hasEveryControlAndItsEnglishText_data();
+    void hasEveryControlAndItsEnglishText();
+    void windowTitleAndMinimumSize();
+
+    void slotStatesShowOnTheWidgets_data();
+    void slotStatesShowOnTheWidgets();
+    void clickDuringJobRequestsTheAbort_data();
+    void clickDuringJobRequestsTheAbort();
+    void closeWhenDoneClosesAfterAbortButNotAfterRefusal();
+    void emptyJoinListIsRefused();
+
+    void guardsRefuseCloseAndPageChange_data();
+    void guardsRefuseCloseAndPageChange();
+    void idleWindowClosesAndChangesPage();
+
+    void dropRouting_data();
+    void dropRouting();
+    void dropOnSplitPageKeepsAnOutputFolderAlreadySet();
+    void closeWhenDoneBoxFollowsTheCheckBox();
+};
+
+// ---- Controls and texts -----------------------------------------------------------------------
+
+void FormMainTest::hasEveryControlAndItsEnglishText_data() {
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("text");
+    const char* rows[][2] = {
+        {"BitBtnAdd", "Add"},
+        {"BitBtnRemoveSelected", "Remove selected"},
+        {"BitBtnRemoveAll", "Remove all"},
+        {"BitBtnJoin", "Join"},
+        {"BitBtnLoadLOFix", "Load LOFi/LOFx"},
+        {"BitBtnLoadFile", "Load File"},
+        {"BitBtnOutputPath", "Output path"},
+        {"BitBtnSplit", "Split"},
+        {"LabelExtractionInfo", "Extraction Info"},
+        {"CheckBoxEnableHashing", "Enable hashing"},
+        {"LabelLanguage", "Language"},
+        {"CheckBoxRegisterLOFixFiles",
+         "Associate LOFi and LOFx file extensions with Trevo (not portable)"},
+        {"CheckBoxGenerateLOFx", "Generate LOFx instead of LOF+LOFi"},
+        {"CheckBoxGenerateLog", "Generate Log file"},
+        {"CheckBoxRunMinimized", "Run minimized"},
+        {"CheckBoxCloseWhenDone", "Close when done"},
+        {"RadioButtonSplitEqually", "Split into"},
+        {"RadioButtonSplitAfterX", "Split after"},
+        {"LabelInfoMB", "equal parts of %s MB each"},
+        {"LabelInfoParts", "%s parts to generate."},
+        {"BitBtnDocumentation", "Documentation"},
+        {"BitBtnEmail", "Email"},
+        {"BitBtnForum", "Forum"},
+        {"BitBtnOfficialPage", "Official page"},
+        {"BitBtnDownloadLatestVersion", "Get latest version"},
+        {"GroupBoxSupport", "Support"},
+        {"GroupBoxMode", "Mode"},
+        {"BitBtnMoveUp", "Move selected file up"},
+        {"BitBtnMoveDown", "Move selected file down"},
+        {"OpenDialogFiles", "Load files"},
+        {"OpenDialogLOFI", "Load LOFi file"},
+        {"OpenDialogSplitFile", "Load any file to split"},
+        {"SelectDirectoryDialogSaveExtractedFiles", "Select the directory for the extracted files"},
+    };
+    for (const auto& row : rows)
+        QTest::newRow(row[0]) << QString::fromLatin1(row[0]) << QString::fromUtf8(row[1]);
+}
+
+void FormMainTest::hasEveryControlAndItsEnglishText() {
+    QFETCH(QString, name);
+    QFETCH(QString, text);
+    WindowFixture w;
+    QWidget* widget = w.form->findChild<QWidget*>(name);
+    QVERIFY2(widget, qPrintable(name));
+    QString shown;
+    if (auto* b = qobject_cast<QAbstractButton*>(widget))
+        shown = b->text().isEmpty() ? b->toolTip() : b->text();
+    else if (auto* l = qobject_cast<QLabel*>(widget))
+        shown = l->text();
+    else if (auto* g = qobject_cast<QGroupBox*>(widget))
+        shown = g->title();
+    else
+        shown = widget->windowTitle();
+    QCOMPARE(shown, text);
+}
+
+void FormMainTest::windowTitleAndMinimumSize() {
+    WindowFixture w;
+    QCOMPARE(w.form->windowTitle(), QStringLiteral("Trevo ver 1.2.2 by Halbeck"));
+    QCOMPARE(w.form->minimumSize(), QSize(469, 378));
+    const QStringList pages = {"Join", "Split", "Settings", "About"};
+    QCOMPARE(w.form->PageControlMain->count(), 4);
+    for (int i = 0; i < 4; ++i)
+        QCOMPARE(w.form->PageControlMain->tabText(i), pages[i]);
+    QCOMPARE(w.form->PageControlMode->tabText(0), QStringLiteral("LOF"));
+    QCOMPARE(w.form->PageControlMode->tabText(1), QStringLiteral("File"));
+    QCOMPARE(w.form->ListViewFiles->headerItem()->text(0), QStringLiteral("Files"));
+    QCOMPARE(w.form->ListViewFiles->headerItem()->text(1), QStringLiteral("Size"));
+    QCOMPARE(w.form->ComboBoxLanguage->itemText(1), QStringLiteral("Greek"));
+    QVERIFY(!w.form->GroupBoxSplitEvery->isEnabled());
+    QVERIFY(w.form->CheckBoxEnableHashing->isChecked());
+    QVERIFY(w.form->RadioButtonSplitAfterX->isChecked());
+    QCOMPARE(w.form->ComboBoxSizeType->currentText(), QStringLiteral("MB"));
+    QVERIFY(w.form->StatusPanel->text().isEmpty());
+}
+
+// ---- Job slots on the widgets --------------------------------------------------------------------
+
+static QList<QWidget*> SideControls(TFormMain& f, JobSlot slot) {
+    if (slot == JobSlot::Join)
+        return {f.BitBtnAdd, f.BitBtnRemoveSelected, f.BitBtnRemoveAll, f.BitBtnMoveUp,
+                f.BitBtnMoveDown};
+    return {f.BitBtnLoadLOFix, f.BitBtnLoadFile, f.BitBtnOutputPath, f.GroupBoxSplitEvery,
+            f.PageControlMode};
+}
+
+static QPushButton* JobButton(TFormMain& f, JobSlot slot) {
+    return slot == JobSlot::Join ? f.BitBtnJoin : f.BitBtnSplit;
+}
+
+void FormMainTest::slotStatesShowOnTheWidgets_data() {
+    QTest::addColumn<JobSlot>("slot");
+    QTest::addColumn<QString>("steps"); // B begin, A abort, F finish, C cancel, I idle caption
+    QTest::addColumn<QString>("caption");
+    QTest::addColumn<bool>("buttonEnabled");
+    QTest::addColumn<bool>("sideEnabled");
+    QTest::addColumn<QString>("status");
+    for (JobSlot slot : {JobSlot::Join, JobSlot::Split}) {
+        const bool join = slot == JobSlot::Join;
+        const QString idle = join ? "Join" : "Split";
+        const QString done = join ? "Join done" : "Split done";
+        const QString aborted = join ? "Join aborted" : "Split aborted";
+        const QByteArray p = join ? "join: " : "split: ";
+        QTest::newRow(p + "running") << slot << "B" << "Abort" << true << false << "";
+        QTest::newRow(p + "aborting") << slot << "BA" << "Aborting" << false << false << "";
+        QTest::newRow(p + "aborted") << slot << "BAF" << idle << true << true << aborted;
+        QTest::newRow(p + "done") << slot << "BFI" << idle << true << true << done;
+        QTest::newRow(p + "cancelled") << slot << "BC" << idle << true << true << "";
+    }
+}
+
+void FormMainTest::slotStatesShowOnTheWidgets() {
+    QFETCH(JobSlot, slot);
+    QFETCH(QString, steps);
+    QFETCH(QString, caption);
+    QFETCH(bool, buttonEnabled);
+    QFETCH(bool, sideEnabled);
+    QFETCH(QString, status);
+    WindowFixture w;
+    TFormMain& f = *w.form;
+    f.SetBarRange(Bar::CurrentFile, 10);
+    f.SetBarPosition(Bar::CurrentFile, 4);
+    for (QChar step : steps) {
+        switch (step.toLatin1()) {
+        case 'B': f.BeginJob(slot); break;
+        case 'A': f.RequestAbort(slot); break;
+        case 'F': f.FinishJob(slot); break;
+        case 'C': f.CancelJob(slot); break;
+        case 'I': f.ShowIdleButton(slot); break;
+        }
+    }
+    QCOMPARE(JobButton(f, slot)->text(), caption);
+    QCOMPARE(JobButton(f, slot)->isEnabled(), buttonEnabled);
+    for (QWidget* side : SideControls(f, slot))
+        QCOMPARE(side->isEnabled(), sideEnabled);
+    QCOMPARE(f.StatusPanel->text(), status);
+    if (steps.contains('F'))
+        QCOMPARE(f.ProgressBarCurrentFile->value(), 0);
+    // The other slot's controls are never touched.
+    const JobSlot other = slot == JobSlot::Join ? JobSlot::Split : JobSlot::Join;
+    for (QWidget* side : SideControls(f, other))
+        QVERIFY(side != f.GroupBoxSplitEvery ? side->isEnabled() : true);
+}
+
+void FormMainTest::clickDuringJobRequestsTheAbort_data() {
+    QTest::addColumn<JobSlot>("slot");
+    QTest::newRow("join") << JobSlot::Join;
+}
+
+void FormMainTest::clickDuringJobRequestsTheAbort() {
+    QFETCH(JobSlot, slot);
+    WindowFixture w;
+    TFormMain& f = *w.form;
+    f.show();
+    f.AddFilesToJoinList({QStringLiteral("/nonexistent/a.txt")});
+    QString captionWhileAborting;
+    bool enabledWhileAborting = true;
+    f.JoinEngine = [&](const JoinRequest&, JobControl& jc) {
+        // The user's click arrives while the engine handles events.
+        QTimer::singleShot(20, &f, [&] {
+            QTest::mouseClick(JobButton(f, slot), Qt::LeftButton);
+            captionWhileAborting = JobButton(f, slot)->text();
+            enabledWhileAborting = JobButton(f, slot)->isEnabled();
+        });
+        RunUntilAborted(jc, slot);
+    };
+    f.SetBarRange(Bar::AllFiles, 5);
+    f.SetBarPosition(Bar::AllFiles, 3);
+    QTest::mouseClick(JobButton(f, slot), Qt::LeftButton);
+    QCOMPARE(captionWhileAborting, QStringLiteral("Aborting"));
+    QVERIFY(!enabledWhileAborting);
+    QCOMPARE(f.StatusPanel->text(), QStringLiteral("Join aborted"));
+    QCOMPARE(JobButton(f, slot)->text(), QStringLiteral("Join"));
+    QVERIFY(JobButton(f, slot)->isEnabled());
+    QCOMPARE(f.ProgressBarAllFiles->value(), 0);
+    QCOMPARE(f.ProgressBarCurrentFile->value(), 0);
+    QVERIFY(w.messages.isEmpty());
+}
+
+void FormMainTest::closeWhenDoneClosesAfterAbortButNotAfterRefusal() {
+    WindowFixture w;
+    TFormMain& f = *w.form;
+    f.show();
+    f.CheckBoxCloseWhenDone->setChecked(true);
+    // Refused: nothing to join. The window stays.
+    QTest::mouseClick(f.BitBtnJoin, Qt::LeftButton);
+    QCOMPARE(w.messages, QStringList{"Please load some files"});
+    QVERIFY(f.isVisible());
+    // Aborted: the window closes all the same.
+    f.AddFilesToJoinList({QStringLiteral("/nonexistent/a.txt")});
+    f.JoinEngine = [&](const JoinRequest&, JobControl& jc) {
+        QTimer::singleShot(20, &f, [&] { QTest::mouseClick(f.BitBtnJoin, Qt::LeftButton); });
+        RunUntilAborted(jc, JobSlot::Join);
+    };
+    QTest::mouseClick(f.BitBtnJoin, Qt::LeftButton);
+    QVERIFY(!f.isVisible());
+}
+
+void FormMainTest::emptyJoinListIsRefused() {
+    WindowFixture w;
+    TFormMain& f = *w.form;
+    bool engineRan = false;
+    f.JoinEngine = [&](const JoinRequest&, JobControl&) { engineRan = true; };
+    f.BitBtnJoinClick();
+    QVERIFY(!engineRan);
+    QCOMPARE(w.messages, QStringList{"Please load some files"});
+    QCOMPARE(f.BitBtnJoin->text(), QStringLiteral("Join"));
+    QVERIFY(f.BitBtnAdd->isEnabled());
+    QVERIFY(!f.IsRunning(JobSlot::Join));
+}
+
+// ---- Guards ----------------------------------------------------------------------------------------
+
+void FormMainTest::guardsRefuseCloseAndPageChange_data() {
+    QTest::addColumn<JobSlot>("slot");
+    QTest::addColumn<bool>("aborting");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("join running") << JobSlot::Join << false << "Abort join job and try again";
+    QTest::newRow("join aborting") << JobSlot::Join << true << "Aborting...";
+    QTest::newRow("split running") << JobSlot::Split << false << "Abort split job and try again";
+    QTest::newRow("split aborting") << JobSlot::Split << true << "Aborting...";
+}
+
+void FormMainTest::guardsRefuseCloseAndPageChange() {
+    QFETCH(JobSlot, slot);
+    QFETCH(bool, aborting);
+    QFETCH(QString, message);
+    WindowFixture w;
+    TFormMain& f = *w.form;
+    f.show();
+    const int jobPage = slot == JobSlot::Join ? 0 : 1;
+    f.PageControlMain->setCurrentIndex(jobPage);
+    f.BeginJob(slot);
+    if (aborting)
+        f.RequestAbort(slot);
+
+    QVERIFY(!f.close());
+    QVERIFY(f.isVisible());
+    QCOMPARE(w.messages, QStringList{message});
+
+    w.messages.clear();
+    f.PageControlMain->setCurrentIndex(3);
+    QCOMPARE(f.PageControlMain->currentIndex(), jobPage);
+    // One message: putting the page back does not run the guard again.
+    QCOMPARE(w.messages, QStringList{message});
+
+    // The job goes on untouched.
+    QCOMPARE(f.IsRunning(slot), !aborting);
+    QCOMPARE(f.IsAbortRequested(slot), aborting);
+}
+
+void FormMainTest::idleWindowClosesAndChangesPage() {
+    WindowFixture w;
+    TFormMain& f = *w.form;
+    f.show();
+    f.BeginJob(JobSlot::Join);
+    f.RequestAbort(JobSlot::Join);
+    f.FinishJob(JobSlot::Join); // aborted and back to idle: the flag stays, the caption is idle
+    f.PageControlMain->setCurrentIndex(2);
+    QCOMPARE(f.PageControlMain->currentIndex(), 2);
+    QVERIFY(f.close());
+    QVERIFY(w.messages.isEmpty());
+}
+
+// ---- Dropped files ----------------------------------------------------------------------------------
+
+void FormMainTest::dropRouting_data() {
+    QTest::addColumn<int>("page");
+    QTest::addColumn<int>("mode");
+    QTest::addColumn<QStringList>("drop"); // names in the temporary folder; "dir" is a folder
+    QTest::addColumn<QStringList>("rows");
+    QTest::addColumn<QString>("lofix");
+    QTest::addColumn<QString>("splitFile");
+    QTest::addColumn<QString>("message");
+    const QStringList none;
+    QTest::newRow("join: three files then a folder")
+        << 0 << 0 << QStringList{"a", "b", "c", "dir", "d"} << QStringList{"a", "b", "c"} << ""
+        << "" << "Folders are not accepted";
+    QTest::newRow("join: a folder first") << 0 << 0 << QStringList{"dir", "a"} << none << "" << ""
+                                          << "Folders are not accepted";
+    QTest::newRow("join: missing file is listed")
+        << 0 << 0 << QStringList{"missing"} << QStringList{"missing"} << "" << "" << "";
+    QTest::newRow("lof: two files") << 1 << 0 << QStringList{"set.lofi", "a"} << none << "" << ""
+                                    << "Please drag and drop only one LOFi/LOFx.";
+    QTest::newRow("lof: mixed-case LoFi") << 1 << 0 << QStringList{"set.LoFi"} << none
+                                          << "set.LoFi" << "" << "";
+    QTest::newRow("lof: upper-case LOFX") << 1 << 0 << QStringList{"set.LOFX"} << none
+                                          << "set.LOFX" << "" << "";
+    QTest::newRow("lof: not a set") << 1 << 0 << QStringList{"a"} << none << "" << ""
+                                    << "Please drag and drop a LOFi/LOFx file.";
+    QTest::newRow("lof: lofi only in the folder part")
+        << 1 << 0 << QStringList{"dir.lofi/a"} << none << "" << ""
+        << "Please drag and drop a LOFi/LOFx file.";
+    QTest::newRow("file: two files") << 1 << 1 << QStringList{"a", "b"} << none << "" << ""
+                                     << "Please drag and drop only one file";
+    QTest::newRow("file: one file") << 1 << 1 << QStringList{"a"} << none << "" << "a" << "";
+    QTest::newRow("settings") << 2 << 0 << QStringList{"a"} << none << "" << ""
+                              << "Drag and drop not supported.";
+    QTest::newRow("about") << 3 << 0 << QStringList{"a", "b"} << none << "" << ""
+                           << "Drag and drop not supported.";
+}
+
+void FormMainTest::dropRouting() {
+    QFETCH(int, page);
+    QFETCH(int, mode);
+    QFETCH(QStringList, drop);
+    QFETCH(QStringList, rows);
+    QFETCH(QString, lofix);
+    QFETCH(QString, splitFile);
+    QFETCH(QString, message);
+    TempDir dir;
+    const QString folder = QString::fromStdString(dir.Folder());
+    std::filesystem::create_directory(dir.Path("dir"));
+    std::filesystem::create_directory(dir.Path("dir.lofi"));
+    for (const char* name : {"a", "b", "c", "d", "set.lofi", "set.LoFi", "set.LOFX", "dir.lofi/a"})
+        dir.Write(name, "abc");
+
+    WindowFixture w;
+    TFormMain& f = *w.form;
+    f.PageControlMain->setCurrentIndex(page);
+    f.PageControlMode->setCurrentIndex(mode);
+    QStringList paths;
+    for (const QString& name : drop)
+        paths << folder + name;
+    f.FormDropFiles(paths);
+
+    QCOMPARE(w.messages, message.isEmpty() ? QStringList{} : QStringList{message});
+    QCOMPARE(f.ListViewFiles->topLevelItemCount(), rows.size());
+    for (int i = 0; i < rows.size(); ++i) {
+        QCOMPARE(f.ListViewFiles->topLevelItem(i)->text(0), folder + rows[i]);
+        QCOMPARE(f.ListViewFiles->topLevelItem(i)->text(1),
+                 rows[i] == "missing" ? QStringLiteral("-1") : QStringLiteral("3"));
+    }
+    QCOMPARE(f.EditLoadLOFix->text(), lofix.isEmpty() ? QString() : folder + lofix);
+    QCOMPARE(f.EditLoadSplitFile->text(), splitFile.isEmpty() ? QString() : folder + splitFile);
+    const bool loaded = !lofix.isEmpty() || !splitFile.isEmpty();
+    QCOMPARE(f.EditOutputPath->text(), loaded ? folder : QString());
+}
+
+void FormMainTest::dropOnSplitPageKeepsAnOutputFolderAlreadySet() {
+    TempDir dir;
+    const QString set = QString::fromStdString(dir.Write("x.lofx", ""));
+    WindowFixture w;
+    TFormMain& f = *w.form;
+    f.PageControlMain->setCurrentIndex(1);
+    f.PageControlMode->setCurrentIndex(0);
+    f.EditOutputPath->setText(QStringLiteral("/elsewhere/"));
+    f.FormDropFiles({set});
+    QCOMPARE(f.EditLoadLOFix->text(), set);
+    QCOMPARE(f.EditOutputPath->text(), QStringLiteral("/elsewhere/"));
+}
+
+void FormMainTest::closeWhenDoneBoxFollowsTheCheckBox() {
+    WindowFixture w;
+    QVERIFY(!w.form->CloseWhenDone());
+    w.form->CheckBoxCloseWhenDone->setChecked(true);
+    QVERIFY(w.form->CloseWhenDone());
+    w.form->CheckBoxCloseWhenDone->setChecked(false);
+    QVERIFY(!w.form->CloseWhenDone());
+}
+
+QTEST_MAIN(FormMainTest)
+#include "form_main_test.moc"
