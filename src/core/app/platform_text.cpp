@@ -62,6 +62,7 @@ bool IsAllDigits(std::string_view text) {
 #ifdef _WIN32
 #include <windows.h>
 #else
+#include <algorithm>
 #include <cerrno>
 #include <iconv.h>
 #include <langinfo.h>
@@ -74,8 +75,8 @@ namespace trevo {
 std::string ToSystemCodePage(const std::string& utf8) {
     if (utf8.empty() || GetACP() == CP_UTF8)
         return utf8;
-    const int wide = MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()),
-                                         nullptr, 0);
+    const int wide =
+        MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), nullptr, 0);
     std::wstring w(static_cast<std::size_t>(wide), L'\0');
     MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), w.data(), wide);
     const int narrow = WideCharToMultiByte(CP_ACP, 0, w.data(), wide, nullptr, 0, nullptr, nullptr);
@@ -111,6 +112,18 @@ std::size_t SequenceLength(unsigned char c) {
     return 1;
 }
 
+// How many bytes at text make up the one character that the conversion refused: the lead
+// byte and the continuation bytes that follow it, up to the length the lead byte announces.
+// A sequence broken off early ends before the byte that broke it, so the characters after
+// a broken sequence are still converted.
+std::size_t RefusedLength(const char* text, std::size_t left) {
+    const std::size_t want = std::min(left, SequenceLength(static_cast<unsigned char>(text[0])));
+    std::size_t n = 1;
+    while (n < want && (static_cast<unsigned char>(text[n]) & 0xC0) == 0x80)
+        ++n;
+    return n;
+}
+
 } // namespace
 
 std::string ConvertFromUtf8(const std::string& utf8, const std::string& codeset) {
@@ -135,8 +148,7 @@ std::string ConvertFromUtf8(const std::string& utf8, const std::string& codeset)
             // A character the code page lacks, or a broken sequence: one replacement
             // character, then go on after it.
             out += '?';
-            const std::size_t skip =
-                std::min(inLeft, SequenceLength(static_cast<unsigned char>(*in)));
+            const std::size_t skip = RefusedLength(in, inLeft);
             in += skip;
             inLeft -= skip;
         }
