@@ -7,7 +7,9 @@
 #include "app/file_io.h"
 #include "app/platform_text.h"
 #include "desktop/texts.h"
+#include "extract/lofix_reader.h"
 #include "join/join_engine.h"
+#include "split/split_plan.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -20,6 +22,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QLocale>
 #include <QMimeData>
 #include <QPlainTextEdit>
 #include <QProgressBar>
@@ -348,9 +351,20 @@ template <typename Engine> bool TFormMain::RunEngine(JobSlot slot, Engine&& engi
     }
 }
 
-void TFormMain::CloseAfterJob() {
+void TFormMain::EndJobClick(JobSlot slot, bool finished) {
+    ShowIdleButton(slot);
+    if (commandLineJob_ && (!finished || IsAbortRequested(slot)))
+        exitStatus_ = 1;
     if (closeWhenDone_)
         close();
+}
+
+void TFormMain::RefuseJob(JobSlot slot, const QString& message) {
+    if (!message.isEmpty())
+        Message(message);
+    CancelJob(slot);
+    if (commandLineJob_)
+        exitStatus_ = 1;
 }
 
 // ---- Texts ----------------------------------------------------------------------------------
@@ -483,8 +497,7 @@ void TFormMain::BitBtnJoinClick() {
     }
     BeginJob(JobSlot::Join);
     if (joinList_.Count() == 0) {
-        Message(QTr(Rs::please_load_some_files));
-        CancelJob(JobSlot::Join);
+        RefuseJob(JobSlot::Join, QTr(Rs::please_load_some_files));
         return;
     }
     JoinRequest request;
@@ -494,15 +507,10 @@ void TFormMain::BitBtnJoinClick() {
     request.WriteLog = CheckBoxGenerateLog->isChecked();
     const std::string refusal = JoinRefusal(request);
     if (!refusal.empty()) {
-        Message(Q(refusal));
-        CancelJob(JobSlot::Join);
+        RefuseJob(JobSlot::Join, Q(refusal));
         return;
     }
-    const bool finished = RunEngine(JobSlot::Join, [&] { JoinEngine(request, *this); });
-    ShowIdleButton(JobSlot::Join);
-    if (commandLineJob_ && (!finished || IsAbortRequested(JobSlot::Join)))
-        exitStatus_ = 1;
-    CloseAfterJob();
+    EndJobClick(JobSlot::Join, RunEngine(JobSlot::Join, [&] { JoinEngine(request, *this); }));
 }
 
 // ---- Split page -----------------------------------------------------------------------------
@@ -518,9 +526,21 @@ void TFormMain::BitBtnLoadLOFixClick() {
 }
 
 void TFormMain::LoadLOFixInfo(const QString& path) {
-    // Stand-in until the index reader is wired in: the set is shown as chosen.
     MemoSplitInfo->clear();
-    Q_UNUSED(path);
+    try {
+        const LOFixInfo info = trevo::LoadLOFixInfo(S(path), *this);
+        if (!info.refusal.empty()) {
+            Message(Q(info.refusal));
+            return;
+        }
+        QStringList lines;
+        for (const auto& line : info.lines)
+            lines << Q(line);
+        if (!lines.isEmpty())
+            MemoSplitInfo->setPlainText(lines.join(QLatin1Char('\n')));
+    } catch (const std::exception& e) {
+        Message(Q(e.what()));
+    }
 }
 
 void TFormMain::BitBtnLoadFileClick() {
@@ -532,8 +552,24 @@ void TFormMain::BitBtnLoadFileClick() {
 }
 
 void TFormMain::AnalyseSplitFile(const QString& path) {
-    // Stand-in until the split planning is wired in.
-    Q_UNUSED(path);
+    const SplitControlValues values{SpinEditParts->value(), ComboBoxSizeType->currentIndex(),
+                                    SpinEditSize->value()};
+    const SplitAnalysis a =
+        trevo::AnalyseSplitFile(S(path), values, S(QLocale().decimalPoint()));
+    if (a.SetStatus)
+        SetStatus(a.StatusText);
+    if (a.Failed()) {
+        Message(Q(a.Message));
+        GroupBoxSplitEvery->setEnabled(false);
+        return;
+    }
+    // A new bound may move a value, which runs this analysis once more from inside; that
+    // inner run finds the bounds already set and shows the same texts.
+    SpinEditParts->setRange(a.PartsMin, a.PartsMax);
+    LabelInfoMB->setText(Q(a.InfoMB));
+    SpinEditSize->setMinimum(a.SizeMin);
+    LabelInfoParts->setText(Q(a.InfoParts));
+    GroupBoxSplitEvery->setEnabled(true);
 }
 
 void TFormMain::SpinEditPartsChange() { AnalyseSplitFile(EditLoadSplitFile->text()); }
@@ -555,11 +591,134 @@ void TFormMain::BitBtnSplitClick() {
         return;
     }
     BeginJob(JobSlot::Split);
-    CancelJob(JobSlot::Split);
+    if (PageControlMode->currentIndex() == 1)
+        BitBtnSplitClickFile();
+    else
+        BitBtnSplitClickLOF();
+}
+
+void TFormMain::BitBtnSplitClickLOF() {
+    const std::string path = S(EditLoadLOFix->text());
+    const bool writeLog = CheckBoxGenerateLog->isChecked();
+    const bool checkHashes = CheckBoxEnableHashing->isChecked();
+    LOFixStart start;
+    try {
+        start = CheckLOFixStart(path, S(EditOutputPath->text()), writeLog, *this);
+    } catch (const std::exception& e) {
+        RefuseJob(JobSlot::Split, Q(e.what()));
+        return;
+    }
+    if (!start.start) {
+        RefuseJob(JobSlot::Split, Q(start.message));
+        return;
+    }
+    const ExtractReport report{[this] { MemoSplitInfo->clear(); },
+                               [this](const std::string& line) {
+                                   MemoSplitInfo->appendPlainText(Q(line));
+                               }};
+    EndJobClick(JobSlot::Split, RunEngine(JobSlot::Split, [&] {
+                    ExtractEngine(path, start.outputFolder, writeLog, checkHashes, *this, report);
+                }));
+}
+
+void TFormMain::BitBtnSplitClickFile() {
+    if (EditLoadSplitFile->text().isEmpty()) {
+        RefuseJob(JobSlot::Split, QTr(Rs::please_load_a_split_file));
+        return;
+    }
+    SplitRequest request;
+    request.InputPath = S(EditLoadSplitFile->text());
+    request.OutputFolder = ExtractionOutputFolder(S(EditOutputPath->text()), request.InputPath);
+    request.WriteLog = CheckBoxGenerateLog->isChecked();
+    request.Mode =
+        RadioButtonSplitEqually->isChecked() ? SplitMode::IntoParts : SplitMode::AfterSize;
+    request.PartsWanted = SpinEditParts->value();
+    request.SizeValue = SpinEditSize->value();
+    request.UnitBytes = SizeUnits[static_cast<std::size_t>(ComboBoxSizeType->currentIndex())].Bytes;
+    try {
+        const std::string refusal = SplitRefusal(request);
+        if (!refusal.empty()) {
+            RefuseJob(JobSlot::Split, Q(refusal));
+            return;
+        }
+    } catch (const std::exception& e) {
+        RefuseJob(JobSlot::Split, Q(e.what()));
+        return;
+    }
+    EndJobClick(JobSlot::Split,
+                RunEngine(JobSlot::Split, [&] { SplitEngine(request, *this); }));
 }
 
 // ---- Command line ---------------------------------------------------------------------------
 
-void TFormMain::DispatchCommandLine() {}
+namespace {
+bool IsContainerPath(const std::string& path) {
+    const std::string ext = AsciiUpper(ExtractFileExt(path));
+    return ext == ".LOFI" || ext == ".LOFX";
+}
+} // namespace
+
+void TFormMain::RefuseCommandLine() {
+    exitStatus_ = 2;
+    close();
+}
+
+void TFormMain::DispatchCommandLine() {
+    const QString& word = arguments_[1];
+    const auto arg = [this](int i) {
+        return i < arguments_.size() ? S(arguments_[i]) : std::string();
+    };
+    if (word == QLatin1String("join")) {
+        joinList_.RemoveAll();
+        AddFilesToJoinList(arguments_.mid(2));
+        if (joinList_.Count() == 0)
+            return RefuseCommandLine();
+        PageControlMain->setCurrentIndex(0);
+        closeWhenDone_ = true;
+        commandLineJob_ = true;
+        BitBtnJoinClick();
+    } else if (word == QLatin1String("splitlof")) {
+        if (!FileExists(arg(2)) || !IsContainerPath(arg(2)) || !IsDirectory(arg(3)))
+            return RefuseCommandLine();
+        EditLoadLOFix->setText(arguments_[2]);
+        EditOutputPath->setText(Q(IncludeTrailingDelimiter(arg(3))));
+        PageControlMain->setCurrentIndex(1);
+        PageControlMode->setCurrentIndex(0);
+        closeWhenDone_ = true;
+        commandLineJob_ = true;
+        BitBtnSplitClick();
+    } else if (word == QLatin1String("splitfile")) {
+        if (!IsAllDigits(arg(2)) || !FileExists(arg(3)) || !IsDirectory(arg(4)))
+            return RefuseCommandLine();
+        EditLoadSplitFile->setText(arguments_[3]);
+        EditOutputPath->setText(Q(IncludeTrailingDelimiter(arg(4))));
+        PageControlMain->setCurrentIndex(1);
+        PageControlMode->setCurrentIndex(1);
+        RadioButtonSplitEqually->setChecked(true);
+        bool converted = false;
+        const int parts = arguments_[2].toInt(&converted, 10);
+        if (!converted) {
+            // Digits that do not fit a 32-bit count: no job, the window stays as filled.
+            exitStatus_ = 2;
+            Message(QStringLiteral("\"%1\" is an invalid integer").arg(arguments_[2]));
+            return;
+        }
+        SpinEditParts->setValue(parts);
+        closeWhenDone_ = true;
+        commandLineJob_ = true;
+        BitBtnSplitClick();
+    } else if (word == QLatin1String("loadlofi")) {
+        if (!FileExists(arg(2)) || !IsContainerPath(arg(2)))
+            return RefuseCommandLine();
+        EditLoadLOFix->setText(arguments_[2]);
+        if (EditOutputPath->text().isEmpty())
+            EditOutputPath->setText(Q(ExtractFilePath(arg(2))));
+        LoadLOFixInfo(EditLoadLOFix->text());
+        PageControlMain->setCurrentIndex(1);
+        PageControlMode->setCurrentIndex(0);
+    } else {
+        RefuseCommandLine();
+    }
+}
 
 } // namespace trevo

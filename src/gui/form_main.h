@@ -6,8 +6,10 @@
 
 #include "app/event_throttle.h"
 #include "app/job_control.h"
+#include "extract/extract_engine.h"
 #include "join/join_engine.h"
 #include "join/join_list.h"
+#include "split/split_engine.h"
 
 #include <QMainWindow>
 #include <QStringList>
@@ -80,6 +82,10 @@ public:
 
     // The engines the job buttons run; tests put fakes here.
     std::function<void(const JoinRequest&, JobControl&)> JoinEngine = JoinFiles;
+    std::function<void(const std::string& path, const std::string& outputFolder, bool writeLog,
+                       bool checkHashes, JobControl&, const ExtractReport&)>
+        ExtractEngine = ExtractLOFix;
+    std::function<void(const SplitRequest&, JobControl&)> SplitEngine = SplitPlainFile;
 
     // The exit status the program ends with: 0 normal end, 1 a command-line job that was
     // aborted or failed, 2 a refused command line.
@@ -168,7 +174,13 @@ private:
     // Runs a job's engine and turns a failure that leaves it into a message box.
     template <typename Engine> bool RunEngine(JobSlot slot, Engine&& engine);
     void DispatchCommandLine();
-    void CloseAfterJob();
+    void RefuseCommandLine();
+    // Ends a job's click: the button shows its idle word, a command-line job's outcome is
+    // kept for the exit status, and the window closes when it should.
+    void EndJobClick(JobSlot slot, bool finished);
+    void RefuseJob(JobSlot slot, const QString& message);
+    void BitBtnSplitClickLOF();
+    void BitBtnSplitClickFile();
 
     QStringList arguments_;
     QString programFolder_;

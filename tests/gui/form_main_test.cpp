@@ -372,8 +372,9 @@ void FormMainTest::dropRouting() {
     const QString folder = QString::fromStdString(dir.Folder());
     std::filesystem::create_directory(dir.Path("dir"));
     std::filesystem::create_directory(dir.Path("dir.lofi"));
-    for (const char* name : {"a", "b", "c", "d", "set.lofi", "set.LoFi", "set.LOFX", "dir.lofi/a"})
+    for (const char* name : {"a", "b", "c", "d", "set.lofi", "set.LoFi", "dir.lofi/a"})
         dir.Write(name, "abc");
+    dir.Write("set.LOFX", std::string(8, '\0')); // an empty set: a trailer of 0
 
     WindowFixture w;
     TFormMain& f = *w.form;
