@@ -9,7 +9,6 @@
 #include <mutex>
 #include <thread>
 #include <utility>
-#include <vector>
 
 namespace trevo {
 namespace {
@@ -78,11 +77,12 @@ void TMd5Thread::Execute() {
         Md5 md5;
         // No input: a file that cannot be opened hashes as empty input.
         if (std::unique_ptr<HashInput> input = open_(path_)) {
-            std::vector<char> buffer(kCopyBlockSize);
+            // Left uninitialised: a small file touches only the pages it fills.
+            const auto buffer = std::make_unique_for_overwrite<char[]>(kCopyBlockSize);
             while (!handOver_.Stop.load(std::memory_order_relaxed)) {
-                const std::size_t got = input->Read(buffer.data(), buffer.size());
-                md5.Update(buffer.data(), got);
-                if (got < buffer.size())
+                const std::size_t got = input->Read(buffer.get(), kCopyBlockSize);
+                md5.Update(buffer.get(), got);
+                if (got < kCopyBlockSize)
                     break;
             }
         }
