@@ -1,0 +1,79 @@
+// Hashes files from the command line the way the join and the extraction do: each file
+// through HashFile (one worker per file, the waiting side handling events), with a job
+// control that shows nothing. Prints "HASH  path" per file, like md5sum.
+//   trevo_md5_cli FILE...            through HashFile
+//   trevo_md5_cli --direct FILE...   Md5 on this thread, no worker (for comparison)
+#include "app/event_throttle.h"
+#include "app/file_io.h"
+#include "app/job_control.h"
+#include "formats/hash_file.h"
+#include "formats/md5.h"
+
+#include <cstdio>
+#include <cstring>
+#include <exception>
+#include <memory>
+#include <string>
+
+namespace {
+
+class QuietJobControl : public trevo::JobSlots {
+  public:
+    // The window would handle its events here; the throttle keeps the cost of asking the
+    // same as in the program.
+    void PumpEvents() override { (void)throttle_.Due(); }
+    void SetStatus(const std::string&) override {}
+    void EnableJoinControls(bool) override {}
+    void EnableSplitControls(bool) override {}
+
+  protected:
+    void ShowJobButton(trevo::JobSlot, const std::string&, bool) override {}
+    void ShowBar(trevo::Bar, std::int32_t, std::int32_t) override {}
+
+  private:
+    trevo::EventThrottle throttle_;
+};
+
+std::string HashDirect(const std::string& path) {
+    trevo::Md5 md5;
+    trevo::File in;
+    try {
+        in.Open(path, trevo::File::Mode::Read);
+    } catch (const trevo::FileError&) {
+        return trevo::Md5::HashText(md5.Final());
+    }
+    const auto buffer = std::make_unique_for_overwrite<char[]>(trevo::kCopyBlockSize);
+    for (;;) {
+        const std::size_t got = in.Read(buffer.get(), trevo::kCopyBlockSize);
+        md5.Update(buffer.get(), got);
+        if (got < trevo::kCopyBlockSize)
+            break;
+    }
+    return trevo::Md5::HashText(md5.Final());
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    int first = 1;
+    const bool direct = argc > 1 && std::strcmp(argv[1], "--direct") == 0;
+    if (direct)
+        ++first;
+    if (first >= argc) {
+        std::fputs("usage: trevo_md5_cli [--direct] FILE...\n", stderr);
+        return 2;
+    }
+    QuietJobControl jc;
+    jc.BeginJob(trevo::JobSlot::Join);
+    try {
+        for (int i = first; i < argc; ++i) {
+            const std::string hash =
+                direct ? HashDirect(argv[i]) : HashFile(argv[i], jc, trevo::JobSlot::Join).value();
+            std::printf("%s  %s\n", hash.c_str(), argv[i]);
+        }
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "trevo_md5_cli: %s\n", e.what());
+        return 1;
+    }
+    return 0;
+}
