@@ -38,7 +38,8 @@ struct TFileIndex {
 // hash text (kNoHash when the join runs without hashing).
 TFileIndex MakeEntry(const std::string& path, std::int64_t fileSize, std::string_view hashText);
 
-// The entry's bytes on disk: the 52-byte header, then the name bytes.
+// The entry's bytes on disk: the 52-byte header with the fields as they are, then the name
+// bytes as held (MakeEntry keeps NameLength equal to their count).
 std::string EncodeEntry(const TFileIndex& entry);
 void WriteEntry(File& out, const TFileIndex& entry);
 
@@ -46,7 +47,8 @@ enum class ContainerKind { None, Lofi, Lofx };
 
 // Told by the extension alone (".lofi" / ".lofx" in any letter case).
 ContainerKind KindOfPath(std::string_view path);
-// The file that holds the data: a LOFi's path without its last character; a LOFx itself.
+// The file that holds the data: a LOFi's path without its last character; a LOFx itself
+// (any other path is returned unchanged).
 std::string DataFileOf(std::string_view containerPath);
 
 // Names of a join's outputs, from the LOF path (first joined file + ".lof").
@@ -66,8 +68,9 @@ IndexArea LocateIndex(File& container, ContainerKind kind);
 
 // Reads the entries of the index area [area.start, area.end) of an open file, in order.
 // Records whose marker is not "FILE" are dropped with their name bytes. A damaged record
-// (a header cut short, a name length that is negative or runs past the area) ends the
-// reading; the entries before it are kept. Never allocates more than the area holds.
+// (a header cut short, a name length that is negative, runs past the area or exceeds the
+// 32-bit count readers use) ends the reading; the entries before it are kept. Never
+// allocates more than the area holds; a file that ends before the area does ends it too.
 // beforeRecord runs before each header is read.
 std::vector<TFileIndex> ReadIndex(File& in, IndexArea area,
                                   const std::function<void()>& beforeRecord = {});
