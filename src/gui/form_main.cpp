@@ -346,7 +346,12 @@ template <typename Engine> bool TFormMain::RunEngine(JobSlot slot, Engine&& engi
     } catch (const std::exception& e) {
         // The engine has closed its files; whatever left it, the slot goes back to idle.
         AbandonJob(*this, slot);
-        Message(QString::fromStdString(e.what()));
+        // A job started from the command line ends the program after a failure, with the
+        // error on standard error and the exit status; no box waits for a user there.
+        if (commandLineJob_)
+            MessageBox::Print(QString::fromStdString(e.what()));
+        else
+            Message(QString::fromStdString(e.what()));
         return false;
     }
 }
@@ -446,6 +451,13 @@ void TFormMain::RefreshJoinListView() {
     }
     ListViewFiles->setUpdatesEnabled(true);
     syncingSelection_ = false;
+}
+
+void TFormMain::ListViewFilesDragDrop(int dropRow) {
+    if (dropRow < 0)
+        return;
+    joinList_.DropSelectedBefore(static_cast<std::size_t>(dropRow));
+    RefreshJoinListView();
 }
 
 void TFormMain::BitBtnAddClick() {

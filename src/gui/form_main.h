@@ -66,6 +66,8 @@ public:
     void BitBtnMoveUpClick();
     void BitBtnMoveDownClick();
     void BitBtnJoinClick();
+    // Rows dragged within the list and dropped on row dropRow.
+    void ListViewFilesDragDrop(int dropRow);
     void AddFilesToJoinList(const QStringList& paths);
     JoinList& JoinRows() { return joinList_; }
     // Shows the join list's rows and selection in the list view.

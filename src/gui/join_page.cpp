@@ -3,6 +3,10 @@
 #include "pages.h"
 
 #include <QApplication>
+#include <QDragMoveEvent>
+#include <QDropEvent>
+#include <QMimeData>
+#include <QUrl>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QPushButton>
@@ -11,16 +15,56 @@
 #include <QVBoxLayout>
 
 namespace trevo {
+namespace {
+
+// The list of files to join. Rows dragged within the list move to just before the row
+// they are dropped on; files dragged in from the desktop go through the window's drop
+// routing like files dropped anywhere else on it.
+class JoinListView : public QTreeWidget {
+public:
+    JoinListView(TFormMain& form, QWidget* parent) : QTreeWidget(parent), form_(form) {
+        setDragEnabled(true);
+        setAcceptDrops(true);
+        setDragDropMode(QAbstractItemView::DragDrop);
+        setDefaultDropAction(Qt::MoveAction);
+    }
+
+protected:
+    void dragEnterEvent(QDragEnterEvent* event) override { event->acceptProposedAction(); }
+    void dragMoveEvent(QDragMoveEvent* event) override { event->acceptProposedAction(); }
+    void dropEvent(QDropEvent* event) override {
+        if (event->source() == this) {
+            // The rows move in the model; Qt's own move of the items is not used.
+            QTreeWidgetItem* target = itemAt(event->position().toPoint());
+            event->setDropAction(Qt::IgnoreAction);
+            event->accept();
+            if (target)
+                form_.ListViewFilesDragDrop(indexOfTopLevelItem(target));
+            return;
+        }
+        QStringList paths;
+        for (const QUrl& url : event->mimeData()->urls())
+            if (url.isLocalFile())
+                paths << url.toLocalFile();
+        event->acceptProposedAction();
+        if (!paths.isEmpty())
+            form_.FormDropFiles(paths);
+    }
+
+private:
+    TFormMain& form_;
+};
+
+} // namespace
 
 QWidget* BuildJoinPage(TFormMain& f) {
     auto* page = Named(new QWidget, "TabSheetJoin");
 
-    f.ListViewFiles = Named(new QTreeWidget(page), "ListViewFiles");
+    f.ListViewFiles = Named(new JoinListView(f, page), "ListViewFiles");
     f.ListViewFiles->setColumnCount(2);
     f.ListViewFiles->setRootIsDecorated(false);
     f.ListViewFiles->setSelectionMode(QAbstractItemView::ExtendedSelection);
     f.ListViewFiles->setUniformRowHeights(true);
-    f.ListViewFiles->setAcceptDrops(false);
     f.ListViewFiles->header()->setMinimumSectionSize(60);
     f.ListViewFiles->header()->resizeSection(0, 270);
     f.ListViewFiles->header()->resizeSection(1, 100);

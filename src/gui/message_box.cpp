@@ -3,6 +3,8 @@
 #include <QApplication>
 #include <QMessageBox>
 
+#include <cstdio>
+
 namespace trevo {
 namespace {
 MessageBox::Recorder& CurrentRecorder() {
@@ -11,7 +13,14 @@ MessageBox::Recorder& CurrentRecorder() {
 }
 } // namespace
 
+void MessageBox::Print(const QString& text) {
+    std::fprintf(stderr, "Trevo: %s\n", text.toLocal8Bit().constData());
+    std::fflush(stderr);
+}
+
 void MessageBox::Show(QWidget* parent, const QString& text) {
+    // Scripts that run a job from the command line see why it stopped.
+    Print(text);
     if (CurrentRecorder()) {
         CurrentRecorder()(text);
         return;

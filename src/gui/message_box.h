@@ -1,6 +1,7 @@
 #pragma once
 // The program's message box: a modal box with a text and an OK button, titled with the
-// application title. Tests install a recorder instead, so no test waits on a modal box.
+// application title. The text also goes to standard error, for scripts that run a job
+// from the command line. Tests install a recorder instead, so no test waits on a box.
 
 #include <QString>
 
@@ -13,6 +14,9 @@ namespace trevo {
 class MessageBox {
 public:
     static void Show(QWidget* parent, const QString& text);
+    // Only the standard-error line, for a job run from the command line that must not wait
+    // for a user.
+    static void Print(const QString& text);
 
     // While a recorder is installed, Show hands it the text and returns at once.
     using Recorder = std::function<void(const QString& text)>;

@@ -1,0 +1,175 @@
+// The command line, run as a real process: the four command words, the tests each makes
+// before it fills the window, the jobs it starts, and the exit status scripts rely on.
+#include "process_runner.h"
+#include "temp_dir.h"
+
+#include "formats/lof_format.h"
+#include "lof_fixtures.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+
+namespace trevo::test {
+namespace {
+
+class CommandLine : public ::testing::Test {
+protected:
+    void SetUp() override {
+        program = dir.Path("prog");
+        data = dir.Path("data");
+        out = dir.Path("out");
+        fs::create_directories(data);
+        fs::create_directories(out);
+        fs::create_directories(dir.Path("xdg"));
+        MakeProgramFolder(program, DeliveredSettings());
+    }
+    ProcessResult Run(const std::vector<std::string>& args, std::chrono::milliseconds limit = 20s) {
+        return RunProgram(program, args, limit, {"XDG_DATA_HOME=" + dir.Path("xdg")});
+    }
+    std::string DataFile(const std::string& name, const std::string& bytes) {
+        const std::string path = data + "/" + name;
+        WriteAll(path, bytes);
+        return path;
+    }
+    std::vector<std::string> Listing(const std::string& folder) {
+        std::vector<std::string> names;
+        for (const auto& e : fs::directory_iterator(folder))
+            names.push_back(e.path().filename().string());
+        std::sort(names.begin(), names.end());
+        return names;
+    }
+
+    TempDir dir;
+    std::string program, data, out;
+};
+
+TEST_F(CommandLine, RefusedCommandLinesCloseAtOnceWithStatus2AndWriteNothing) {
+    const std::string file = DataFile("movie.avi", PatternBytes(3000));
+    const std::vector<std::vector<std::string>> cases = {
+        {"JOIN", file},                          // the command word is compared with its case
+        {"join"},                                // nothing to join
+        {"frobnicate", file},                    // no such command word
+        {"splitfile", "3x", file, out},          // the count is not all digits
+        {"splitfile", "3", file, out + "/none"}, // the output folder does not exist
+        {"splitfile", "3", data + "/none", out}, // the file does not exist
+        {"splitfile", "3"},                      // arguments missing
+        {"splitlof", file, out},                 // not a LOFi or LOFx
+        {"loadlofi", data + "/missing.lofi"},    // no such file
+    };
+    for (const auto& args : cases) {
+        const ProcessResult r = Run(args);
+        EXPECT_TRUE(r.exited) << args[0] << " " << (args.size() > 1 ? args[1] : "");
+        EXPECT_EQ(r.status, 2) << args[0] << " " << (args.size() > 1 ? args[1] : "");
+        EXPECT_EQ(r.errorText, "") << "closes without a message";
+    }
+    EXPECT_EQ(Listing(data), std::vector<std::string>{"movie.avi"});
+    EXPECT_TRUE(Listing(out).empty());
+}
+
+TEST_F(CommandLine, JoinOfTwoFilesWritesTheSetBesideTheFirstAndEnds) {
+    const std::string a = DataFile("a.txt", "abc");
+    const std::string b = DataFile("b.bin", PatternBytes(5000));
+    const ProcessResult r = Run({"join", a, b});
+    ASSERT_TRUE(r.exited);
+    EXPECT_EQ(r.status, 0) << r.errorText;
+    EXPECT_EQ(ReadAll(a + ".lof"), "abc" + PatternBytes(5000));
+    const auto entries = ReadIndexBytes(ReadAll(a + ".lofi"));
+    ASSERT_EQ(entries.size(), 2u);
+    EXPECT_EQ(entries[0].NameText(), "a.txt");
+    EXPECT_EQ(entries[0].HashText(), "900150983CD24FB0D6963F7D28E17F72");
+    EXPECT_EQ(entries[1].NameText(), "b.bin");
+    EXPECT_EQ(entries[1].FileSize, 5000);
+}
+
+TEST_F(CommandLine, JoinOfAMissingFileFailsWithStatus1) {
+    const std::string a = DataFile("a.txt", "abc");
+    const ProcessResult r = Run({"join", a, data + "/gone.txt"});
+    ASSERT_TRUE(r.exited) << "a failed job ends the program when it was started from here";
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.errorText.find("gone.txt"), std::string::npos) << r.errorText;
+}
+
+TEST_F(CommandLine, SplitlofWithMixedCaseIndexExtractsIntoTheFolderGivenWithoutDelimiter) {
+    const auto set = BuildLofSet({Hashed("one.txt", "first"), Hashed("two.txt", "second")});
+    WriteAll(data + "/set.LoFi", set.index);
+    WriteAll(data + "/set.LoF", set.data);
+    const ProcessResult r = Run({"splitlof", data + "/set.LoFi", out});
+    ASSERT_TRUE(r.exited);
+    EXPECT_EQ(r.status, 0) << r.errorText;
+    EXPECT_EQ(ReadAll(out + "/[1]one.txt"), "first");
+    EXPECT_EQ(ReadAll(out + "/[2]two.txt"), "second");
+}
+
+TEST_F(CommandLine, SplitlofWithTheLofMissingNamesItAndKeepsTheWindowOpen) {
+    const auto set = BuildLofSet({Hashed("one.txt", "first")});
+    WriteAll(data + "/set.lofi", set.index);
+    const ProcessResult r = Run({"splitlof", data + "/set.lofi", out}, 3s);
+    EXPECT_FALSE(r.exited) << "the window stays open after a refused start";
+    EXPECT_NE(r.errorText.find("LOF file " + data + "/set.lof not found."), std::string::npos)
+        << r.errorText;
+    EXPECT_TRUE(Listing(out).empty());
+}
+
+struct SplitfileCase {
+    const char* count;
+    std::size_t size;
+    std::size_t parts;
+};
+
+class Splitfile : public CommandLine, public ::testing::WithParamInterface<SplitfileCase> {};
+
+TEST_P(Splitfile, SplitsIntoEqualPartsWithinTheBounds) {
+    const auto [count, size, parts] = GetParam();
+    const std::string bytes = PatternBytes(size);
+    const std::string file = DataFile("data", bytes);
+    const ProcessResult r = Run({"splitfile", count, file, out});
+    ASSERT_TRUE(r.exited);
+    EXPECT_EQ(r.status, 0) << r.errorText;
+    const auto names = Listing(out);
+    ASSERT_EQ(names.size(), parts);
+    std::string joined;
+    for (const auto& name : names)
+        joined += ReadAll(out + "/" + name);
+    EXPECT_EQ(joined, bytes);
+    EXPECT_EQ(names.front(), "data.001");
+}
+
+INSTANTIATE_TEST_SUITE_P(Counts, Splitfile,
+                         ::testing::Values(SplitfileCase{"3", 10000, 3}, SplitfileCase{"0", 100, 2},
+                                           SplitfileCase{"1", 100, 2},
+                                           SplitfileCase{"5000", 10, 10},
+                                           SplitfileCase{"5000", 5000, 999}),
+                         [](const auto& info) {
+                             return "count" + std::string(info.param.count) + "_size" +
+                                    std::to_string(info.param.size);
+                         });
+
+TEST_F(CommandLine, SplitfileWithACountBeyond32BitsShowsAnInvalidIntegerAndRunsNoJob) {
+    const std::string file = DataFile("data", PatternBytes(100));
+    const ProcessResult r = Run({"splitfile", "99999999999", file, out}, 3s);
+    EXPECT_FALSE(r.exited);
+    EXPECT_NE(r.errorText.find("\"99999999999\" is an invalid integer"), std::string::npos)
+        << r.errorText;
+    EXPECT_TRUE(Listing(out).empty());
+}
+
+TEST_F(CommandLine, LoadlofiOpensTheSetAndRunsNoJobEvenWithASurplusArgument) {
+    const auto set = BuildLofSet({Hashed("one.txt", "first")});
+    WriteAll(data + "/set.lofx", LofxBytes(set));
+    const ProcessResult r = Run({"loadlofi", data + "/set.lofx", "surplus"}, 3s);
+    EXPECT_FALSE(r.exited) << "the window stays open for the user";
+    EXPECT_EQ(r.errorText, "");
+    EXPECT_EQ(Listing(data), std::vector<std::string>{"set.lofx"});
+}
+
+TEST_F(CommandLine, NoArgumentsOpensTheWindow) {
+    const ProcessResult r = Run({}, 2s);
+    EXPECT_FALSE(r.exited);
+}
+
+} // namespace
+} // namespace trevo::test

@@ -1,0 +1,103 @@
+#include "process_runner.h"
+
+#include "temp_dir.h"
+
+#include <cerrno>
+#include <csignal>
+#include <cstdlib>
+#include <filesystem>
+#include <thread>
+
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace fs = std::filesystem;
+
+extern char** environ;
+
+namespace trevo::test {
+
+void MakeProgramFolder(const std::string& folder, const std::string& settingsText) {
+    const fs::path from(TREVO_PROGRAM_DIR);
+    fs::create_directories(folder);
+    fs::copy_file(from / "trevo", fs::path(folder) / "trevo", fs::copy_options::overwrite_existing);
+    for (const char* icon : {"lofi.ico", "lofx.ico"})
+        fs::copy_file(from / icon, fs::path(folder) / icon, fs::copy_options::overwrite_existing);
+    fs::copy(from / "lang", fs::path(folder) / "lang",
+             fs::copy_options::recursive | fs::copy_options::overwrite_existing);
+    if (!settingsText.empty())
+        WriteAll((fs::path(folder) / "Settings.ini").string(), settingsText);
+}
+
+std::string DeliveredSettings() {
+    return ReadAll((fs::path(TREVO_PROGRAM_DIR) / "Settings.ini").string());
+}
+
+ProcessResult RunProgram(const std::string& folder, const std::vector<std::string>& args,
+                         std::chrono::milliseconds limit,
+                         const std::vector<std::string>& extraEnv) {
+    const std::string program = (fs::path(folder) / "trevo").string();
+    // Beside the program folder, so that the folder holds only what the program wrote.
+    const std::string errFile = (fs::path(folder).parent_path() / "stderr.txt").string();
+    std::vector<std::string> env;
+    for (char** e = environ; *e; ++e)
+        if (std::string(*e).rfind("QT_QPA_PLATFORM=", 0) != 0 &&
+            std::string(*e).rfind("XDG_RUNTIME_DIR=", 0) != 0)
+            env.emplace_back(*e);
+    env.emplace_back("QT_QPA_PLATFORM=offscreen");
+    // A runtime folder of its own keeps Qt from warning about a missing one.
+    const fs::path runtime = fs::path(folder).parent_path() / "runtime";
+    fs::create_directories(runtime);
+    fs::permissions(runtime, fs::perms::owner_all, fs::perm_options::replace);
+    env.emplace_back("XDG_RUNTIME_DIR=" + runtime.string());
+    env.insert(env.end(), extraEnv.begin(), extraEnv.end());
+
+    std::vector<char*> argv{const_cast<char*>(program.c_str())};
+    for (const auto& a : args)
+        argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    std::vector<char*> envp;
+    for (auto& e : env)
+        envp.push_back(e.data());
+    envp.push_back(nullptr);
+
+    const pid_t pid = fork();
+    if (pid == 0) {
+        const int fd = ::open(errFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        if (fd >= 0) {
+            dup2(fd, 2);
+            close(fd);
+        }
+        const int devnull = ::open("/dev/null", O_RDWR);
+        dup2(devnull, 0);
+        dup2(devnull, 1);
+        execve(program.c_str(), argv.data(), envp.data());
+        _exit(127);
+    }
+    ProcessResult result;
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    int status = 0;
+    while (true) {
+        const pid_t done = waitpid(pid, &status, WNOHANG);
+        if (done == pid) {
+            result.exited = WIFEXITED(status);
+            result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+            break;
+        }
+        if (std::chrono::steady_clock::now() >= deadline) {
+            kill(pid, SIGKILL);
+            waitpid(pid, &status, 0);
+            break;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    std::error_code ec;
+    if (fs::exists(errFile, ec)) {
+        result.errorText = ReadAll(errFile);
+        fs::remove(errFile, ec);
+    }
+    return result;
+}
+
+} // namespace trevo::test
