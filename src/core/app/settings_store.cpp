@@ -1,0 +1,388 @@
+#include "app/settings_store.h"
+
+#include "app/file_io.h"
+#include "app/platform_text.h"
+
+// The file is UTF-8 and is handled as bytes, so SimpleIni's wide-character converters
+// (and the ConvertUTF sources they need, which Debian's package lacks) are left out.
+// Debian's header keeps the template bodies behind SI_IMPLEMENTATION; this file
+// instantiates them, so it does not depend on the package's compiled library.
+#define SI_NO_CONVERSION
+#define SI_IMPLEMENTATION
+#include <SimpleIni.h>
+
+#include <array>
+#include <charconv>
+#include <cstdlib>
+#include <exception>
+#include <filesystem>
+#include <limits>
+#include <system_error>
+#include <variant>
+
+#ifdef _WIN32
+// windows.h first: the shell headers build on its types.
+#include <windows.h>
+
+#include <knownfolders.h>
+#include <shlobj.h>
+#else
+#include <pwd.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
+
+namespace trevo {
+namespace {
+
+constexpr const char* kSection = "Settings";
+constexpr const char* kWriteTestName = "chk.tmp";
+
+#ifdef _WIN32
+constexpr const char* kLineEnd = "\r\n";
+#else
+constexpr const char* kLineEnd = "\n";
+#endif
+
+// One key of the file: its name, the field it fills, and for the window keys the offset
+// the file adds to the plain value and the flag that records its presence.
+struct KeySpec {
+    const char* name;
+    std::variant<bool Settings::*, std::int32_t Settings::*> field;
+    std::int32_t offset = 0;
+    bool WindowKeysPresent::*present = nullptr;
+};
+
+// The keys in the order in which they are read and written.
+const std::array<KeySpec, 13> kKeys = {{
+    {"EnableHashing", &Settings::EnableHashing},
+    {"Language", &Settings::Language},
+    {"AssociateLOFix", &Settings::AssociateLOFix},
+    {"RunMinimized", &Settings::RunMinimized},
+    {"CloseWhenDone", &Settings::CloseWhenDone},
+    {"GenerateLOFx", &Settings::GenerateLOFx},
+    {"GenerateLog", &Settings::GenerateLog},
+    {"ActiveTab", &Settings::ActiveTab},
+    {"ActiveTabSplit", &Settings::ActiveTabSplit},
+    {"SecretKey1", &Settings::Top, 99999, &WindowKeysPresent::Top},
+    {"SecretKey2", &Settings::Left, 88888, &WindowKeysPresent::Left},
+    {"SecretKey3", &Settings::Height, 77777, &WindowKeysPresent::Height},
+    {"SecretKey4", &Settings::Width, 66666, &WindowKeysPresent::Width},
+}};
+
+bool IsDigit(char c) {
+    return c >= '0' && c <= '9';
+}
+
+// An optional sign followed by one or more decimal digits, nothing else.
+bool IsSignedDecimal(std::string_view text) {
+    if (!text.empty() && (text.front() == '+' || text.front() == '-'))
+        text.remove_prefix(1);
+    if (text.empty())
+        return false;
+    for (char c : text) {
+        if (!IsDigit(c))
+            return false;
+    }
+    return true;
+}
+
+// A signed 32-bit decimal number; anything else, an overflow included, gives nothing.
+std::optional<std::int32_t> ParseInt32(std::string_view text) {
+    if (!IsSignedDecimal(text))
+        return std::nullopt;
+    if (text.front() == '+')
+        text.remove_prefix(1);
+    std::int32_t value = 0;
+    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (ec != std::errc() || end != text.data() + text.size())
+        return std::nullopt;
+    return value;
+}
+
+bool EqualsNoCase(std::string_view a, std::string_view b) {
+    return AsciiUpper(a) == AsciiUpper(b);
+}
+
+// Any decimal number (zero is false, every other number true, however many digits it
+// has), or the words TRUE and FALSE in any case.
+std::optional<bool> ParseBool(std::string_view text) {
+    if (EqualsNoCase(text, "TRUE"))
+        return true;
+    if (EqualsNoCase(text, "FALSE"))
+        return false;
+    if (!IsSignedDecimal(text))
+        return std::nullopt;
+    return text.find_first_not_of("+-0") != std::string_view::npos;
+}
+
+std::string InvalidInteger(const std::string& text) {
+    return "\"" + text + "\" is an invalid integer";
+}
+
+std::string InvalidBoolean(const std::string& text) {
+    return "\"" + text + "\" is not a valid boolean value";
+}
+
+// The whole file at path; raises FileError.
+std::string ReadWholeFile(const std::string& path) {
+    File file(path, File::Mode::Read);
+    std::string data;
+    char block[64 * 1024];
+    for (;;) {
+        const std::size_t got = file.Read(block, sizeof block);
+        if (got == 0)
+            break;
+        data.append(block, got);
+    }
+    file.Close();
+    return data;
+}
+
+bool HasUtf8Signature(const std::string& data) {
+    return data.rfind(SI_UTF8_SIGNATURE, 0) == 0;
+}
+
+// An INI document that keeps key order, comments, and keys and sections it does not know.
+// Keys that occur twice in a section all stay; the first one is the one read.
+void LoadIni(const std::string& path, CSimpleIniA& ini, bool& hadSignature) {
+    ini.SetUnicode(true);
+    ini.SetMultiKey(true);
+    ini.SetSpaces(false);
+    const std::string data = ReadWholeFile(path);
+    hadSignature = HasUtf8Signature(data);
+    if (ini.LoadData(data) < 0)
+        throw FileError(path, "the settings could not be parsed");
+}
+
+// The file that a save replaces: the target of a link rather than the link itself, so
+// that a linked settings file stays linked.
+std::string SaveTarget(const std::string& path) {
+    std::error_code ec;
+    const auto native = ToPath(path);
+    if (std::filesystem::is_symlink(native, ec)) {
+        const auto target = std::filesystem::canonical(native, ec);
+        if (!ec)
+            return PathToUtf8(target);
+    }
+    return path;
+}
+
+// Writes bytes to a temporary file beside target and moves it over target, so that a full
+// disk or another failure leaves the old file whole. Raises FileError.
+void ReplaceFileContents(const std::string& target, const std::string& bytes) {
+    const std::string temporary = target + ".tmp";
+    try {
+        File file(temporary, File::Mode::Create);
+#ifndef _WIN32
+        // Keep the old file's permissions and, where allowed, its owner.
+        struct stat old {};
+        if (::stat(target.c_str(), &old) == 0) {
+            if (::fchmod(file.NativeHandle(), old.st_mode & 07777) != 0) {
+                // The default permissions serve as well.
+            }
+            if (::fchown(file.NativeHandle(), old.st_uid, old.st_gid) != 0) {
+                // Only a privileged process may give the file away; nothing is lost.
+            }
+        }
+#endif
+        file.Write(bytes.data(), bytes.size());
+#ifndef _WIN32
+        if (::fsync(file.NativeHandle()) != 0)
+            ThrowLastError(temporary);
+#endif
+        file.Close();
+        MoveFileReplacing(temporary, target);
+    } catch (...) {
+        DeleteFileQuietly(temporary);
+        throw;
+    }
+}
+
+} // namespace
+
+bool CanWriteToDirectory(const std::string& folder) {
+    if (folder.empty())
+        return false;
+    const std::string path = IncludeTrailingDelimiter(folder) + kWriteTestName;
+    // A link under the test file's name is removed rather than followed, so the test never
+    // empties a file elsewhere.
+    std::error_code ec;
+    if (std::filesystem::is_symlink(ToPath(path), ec))
+        DeleteFileQuietly(path);
+
+    bool created = false;
+    bool ok = false;
+    try {
+        File file(path, File::Mode::Create);
+        created = true;
+        const std::string lines = std::string("Hello") + kLineEnd + "World" + kLineEnd;
+        file.Write(lines.data(), lines.size());
+        file.Close();
+        ok = true;
+    } catch (const std::exception&) {
+        // Any failure simply means the folder cannot be used.
+    }
+    // Also after a failed write, so that no half-written test file stays behind.
+    if (created)
+        DeleteFileQuietly(path);
+    return ok;
+}
+
+std::optional<std::string> FindSettingsFolder(const std::string& fileName,
+                                              const std::string& programFolder,
+                                              const std::string& perUserFolder) {
+    // An empty folder text would name the working folder; it names no candidate here.
+    if (!programFolder.empty()) {
+        const std::string folder = IncludeTrailingDelimiter(programFolder);
+        if (FileExists(folder + fileName)) {
+            if (CanWriteToDirectory(folder))
+                return folder;
+            return std::nullopt;
+        }
+    }
+    if (perUserFolder.empty())
+        return std::nullopt;
+    const std::string folder = IncludeTrailingDelimiter(perUserFolder);
+    // The file is looked for first, so that a folder without one sees no write test.
+    if (FileExists(folder + fileName) && CanWriteToDirectory(folder))
+        return folder;
+    return std::nullopt;
+}
+
+std::string PerUserSettingsFolder() {
+#ifdef _WIN32
+    PWSTR wide = nullptr;
+    std::string base;
+    if (SUCCEEDED(SHGetKnownFolderPath(FOLDERID_LocalAppData, 0, nullptr, &wide)))
+        base = PathToUtf8(std::filesystem::path(wide));
+    CoTaskMemFree(wide);
+    if (base.empty())
+        return {};
+    return IncludeTrailingDelimiter(base) + "Trevo\\";
+#else
+    std::string base;
+    const char* dataHome = std::getenv("XDG_DATA_HOME");
+    if (dataHome != nullptr && dataHome[0] == '/') {
+        base = dataHome;
+    } else {
+        std::string home;
+        if (const char* env = std::getenv("HOME"); env != nullptr && env[0] != '\0') {
+            home = env;
+        } else if (const passwd* pw = ::getpwuid(::getuid()); pw != nullptr && pw->pw_dir) {
+            home = pw->pw_dir;
+        }
+        if (home.empty())
+            return {};
+        base = IncludeTrailingDelimiter(home) + ".local/share";
+    }
+    return IncludeTrailingDelimiter(base) + "Trevo/";
+#endif
+}
+
+ReadSettingsResult ReadSettings(const std::string& path, Settings& inOut) {
+    ReadSettingsResult result;
+    CSimpleIniA ini;
+    bool hadSignature = false;
+    try {
+        LoadIni(path, ini, hadSignature);
+    } catch (const FileError& e) {
+        result.ok = false;
+        result.error = e.what();
+        return result;
+    }
+
+    for (const KeySpec& key : kKeys) {
+        const char* stored = ini.GetValue(kSection, key.name);
+        if (key.present != nullptr) {
+            // A window key has no usable value when missing: "0" would put the window far
+            // off the screen, so the value it has stays.
+            if (stored == nullptr)
+                continue;
+            result.windowKeysPresent.*key.present = true;
+        }
+        const std::string text = stored != nullptr ? stored : "0";
+
+        if (const auto* flag = std::get_if<bool Settings::*>(&key.field)) {
+            const auto value = ParseBool(text);
+            if (!value) {
+                result.ok = false;
+                result.error = InvalidBoolean(text);
+                return result;
+            }
+            inOut.** flag = *value;
+            continue;
+        }
+
+        const auto number = std::get<std::int32_t Settings::*>(key.field);
+        const auto value = ParseInt32(text);
+        if (!value) {
+            result.ok = false;
+            result.error = InvalidInteger(text);
+            return result;
+        }
+        const std::int64_t plain = std::int64_t{*value} - key.offset;
+        if (plain < std::numeric_limits<std::int32_t>::min()) {
+            // Only a window key can leave the 32-bit range, by its offset.
+            result.ok = false;
+            result.error = "\"" + text + "\" is out of range";
+            return result;
+        }
+        inOut.*number = static_cast<std::int32_t>(plain);
+    }
+    return result;
+}
+
+void WriteSettings(const std::string& path, const Settings& settings) {
+    // The file is never created here: a missing one fails to open for reading.
+    CSimpleIniA ini;
+    bool hadSignature = false;
+    LoadIni(path, ini, hadSignature);
+
+    for (const KeySpec& key : kKeys) {
+        std::string text;
+        if (const auto* flag = std::get_if<bool Settings::*>(&key.field)) {
+            text = settings.**flag ? "-1" : "0";
+        } else {
+            // A window value so large that value + offset leaves the 32-bit range would be
+            // unreadable next time; it is stored at the largest readable value instead.
+            std::int64_t stored =
+                std::int64_t{settings.*std::get<std::int32_t Settings::*>(key.field)} + key.offset;
+            if (stored > std::numeric_limits<std::int32_t>::max())
+                stored = std::numeric_limits<std::int32_t>::max();
+            text = std::to_string(stored);
+        }
+        // Replacing keeps the key's place and comment; a key the file lacks is appended.
+        if (ini.SetValue(kSection, key.name, text.c_str(), nullptr, true) < 0)
+            throw FileError(path, "the settings could not be stored");
+    }
+
+    std::string bytes;
+    if (ini.Save(bytes, hadSignature) < 0)
+        throw FileError(path, "the settings could not be stored");
+    ReplaceFileContents(SaveTarget(path), bytes);
+}
+
+LoadSettingsResult LoadSettings(const std::string& fileName, const std::string& programFolder,
+                                const std::string& perUserFolder, Settings& inOut) {
+    LoadSettingsResult result;
+    const auto folder = FindSettingsFolder(fileName, programFolder, perUserFolder);
+    if (!folder)
+        return result;
+    result.found = true;
+    const ReadSettingsResult read = ReadSettings(*folder + fileName, inOut);
+    result.error = read.error;
+    result.windowKeysPresent = read.windowKeysPresent;
+    return result;
+}
+
+bool SaveSettings(const std::string& fileName, const std::string& programFolder,
+                  const std::string& perUserFolder, const Settings& settings) {
+    const auto folder = FindSettingsFolder(fileName, programFolder, perUserFolder);
+    if (!folder)
+        return false;
+    WriteSettings(*folder + fileName, settings);
+    return true;
+}
+
+} // namespace trevo
