@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <limits>
+#include <stdexcept>
 
 namespace trevo {
 namespace {
@@ -40,7 +41,7 @@ struct OpenFiles {
 };
 
 class Joiner {
-public:
+  public:
     Joiner(const JoinRequest& request, JobControl& jc)
         : r_(request), jc_(jc), out_(request), n_(request.Paths.size()),
           hashes_(n_, std::string(kNoHash)), buffer_(kCopyBlockSize) {}
@@ -74,7 +75,7 @@ public:
         AbandonJob(jc_, JobSlot::Join);
     }
 
-private:
+  private:
     bool Aborted() const { return jc_.IsAbortRequested(JobSlot::Join); }
 
     void HashingPass() {
@@ -198,6 +199,16 @@ std::string JoinRefusal(const JoinRequest& request) {
 }
 
 void JoinFiles(const JoinRequest& request, JobControl& jc) {
+    // The window checks both before it starts the job; the engine checks again so that no
+    // caller can make it empty one of its own inputs.
+    if (request.Paths.empty()) {
+        AbandonJob(jc, JobSlot::Join);
+        throw std::invalid_argument("JoinFiles: no files to join");
+    }
+    if (std::string refusal = JoinRefusal(request); !refusal.empty()) {
+        AbandonJob(jc, JobSlot::Join);
+        throw JoinRefused(refusal);
+    }
     Joiner joiner(request, jc);
     try {
         joiner.Run();

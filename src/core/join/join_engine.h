@@ -5,6 +5,7 @@
 
 #include "app/job_control.h"
 
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -23,9 +24,17 @@ struct JoinRequest {
 // files to join.
 std::string JoinRefusal(const JoinRequest& request);
 
+// Raised by JoinFiles, with JoinRefusal's message, when a request that JoinRefusal would
+// refuse reaches it anyway; nothing has been created or emptied then.
+class JoinRefused : public std::runtime_error {
+  public:
+    using std::runtime_error::runtime_error;
+};
+
 // Runs the join. Ends with FinishJob(JobSlot::Join). A file error closes every open file,
 // logs the error when a log is open, returns the slot to idle and is raised again as
-// FileError for the window to show.
+// FileError for the window to show. A request with no paths (std::invalid_argument) or one
+// that JoinRefusal refuses (JoinRefused) returns the slot to idle and touches no file.
 void JoinFiles(const JoinRequest& request, JobControl& jc);
 
 } // namespace trevo

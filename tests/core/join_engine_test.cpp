@@ -1,0 +1,847 @@
+// The join job: LOF, LOFi and LOFx bytes for awkward sets of files, output names, the status
+// texts, bars and log lines, aborts in each pass, outputs that are inputs, and the failures
+// that must stop the job cleanly (vanished source, read-only folder, full disk, a LOFx name
+// that cannot be replaced, a source that shrinks or grows while it is copied).
+#include "join/join_engine.h"
+
+#include "app/file_io.h"
+#include "app/platform_text.h"
+#include "formats/lof_format.h"
+#include "lof_fixtures.h"
+#include "recording_job_control.h"
+#include "temp_dir.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <ostream>
+#include <stdexcept>
+#include <tuple>
+#include <vector>
+
+#ifdef __linux__
+#include <sys/mount.h>
+#endif
+
+namespace trevo::test {
+namespace {
+
+constexpr std::int64_t kMiB = 1024 * 1024;
+
+JoinRequest Request(std::vector<std::string> paths, bool hashing, bool lofx, bool log) {
+    JoinRequest r;
+    r.Paths = std::move(paths);
+    r.Hashing = hashing;
+    r.MakeLOFx = lofx;
+    r.WriteLog = log;
+    return r;
+}
+
+void RunJoin(const JoinRequest& request, RecordingJobControl& jc) {
+    jc.BeginJob(JobSlot::Join);
+    JoinFiles(request, jc);
+}
+
+// The messages of a log, each without its time stamp; checks the stamp's shape and the
+// CR LF after every line.
+std::vector<std::string> LogMessages(const std::string& path) {
+    const std::string text = ReadAll(path);
+    std::vector<std::string> messages;
+    std::size_t start = 0;
+    while (start < text.size()) {
+        const auto end = text.find("\r\n", start);
+        EXPECT_NE(end, std::string::npos) << "line without CR LF";
+        if (end == std::string::npos)
+            break;
+        const std::string line = text.substr(start, end - start);
+        EXPECT_EQ(line.size() >= 28 ? line.substr(0, 1) + line.substr(24, 4) : line, "[] : ")
+            << line;
+        messages.push_back(line.size() >= 28 ? line.substr(28) : line);
+        start = end + 2;
+    }
+    return messages;
+}
+
+// The entries a join of these (name, bytes) files must write, hashed or not.
+LofSet ExpectedSet(const std::vector<std::pair<std::string, std::string>>& files, bool hashing) {
+    std::vector<FixtureEntry> entries;
+    for (const auto& [name, bytes] : files)
+        entries.push_back(hashing ? Hashed(name, bytes) : Unhashed(name, bytes));
+    return BuildLofSet(entries);
+}
+
+// Distinct positions in the order a bar showed them.
+std::vector<std::int32_t> Moves(const std::vector<std::int32_t>& positions) {
+    std::vector<std::int32_t> moves;
+    for (const auto p : positions)
+        if (moves.empty() || moves.back() != p)
+            moves.push_back(p);
+    return moves;
+}
+
+// The slot is idle again after a job that a file error ended, and the status line does not
+// claim the join was done.
+void ExpectAbandoned(const RecordingJobControl& jc) {
+    EXPECT_FALSE(jc.IsRunning(JobSlot::Join));
+    EXPECT_FALSE(jc.IsAbortRequested(JobSlot::Join));
+    EXPECT_EQ(jc.Caption(JobSlot::Join), "Join");
+    EXPECT_TRUE(jc.ButtonEnabled(JobSlot::Join));
+    EXPECT_TRUE(jc.joinControlsEnabled);
+    EXPECT_EQ(jc.BarPosition(Bar::AllFiles), 0);
+    EXPECT_EQ(jc.BarPosition(Bar::CurrentFile), 0);
+    EXPECT_NE(jc.status, "Join done");
+}
+
+// The slot after an aborted job: idle, the button enabled and reading "Join" again.
+void ExpectAborted(const RecordingJobControl& jc) {
+    EXPECT_EQ(jc.status, "Join aborted");
+    EXPECT_FALSE(jc.IsRunning(JobSlot::Join));
+    EXPECT_EQ(jc.Caption(JobSlot::Join), "Join");
+    EXPECT_TRUE(jc.ButtonEnabled(JobSlot::Join));
+    EXPECT_TRUE(jc.joinControlsEnabled);
+    EXPECT_EQ(jc.BarPosition(Bar::AllFiles), 0);
+    EXPECT_EQ(jc.BarPosition(Bar::CurrentFile), 0);
+}
+
+#ifdef __linux__
+// Open descriptors of this process; a job that ends by an error must leave none behind.
+int OpenDescriptors() {
+    int count = 0;
+    for ([[maybe_unused]] const auto& e : std::filesystem::directory_iterator("/proc/self/fd"))
+        ++count;
+    return count;
+}
+#endif
+
+// ---- The bytes of the outputs ----
+
+struct InputFile {
+    std::string folder; // below the test folder, with a trailing '/', or empty
+    std::string name;
+    std::int64_t size;
+};
+
+struct BytesCase {
+    const char* label;
+    std::vector<InputFile> files;
+};
+
+void PrintTo(const BytesCase& c, std::ostream* os) {
+    *os << c.label;
+}
+
+class JoinBytesTest : public ::testing::TestWithParam<std::tuple<BytesCase, bool, bool>> {};
+
+TEST_P(JoinBytesTest, OutputsHoldTheFilesAndTheirEntriesInListOrder) {
+    const auto& [c, hashing, lofx] = GetParam();
+    TempDir dir;
+    std::vector<std::string> paths;
+    std::vector<std::pair<std::string, std::string>> files;
+    unsigned seed = 1;
+    for (const InputFile& f : c.files) {
+        std::filesystem::create_directories(ToPath(dir.Path(f.folder)));
+        const std::string bytes = PatternBytes(static_cast<std::size_t>(f.size), seed++);
+        paths.push_back(dir.Write(f.folder + f.name, bytes));
+        files.emplace_back(f.name, bytes);
+    }
+    const LofSet expected = ExpectedSet(files, hashing);
+    const std::string lof = paths.front() + ".lof";
+
+    RecordingJobControl jc;
+    RunJoin(Request(paths, hashing, lofx, false), jc);
+
+    EXPECT_EQ(jc.status, "Join done");
+    EXPECT_FALSE(jc.IsRunning(JobSlot::Join));
+    if (lofx) {
+        EXPECT_TRUE(ReadAll(paths.front() + ".lofx") == LofxBytes(expected))
+            << "the LOFx differs from data + index + trailer";
+        EXPECT_FALSE(FileExists(lof));
+        EXPECT_FALSE(FileExists(lof + "i"));
+    } else {
+        EXPECT_TRUE(ReadAll(lof) == expected.data) << "the LOF differs from the files joined";
+        EXPECT_EQ(ReadAll(lof + "i"), expected.index);
+        EXPECT_FALSE(FileExists(paths.front() + ".lofx"));
+    }
+    EXPECT_FALSE(FileExists(lof + ".log"));
+    for (std::size_t i = 0; i < paths.size(); ++i)
+        EXPECT_TRUE(ReadAll(paths[i]) == files[i].second) << "input changed: " << paths[i];
+}
+
+// clang-format off
+const BytesCase kBytesCases[] = {
+    {"EmptyFilesAddNoData", {{"", "a.txt", 3}, {"", "empty", 0}, {"", "b.bin", 100}, {"", "empty", 0}}},
+    {"OnlyAnEmptyFile", {{"", "nothing", 0}}},
+    {"SameNameFromTwoFolders", {{"one/", "x.bin", 5000}, {"two/", "x.bin", 7000}, {"one/", "y", 1}}},
+    {"NamesOutsideAscii", {{"", "ταινία €.bin", 3000}, {"", "日本語.txt", 10}}},
+    {"SizesAroundTheCopyBlock", {{"", "m-1", kMiB - 1}, {"", "m", kMiB}, {"", "m+1", kMiB + 1},
+                                 {"", "2048", 2048}, {"", "2049", 2049}, {"", "2047", 2047}}},
+};
+// clang-format on
+
+INSTANTIATE_TEST_SUITE_P(JoinEngine, JoinBytesTest,
+                         ::testing::Combine(::testing::ValuesIn(kBytesCases), ::testing::Bool(),
+                                            ::testing::Bool()),
+                         [](const auto& info) {
+                             return std::string(std::get<0>(info.param).label) +
+                                    (std::get<1>(info.param) ? "_Hashed" : "_Unhashed") +
+                                    (std::get<2>(info.param) ? "_Lofx" : "_LofLofi");
+                         });
+
+TEST(JoinEngineTest, WorkedExampleByteForByte) {
+    const std::string md5OfAbc = "900150983CD24FB0D6963F7D28E17F72";
+    for (const bool hashing : {true, false}) {
+        for (const bool lofx : {false, true}) {
+            SCOPED_TRACE(std::string(hashing ? "hashed" : "unhashed") + (lofx ? " LOFx" : ""));
+            TempDir dir;
+            const std::string path = dir.Write("a.txt", "abc");
+            const std::string entry = std::string("FILE") + std::string("\x03\0\0\0\0\0\0\0", 8) +
+                                      (hashing ? md5OfAbc : std::string(32, '0')) +
+                                      std::string("\x06\0\0\0\0\0\0\0", 8) +
+                                      std::string("a.txt\0", 6);
+            ASSERT_EQ(entry.size(), 58u);
+
+            RecordingJobControl jc;
+            RunJoin(Request({path}, hashing, lofx, false), jc);
+
+            if (lofx) {
+                const std::string bytes = ReadAll(dir.Path("a.txt.lofx"));
+                EXPECT_EQ(bytes.size(), 69u);
+                EXPECT_EQ(bytes, "abc" + entry + std::string("\x3A\0\0\0\0\0\0\0", 8));
+                EXPECT_FALSE(FileExists(dir.Path("a.txt.lof")));
+                EXPECT_FALSE(FileExists(dir.Path("a.txt.lofi")));
+            } else {
+                EXPECT_EQ(ReadAll(dir.Path("a.txt.lof")), "abc");
+                EXPECT_EQ(ReadAll(dir.Path("a.txt.lofi")), entry);
+            }
+            EXPECT_EQ(ReadAll(path), "abc");
+        }
+    }
+}
+
+TEST(JoinEngineTest, OutputsAreNamedAfterTheFirstFileEvenWithoutExtension) {
+    for (const bool lofx : {false, true}) {
+        TempDir dir;
+        const std::string notes = dir.Write("notes", "first");
+        const std::string other = dir.Write("b.txt", "second");
+        RecordingJobControl jc;
+        RunJoin(Request({notes, other}, false, lofx, true), jc);
+
+        // Only the expected names beside the inputs.
+        std::vector<std::string> names;
+        for (const auto& e : std::filesystem::directory_iterator(ToPath(dir.Folder())))
+            names.push_back(PathToUtf8(e.path().filename()));
+        std::sort(names.begin(), names.end());
+        const std::vector<std::string> expected =
+            lofx ? std::vector<std::string>{"b.txt", "notes", "notes.lof.log", "notes.lofx"}
+                 : std::vector<std::string>{"b.txt", "notes", "notes.lof", "notes.lof.log",
+                                            "notes.lofi"};
+        EXPECT_EQ(names, expected);
+        EXPECT_EQ(LogMessages(dir.Path("notes.lof.log")).front(),
+                  "Start creating " + dir.Path("notes.lof"));
+    }
+}
+
+// ---- Status texts, bars and log lines ----
+
+class JoinProgressTest : public ::testing::TestWithParam<std::tuple<bool, bool>> {};
+
+TEST_P(JoinProgressTest, StatusesBarsAndLogLinesInOrder) {
+    const auto [hashing, lofx] = GetParam();
+    TempDir dir;
+    const std::string a = dir.Write("a.bin", PatternBytes(2621441, 1)); // 2.5 MiB + 1
+    const std::string z = dir.Write("zero", "");
+    const std::string c = dir.Write("c.bin", PatternBytes(2049, 3));
+    const std::string lof = a + ".lof";
+
+    RecordingJobControl jc;
+    // The current-file bar counts the file being hashed: at k while "Hashing k of 3" shows,
+    // until the join pass creates the LOF.
+    std::vector<std::string> hashingMismatches;
+    jc.onPump = [&](RecordingJobControl& j) {
+        if (j.status.starts_with("Hashing ") && !FileExists(lof) &&
+            j.status != "Hashing " + std::to_string(j.BarPosition(Bar::CurrentFile)) + " of 3")
+            hashingMismatches.push_back(j.status);
+    };
+    RunJoin(Request({a, z, c}, hashing, lofx, true), jc);
+    EXPECT_EQ(hashingMismatches, std::vector<std::string>{});
+
+    std::vector<std::string> statuses;
+    if (hashing)
+        statuses = {"Hashing 1 of 3", "Hashing 2 of 3", "Hashing 3 of 3"};
+    for (int k = 0; k < 3; ++k) {
+        statuses.push_back("Creating LOFi");
+        statuses.push_back("Creating LOF");
+    }
+    statuses.push_back("Join done");
+    EXPECT_EQ(jc.statuses, statuses);
+
+    // The current-file bar: 1..3 while hashing, then per file a range of FileSize div 2048
+    // climbing by 512 per MiB copied; the all-files bar stands at k for file k.
+    std::vector<std::int32_t> current = {0};
+    if (hashing)
+        current = {0, 1, 2, 3, 0};
+    for (const std::int32_t p : {512, 1024, 1280, 0, 1, 0})
+        current.push_back(p);
+    EXPECT_EQ(Moves(jc.barPositions[RecordingJobControl::BarIndex(Bar::CurrentFile)]), current);
+    const auto& maxima = jc.barMaxima[RecordingJobControl::BarIndex(Bar::CurrentFile)];
+    ASSERT_GE(maxima.size(), 3u);
+    EXPECT_EQ(std::vector<std::int32_t>(maxima.end() - 3, maxima.end()),
+              (std::vector<std::int32_t>{1280, 0, 1}));
+    if (hashing) {
+        EXPECT_EQ(maxima.front(), 3);
+    }
+    EXPECT_EQ(Moves(jc.barPositions[RecordingJobControl::BarIndex(Bar::AllFiles)]),
+              (std::vector<std::int32_t>{0, 1, 2, 3, 0}));
+    EXPECT_EQ(jc.barMaxima[RecordingJobControl::BarIndex(Bar::AllFiles)].back(), 3);
+
+    std::vector<std::string> lines = {"Start creating " + lof};
+    if (hashing) {
+        const std::pair<std::string, std::string> hashed[] = {
+            {a, Md5Of(ReadAll(a))}, {z, Md5Of("")}, {c, Md5Of(ReadAll(c))}};
+        int k = 1;
+        for (const auto& [path, md5] : hashed) {
+            lines.push_back("Calculating hash key for the file : " + path + " [" +
+                            std::to_string(k++) + " of 3]");
+            lines.push_back("The file : " + path + " has hash key : " + md5);
+        }
+    }
+    int k = 1;
+    for (const std::string name : {"a.bin", "zero", "c.bin"}) {
+        const std::string counted = " [" + std::to_string(k++) + " of 3]";
+        lines.push_back("Start creating LOFi part for : " + name + counted);
+        lines.push_back("LOFi part for : " + name + " created");
+        lines.push_back("Start creating LOF part for : " + name + counted);
+        lines.push_back("LOF part for : " + name + " created");
+    }
+    if (lofx) {
+        lines.push_back("Start creating LOFx");
+        lines.push_back("LOFx created");
+    }
+    lines.push_back("Join done");
+    EXPECT_EQ(LogMessages(lof + ".log"), lines);
+}
+
+INSTANTIATE_TEST_SUITE_P(JoinEngine, JoinProgressTest,
+                         ::testing::Combine(::testing::Bool(), ::testing::Bool()),
+                         [](const auto& info) {
+                             return std::string(std::get<0>(info.param) ? "Hashed" : "Unhashed") +
+                                    (std::get<1>(info.param) ? "_Lofx" : "_LofLofi");
+                         });
+
+TEST(JoinEngineTest, JoiningAgainReplacesEarlierOutputsAndEmptiesTheLog) {
+    for (const bool lofx : {false, true}) {
+        SCOPED_TRACE(lofx ? "LOFx" : "LOF+LOFi");
+        TempDir dir;
+        const std::string a = dir.Write("a.txt", "abc");
+        const std::string b = dir.Write("b.txt", "defg");
+        // Earlier outputs, all longer than the new ones: nothing of them may remain.
+        for (const char* old : {"a.txt.lof", "a.txt.lofi", "a.txt.lofx"})
+            dir.Write(old, PatternBytes(100000, 7));
+        std::string oldLog;
+        for (int i = 0; i < 500; ++i)
+            oldLog += "[2013-05-04 14:03:05.007] : old line\r\n";
+        dir.Write("a.txt.lof.log", oldLog);
+
+        RecordingJobControl jc;
+        RunJoin(Request({a, b}, true, lofx, true), jc);
+
+        const LofSet expected = ExpectedSet({{"a.txt", "abc"}, {"b.txt", "defg"}}, true);
+        if (lofx) {
+            EXPECT_EQ(ReadAll(dir.Path("a.txt.lofx")), LofxBytes(expected));
+            EXPECT_FALSE(FileExists(dir.Path("a.txt.lof")));
+            EXPECT_FALSE(FileExists(dir.Path("a.txt.lofi")));
+        } else {
+            EXPECT_EQ(ReadAll(dir.Path("a.txt.lof")), expected.data);
+            EXPECT_EQ(ReadAll(dir.Path("a.txt.lofi")), expected.index);
+        }
+        const auto lines = LogMessages(dir.Path("a.txt.lof.log"));
+        ASSERT_FALSE(lines.empty());
+        EXPECT_EQ(lines.front(), "Start creating " + dir.Path("a.txt.lof"));
+        EXPECT_EQ(lines.back(), "Join done");
+        EXPECT_EQ(std::count(lines.begin(), lines.end(), "old line"), 0);
+    }
+}
+
+TEST(JoinEngineTest, WithoutLogNoLogIsCreatedAndAnEarlierOneIsKept) {
+    TempDir dir;
+    const std::string a = dir.Write("a.txt", "abc");
+    RecordingJobControl jc;
+    RunJoin(Request({a}, true, false, false), jc);
+    EXPECT_FALSE(FileExists(dir.Path("a.txt.lof.log")));
+
+    const std::string earlier = "[2013-05-04 14:03:05.007] : Join done\r\n";
+    dir.Write("a.txt.lof.log", earlier);
+    for (const bool lofx : {false, true}) {
+        RecordingJobControl again;
+        RunJoin(Request({a}, false, lofx, false), again);
+        EXPECT_EQ(again.status, "Join done");
+        EXPECT_EQ(ReadAll(dir.Path("a.txt.lof.log")), earlier);
+    }
+}
+
+// ---- Aborts ----
+
+TEST(JoinAbortTest, AbortWhileHashingCreatesNoContainer) {
+    for (const bool lofx : {false, true}) {
+        SCOPED_TRACE(lofx ? "LOFx" : "LOF+LOFi");
+        TempDir dir;
+        const std::string a = dir.Write("a.txt", "abc");
+        // Large enough that the wait for its digest handles events at least once.
+        const std::string big = dir.Path("big.bin");
+        WriteAll(big, "");
+        std::filesystem::resize_file(ToPath(big), 64 * kMiB);
+        const std::string c = dir.Write("c.txt", "xyz");
+
+        RecordingJobControl jc;
+        jc.onPump = [](RecordingJobControl& j) {
+            if (j.status == "Hashing 2 of 3" && j.IsRunning(JobSlot::Join))
+                j.RequestAbort(JobSlot::Join); // what a click on "Abort" does
+        };
+        RunJoin(Request({a, big, c}, true, lofx, true), jc);
+
+        ExpectAborted(jc);
+        EXPECT_EQ(jc.statuses,
+                  (std::vector<std::string>{"Hashing 1 of 3", "Hashing 2 of 3", "Join aborted"}));
+        for (const char* absent : {"a.txt.lof", "a.txt.lofi", "a.txt.lofx"})
+            EXPECT_FALSE(FileExists(dir.Path(absent))) << absent;
+        // Nothing is logged for the file whose digest the abort dropped, nor for the next one.
+        EXPECT_EQ(LogMessages(dir.Path("a.txt.lof.log")),
+                  (std::vector<std::string>{
+                      "Start creating " + dir.Path("a.txt.lof"),
+                      "Calculating hash key for the file : " + a + " [1 of 3]",
+                      "The file : " + a + " has hash key : " + Md5Of("abc"),
+                      "Calculating hash key for the file : " + big + " [2 of 3]",
+                      "Join aborted",
+                  }));
+    }
+}
+
+TEST(JoinAbortTest, AbortWhileCopyingKeepsTheDataSoFarAndTheCurrentEntry) {
+    for (const bool lofx : {false, true}) {
+        SCOPED_TRACE(lofx ? "LOFx" : "LOF+LOFi");
+        TempDir dir;
+        const std::string first = PatternBytes(3 * kMiB, 1);
+        const std::string second = PatternBytes(5 * kMiB, 2);
+        const std::string f1 = dir.Write("f1.bin", first);
+        const std::string f2 = dir.Write("f2.bin", second);
+        const std::string f3 = dir.Write("f3.bin", "tail");
+        const std::string lof = f1 + ".lof";
+
+        RecordingJobControl jc;
+        jc.onPump = [&](RecordingJobControl& j) {
+            if (j.status == "Creating LOF" && FileSizeOf(lof) > 3 * kMiB &&
+                j.IsRunning(JobSlot::Join))
+                j.RequestAbort(JobSlot::Join);
+        };
+        RunJoin(Request({f1, f2, f3}, false, lofx, true), jc);
+
+        ExpectAborted(jc);
+        // The LOF: all of f1 and the part of f2 copied before the abort was seen.
+        const std::string data = ReadAll(lof);
+        ASSERT_GT(data.size(), first.size());
+        ASSERT_LT(data.size(), first.size() + second.size());
+        EXPECT_TRUE(data == first + second.substr(0, data.size() - first.size()));
+        // The LOFi: the entries up to and including f2, which states f2's full size.
+        EXPECT_EQ(ReadAll(lof + "i"),
+                  ExpectedSet({{"f1.bin", first}, {"f2.bin", second}}, false).index);
+        // No LOFx step after an abort, so no LOFx whose trailer disagrees with its index.
+        EXPECT_FALSE(FileExists(f1 + ".lofx"));
+
+        const auto lines = LogMessages(lof + ".log");
+        ASSERT_GE(lines.size(), 3u);
+        EXPECT_EQ(std::vector<std::string>(lines.end() - 3, lines.end()),
+                  (std::vector<std::string>{"Start creating LOF part for : f2.bin [2 of 3]",
+                                            "LOF part for : f2.bin created", "Join aborted"}));
+        EXPECT_EQ(std::count(lines.begin(), lines.end(), "Start creating LOFx"), 0);
+    }
+}
+
+TEST(JoinAbortTest, AbortDuringTheLofxStepLetsItFinish) {
+    // An index of more than one copy block (4000 entries with long names), so that the
+    // abort arrives while the index is still being appended.
+    TempDir dir;
+    std::vector<std::string> paths;
+    std::vector<std::pair<std::string, std::string>> files;
+    for (int i = 0; i < 4000; ++i) {
+        const std::string name = std::to_string(i) + std::string(240, 'n');
+        const std::string bytes = i % 1000 == 0 ? PatternBytes(3000, i) : std::string();
+        paths.push_back(dir.Write(name, bytes));
+        files.emplace_back(name, bytes);
+    }
+    const LofSet expected = ExpectedSet(files, false);
+    ASSERT_GT(expected.index.size(), static_cast<std::size_t>(kMiB));
+    const std::string lofx = paths.front() + ".lofx";
+
+    RecordingJobControl jc;
+    bool abortedInLofxStep = false;
+    jc.onPump = [&](RecordingJobControl& j) {
+        // The LOF has been moved to the LOFx name: the index is being appended.
+        if (FileExists(lofx) && !FileExists(paths.front() + ".lof") && j.IsRunning(JobSlot::Join)) {
+            j.RequestAbort(JobSlot::Join);
+            abortedInLofxStep = true;
+        }
+    };
+    RunJoin(Request(paths, false, true, true), jc);
+
+    ASSERT_TRUE(abortedInLofxStep) << "no events were handled during the LOFx step";
+    ExpectAborted(jc);
+    // The whole index and a trailer that agrees with it.
+    EXPECT_TRUE(ReadAll(lofx) == LofxBytes(expected));
+    EXPECT_FALSE(FileExists(paths.front() + ".lofi"));
+    const auto lines = LogMessages(paths.front() + ".lof.log");
+    ASSERT_GE(lines.size(), 3u);
+    EXPECT_EQ(std::vector<std::string>(lines.end() - 3, lines.end()),
+              (std::vector<std::string>{"Start creating LOFx", "LOFx created", "Join aborted"}));
+}
+
+// ---- Outputs that are inputs ----
+
+struct RefusalCase {
+    const char* label;
+    bool lofx;
+    bool log;
+    const char* output; // the output name that is an input
+    bool viaHardLink;   // the input is a hard link to the output; else the output itself
+                        // named through "sub/.."
+    bool refused;       // false: that output is not written by this request
+};
+
+void PrintTo(const RefusalCase& c, std::ostream* os) {
+    *os << c.label;
+}
+
+class JoinRefusalTest : public ::testing::TestWithParam<RefusalCase> {};
+
+TEST_P(JoinRefusalTest, OutputThatIsAnInputIsRefusedBeforeAnythingIsTouched) {
+    const RefusalCase& c = GetParam();
+    TempDir dir;
+    std::filesystem::create_directory(ToPath(dir.Path("sub")));
+    const std::string a = dir.Write("a.txt", "abc");
+    const std::string precious = PatternBytes(5000, 4);
+    const std::string output = dir.Write(c.output, precious);
+    std::string input = dir.Folder() + "sub/../" + c.output;
+    if (c.viaHardLink) {
+        input = dir.Path("linked.bin");
+        std::filesystem::create_hard_link(ToPath(output), ToPath(input));
+    }
+    const JoinRequest request = Request({a, input}, true, c.lofx, c.log);
+
+    if (!c.refused) {
+        EXPECT_EQ(JoinRefusal(request), "");
+        return;
+    }
+    EXPECT_EQ(JoinRefusal(request), "The output file " + output +
+                                        " is one of the files being read. Nothing was written.");
+
+    // Even when called without the check, the engine refuses and touches nothing.
+    RecordingJobControl jc;
+    jc.BeginJob(JobSlot::Join);
+    EXPECT_THROW(JoinFiles(request, jc), JoinRefused);
+    ExpectAbandoned(jc);
+    EXPECT_TRUE(jc.statuses.empty());
+    EXPECT_TRUE(ReadAll(output) == precious);
+    for (const char* name : {"a.txt.lof", "a.txt.lofi", "a.txt.lofx", "a.txt.lof.log"})
+        if (name != std::string(c.output)) {
+            EXPECT_FALSE(FileExists(dir.Path(name))) << name;
+        }
+}
+
+// clang-format off
+const RefusalCase kRefusalCases[] = {
+    {"LofThroughDotDot",        false, false, "a.txt.lof",     false, true},
+    {"LofiThroughHardLink",     false, false, "a.txt.lofi",    true,  true},
+    {"LofiWhenMakingLofx",      true,  false, "a.txt.lofi",    false, true},
+    {"LofxThroughHardLink",     true,  false, "a.txt.lofx",    true,  true},
+    {"LogThroughDotDot",        false, true,  "a.txt.lof.log", false, true},
+    {"LofxNotWritten",          false, true,  "a.txt.lofx",    true,  false},
+    {"LogNotWritten",           true,  false, "a.txt.lof.log", true,  false},
+};
+// clang-format on
+
+INSTANTIATE_TEST_SUITE_P(JoinEngine, JoinRefusalTest, ::testing::ValuesIn(kRefusalCases),
+                         [](const auto& info) { return std::string(info.param.label); });
+
+TEST(JoinRefusalTest, OutputsNotWrittenMayBeJoined) {
+    // A LOFx from an earlier join is an ordinary input to a LOF+LOFi join.
+    TempDir dir;
+    const std::string a = dir.Write("a.txt", "abc");
+    const std::string old = dir.Write("a.txt.lofx", PatternBytes(3000, 5));
+    const JoinRequest request = Request({a, old}, false, false, false);
+    ASSERT_EQ(JoinRefusal(request), "");
+    RecordingJobControl jc;
+    RunJoin(request, jc);
+    EXPECT_EQ(ReadAll(dir.Path("a.txt.lof")), "abc" + PatternBytes(3000, 5));
+    EXPECT_EQ(ReadAll(old), PatternBytes(3000, 5));
+}
+
+TEST(JoinRefusalTest, EmptyListIsNoJob) {
+    RecordingJobControl jc;
+    jc.BeginJob(JobSlot::Join);
+    EXPECT_THROW(JoinFiles(JoinRequest{}, jc), std::invalid_argument);
+    ExpectAbandoned(jc);
+}
+
+// ---- Failed file operations ----
+
+struct BadSourceCase {
+    const char* label;
+    bool folder; // the second input is a folder; else it does not exist
+    bool hashing;
+    bool lofx;
+};
+
+void PrintTo(const BadSourceCase& c, std::ostream* os) {
+    *os << c.label;
+}
+
+class JoinBadSourceTest : public ::testing::TestWithParam<BadSourceCase> {};
+
+TEST_P(JoinBadSourceTest, SourceThatCannotBeOpenedStopsTheJobCleanly) {
+    const BadSourceCase& c = GetParam();
+    TempDir dir;
+    const std::string a = dir.Write("a.txt", PatternBytes(100));
+    const std::string bad = dir.Path("gone.bin");
+    if (c.folder)
+        std::filesystem::create_directory(ToPath(bad));
+    const std::string c3 = dir.Write("c.txt", "never");
+    const std::string lof = a + ".lof";
+
+    RecordingJobControl jc;
+    jc.BeginJob(JobSlot::Join);
+#ifdef __linux__
+    const int descriptors = OpenDescriptors();
+#endif
+    std::string errorText;
+    try {
+        JoinFiles(Request({a, bad, c3}, c.hashing, c.lofx, true), jc);
+        ADD_FAILURE() << "a join with an unreadable source reported success";
+    } catch (const FileError& e) {
+        errorText = e.what();
+        EXPECT_EQ(e.Path(), bad);
+        EXPECT_FALSE(e.SystemText().empty());
+    }
+#ifdef __linux__
+    EXPECT_EQ(OpenDescriptors(), descriptors);
+#endif
+    ExpectAbandoned(jc);
+
+    // What was written before the failure stays; no entry claims the unreadable file.
+    EXPECT_EQ(ReadAll(lof), PatternBytes(100));
+    EXPECT_EQ(ReadAll(lof + "i"), ExpectedSet({{"a.txt", PatternBytes(100)}}, c.hashing).index);
+    EXPECT_FALSE(FileExists(a + ".lofx"));
+    const auto lines = LogMessages(lof + ".log");
+    ASSERT_GE(lines.size(), 2u);
+    EXPECT_EQ(lines[lines.size() - 2], "LOF part for : a.txt created");
+    EXPECT_EQ(lines.back(), errorText);
+    if (c.hashing) { // the hashing pass reads such a file as empty input and goes on
+        EXPECT_NE(std::find(lines.begin(), lines.end(),
+                            "The file : " + bad + " has hash key : " + Md5Of("")),
+                  lines.end());
+    }
+}
+
+// clang-format off
+const BadSourceCase kBadSourceCases[] = {
+    {"MissingUnhashed",      false, false, false},
+    {"MissingHashed",        false, true,  false},
+    {"MissingHashedLofx",    false, true,  true},
+    {"FolderUnhashedLofx",   true,  false, true},
+    {"FolderHashed",         true,  true,  false},
+};
+// clang-format on
+
+INSTANTIATE_TEST_SUITE_P(JoinEngine, JoinBadSourceTest, ::testing::ValuesIn(kBadSourceCases),
+                         [](const auto& info) { return std::string(info.param.label); });
+
+TEST(JoinFailureTest, SourceThatShrinksWhileCopiedIsAFileError) {
+    TempDir dir;
+    const std::string big = dir.Write("big.bin", PatternBytes(4 * kMiB));
+    const std::string c = dir.Write("c.txt", "tail");
+    const std::string lof = big + ".lof";
+
+    RecordingJobControl jc;
+    bool cut = false;
+    jc.onPump = [&](RecordingJobControl& j) {
+        if (!cut && j.status == "Creating LOF" && FileSizeOf(lof) > 0) {
+            std::filesystem::resize_file(ToPath(big), kMiB + kMiB / 2);
+            cut = true;
+        }
+    };
+    jc.BeginJob(JobSlot::Join);
+#ifdef __linux__
+    const int descriptors = OpenDescriptors();
+#endif
+    std::string errorText;
+    try {
+        JoinFiles(Request({big, c}, false, true, true), jc);
+        ADD_FAILURE() << "a source that ended early was joined as if whole";
+    } catch (const FileError& e) {
+        errorText = e.what();
+        EXPECT_EQ(e.Path(), big);
+        EXPECT_NE(errorText.find("4194304"), std::string::npos) << errorText;
+    }
+#ifdef __linux__
+    EXPECT_EQ(OpenDescriptors(), descriptors);
+#endif
+    ASSERT_TRUE(cut);
+    ExpectAbandoned(jc);
+    EXPECT_FALSE(FileExists(big + ".lofx"));
+    const auto lines = LogMessages(lof + ".log");
+    ASSERT_GE(lines.size(), 2u);
+    EXPECT_EQ(lines[lines.size() - 2], "Start creating LOF part for : big.bin [1 of 2]");
+    EXPECT_EQ(lines.back(), errorText);
+}
+
+TEST(JoinFailureTest, SourceThatGrowsWhileCopiedGivesTheSizeItsEntryStates) {
+    TempDir dir;
+    const std::string original = PatternBytes(3 * kMiB + 5, 1);
+    const std::string big = dir.Write("big.bin", original);
+    const std::string c = dir.Write("c.txt", "tail");
+    const std::string lof = big + ".lof";
+
+    RecordingJobControl jc;
+    bool grown = false;
+    jc.onPump = [&](RecordingJobControl& j) {
+        if (!grown && j.status == "Creating LOF" && FileSizeOf(lof) > 0) {
+            std::ofstream(ToPath(big), std::ios::binary | std::ios::app) << PatternBytes(kMiB, 9);
+            grown = true;
+        }
+    };
+    RunJoin(Request({big, c}, true, false, false), jc);
+
+    ASSERT_TRUE(grown);
+    EXPECT_EQ(jc.status, "Join done");
+    // Entry, data and hash all describe the file as it was when its entry was written.
+    const LofSet expected = ExpectedSet({{"big.bin", original}, {"c.txt", "tail"}}, true);
+    EXPECT_TRUE(ReadAll(lof) == expected.data);
+    EXPECT_EQ(ReadAll(lof + "i"), expected.index);
+}
+
+#ifdef __linux__
+// A tmpfs mounted on a fresh folder for the length of one test; the test is skipped where
+// mounting is not permitted (not root, or no mount rights in a container).
+class MountedTmpfs {
+  public:
+    MountedTmpfs(const std::string& folder, const char* options) : folder_(folder) {
+        std::filesystem::create_directory(ToPath(folder));
+        mounted_ = ::mount("tmpfs", folder.c_str(), "tmpfs", 0, options) == 0;
+    }
+    ~MountedTmpfs() {
+        if (mounted_)
+            ::umount2(folder_.c_str(), MNT_DETACH);
+    }
+    MountedTmpfs(const MountedTmpfs&) = delete;
+    MountedTmpfs& operator=(const MountedTmpfs&) = delete;
+    bool Mounted() const { return mounted_; }
+    // Makes the mounted folder read-only, with what was written into it so far.
+    bool MakeReadOnly() {
+        return ::mount("tmpfs", folder_.c_str(), "tmpfs", MS_REMOUNT | MS_RDONLY, nullptr) == 0;
+    }
+
+  private:
+    std::string folder_;
+    bool mounted_ = false;
+};
+
+TEST(JoinFailureTest, ReadOnlyFolderStopsBeforeAnyOutput) {
+    TempDir dir;
+    const std::string folder = dir.Path("disk");
+    MountedTmpfs disk(folder, nullptr);
+    if (!disk.Mounted())
+        GTEST_SKIP() << "mounting a tmpfs is not permitted here";
+    const std::string a = folder + "/a.txt";
+    WriteAll(a, "abc");
+    if (!disk.MakeReadOnly())
+        GTEST_SKIP() << "remounting a tmpfs read-only is not permitted here";
+
+    for (const bool writeLog : {true, false}) {
+        SCOPED_TRACE(writeLog ? "with log" : "without log");
+        RecordingJobControl jc;
+        jc.BeginJob(JobSlot::Join);
+        const int descriptors = OpenDescriptors();
+        try {
+            JoinFiles(Request({a}, true, true, writeLog), jc);
+            ADD_FAILURE() << "a join into a read-only folder reported success";
+        } catch (const FileError& e) {
+            EXPECT_EQ(e.Path(), writeLog ? a + ".lof.log" : a + ".lof");
+        }
+        EXPECT_EQ(OpenDescriptors(), descriptors);
+        ExpectAbandoned(jc);
+        EXPECT_EQ(std::distance(std::filesystem::directory_iterator(ToPath(folder)), {}), 1);
+    }
+}
+
+TEST(JoinFailureTest, FullDiskStopsTheJobAndLogsTheError) {
+    for (const bool lofx : {false, true}) {
+        SCOPED_TRACE(lofx ? "LOFx" : "LOF+LOFi");
+        TempDir dir, elsewhere;
+        const std::string folder = dir.Path("disk");
+        MountedTmpfs disk(folder, "size=1m");
+        if (!disk.Mounted())
+            GTEST_SKIP() << "mounting a 1 MiB tmpfs is not permitted here";
+        const std::string a = folder + "/a.txt";
+        WriteAll(a, "abc");
+        const std::string big = elsewhere.Write("big.bin", PatternBytes(3 * kMiB));
+
+        RecordingJobControl jc;
+        jc.BeginJob(JobSlot::Join);
+        const int descriptors = OpenDescriptors();
+        std::string errorText;
+        try {
+            JoinFiles(Request({a, big}, false, lofx, true), jc);
+            ADD_FAILURE() << "a join onto a full disk reported success";
+        } catch (const FileError& e) {
+            errorText = e.what();
+            EXPECT_EQ(e.Path(), a + ".lof");
+        }
+        EXPECT_EQ(OpenDescriptors(), descriptors);
+        ExpectAbandoned(jc);
+        EXPECT_EQ(jc.status, "Creating LOF");
+        EXPECT_FALSE(FileExists(a + ".lofx"));
+        const auto lines = LogMessages(a + ".lof.log");
+        ASSERT_GE(lines.size(), 2u);
+        EXPECT_EQ(lines[lines.size() - 2], "Start creating LOF part for : big.bin [2 of 2]");
+        EXPECT_EQ(lines.back(), errorText);
+    }
+}
+#endif
+
+TEST(JoinFailureTest, LofxNameThatCannotBeReplacedStopsTheJob) {
+    TempDir dir;
+    const std::string a = dir.Write("a.txt", "abc");
+    const std::string b = dir.Write("b.txt", "defg");
+    std::filesystem::create_directory(ToPath(a + ".lofx")); // a folder of the LOFx's name
+    std::filesystem::create_directory(ToPath(a + ".lofx/inside"));
+
+    RecordingJobControl jc;
+    jc.BeginJob(JobSlot::Join);
+#ifdef __linux__
+    const int descriptors = OpenDescriptors();
+#endif
+    std::string errorText;
+    try {
+        JoinFiles(Request({a, b}, true, true, true), jc);
+        ADD_FAILURE() << "a LOFx was reported where a folder stands";
+    } catch (const FileError& e) {
+        errorText = e.what();
+        EXPECT_EQ(e.Path(), a + ".lofx");
+    }
+#ifdef __linux__
+    EXPECT_EQ(OpenDescriptors(), descriptors);
+#endif
+    ExpectAbandoned(jc);
+    EXPECT_TRUE(IsDirectory(a + ".lofx"));
+    // The LOF and LOFi were complete when the move failed; they stay as they are.
+    const LofSet expected = ExpectedSet({{"a.txt", "abc"}, {"b.txt", "defg"}}, true);
+    EXPECT_EQ(ReadAll(a + ".lof"), expected.data);
+    EXPECT_EQ(ReadAll(a + ".lofi"), expected.index);
+    const auto lines = LogMessages(a + ".lof.log");
+    ASSERT_GE(lines.size(), 2u);
+    EXPECT_EQ(lines[lines.size() - 2], "Start creating LOFx");
+    EXPECT_EQ(lines.back(), errorText);
+}
+
+} // namespace
+} // namespace trevo::test
