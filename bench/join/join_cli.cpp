@@ -1,0 +1,62 @@
+// Runs one join from the command line, with a job control that shows nothing, so that the
+// engine's speed can be compared with cat and md5sum.
+//   trevo_join_cli [--hash] [--lofx] FILE...
+#include "app/event_throttle.h"
+#include "app/job_control.h"
+#include "join/join_engine.h"
+
+#include <cstdio>
+#include <exception>
+#include <string>
+
+namespace {
+
+class QuietJobControl : public trevo::JobSlots {
+  public:
+    // The window would handle its events here; the throttle keeps the cost of asking the
+    // same as in the program.
+    void PumpEvents() override { (void)throttle_.Due(); }
+    void SetStatus(const std::string&) override {}
+    void EnableJoinControls(bool) override {}
+    void EnableSplitControls(bool) override {}
+
+  protected:
+    void ShowJobButton(trevo::JobSlot, const std::string&, bool) override {}
+    void ShowBar(trevo::Bar, std::int32_t, std::int32_t) override {}
+
+  private:
+    trevo::EventThrottle throttle_;
+};
+
+} // namespace
+
+int main(int argc, char** argv) {
+    trevo::JoinRequest request;
+    request.Hashing = false;
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        if (arg == "--hash")
+            request.Hashing = true;
+        else if (arg == "--lofx")
+            request.MakeLOFx = true;
+        else
+            request.Paths.push_back(arg);
+    }
+    if (request.Paths.empty()) {
+        std::fputs("usage: trevo_join_cli [--hash] [--lofx] FILE...\n", stderr);
+        return 2;
+    }
+    try {
+        if (const std::string refusal = trevo::JoinRefusal(request); !refusal.empty()) {
+            std::fprintf(stderr, "%s\n", refusal.c_str());
+            return 1;
+        }
+        QuietJobControl jc;
+        jc.BeginJob(trevo::JobSlot::Join);
+        trevo::JoinFiles(request, jc);
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "%s\n", e.what());
+        return 1;
+    }
+    return 0;
+}
