@@ -2,9 +2,13 @@
 // program's folder, the event loop, and the exit status for scripts.
 #include "form_main.h"
 
+#include "app/settings_store.h"
+
 #include <QApplication>
 #include <QDir>
 #include <QFileInfo>
+
+#include <cstdio>
 
 int main(int argc, char* argv[]) {
     QApplication app(argc, argv);
@@ -17,6 +21,13 @@ int main(int argc, char* argv[]) {
         QDir::toNativeSeparators(QFileInfo(programPath).absolutePath()) + QDir::separator();
 
     trevo::TFormMain form(QApplication::arguments(), programFolder);
+    if (form.TerminationRequested()) {
+        // Without a usable Settings.ini the program does not start.
+        std::fprintf(stderr, "Trevo: no usable Settings.ini in %s or %s\n",
+                     programFolder.toLocal8Bit().constData(),
+                     QString::fromStdString(trevo::PerUserSettingsFolder()).toLocal8Bit().constData());
+        return 3;
+    }
     form.show();
     const int loop = app.exec();
     return loop != 0 ? loop : form.ExitStatus();

@@ -6,6 +6,7 @@
 
 #include "app/file_io.h"
 #include "app/platform_text.h"
+#include "app/settings_store.h"
 #include "desktop/texts.h"
 #include "extract/lofix_reader.h"
 #include "join/join_engine.h"
@@ -150,9 +151,80 @@ void TFormMain::FormCreate() {
     // The job flags start cleared (JobSlots). Restoring the pages from the settings must
     // not run the page guard.
     AttachPageGuard(false);
+    LoadSettings();
     AttachPageGuard(true);
     closeWhenDone_ = CheckBoxCloseWhenDone->isChecked();
     ApplyInterfaceTexts();
+}
+
+namespace {
+constexpr const char* kSettingsFile = "Settings.ini";
+
+// An index restored from the settings counts only when the control has such an entry.
+void RestoreIndex(int index, int count, const std::function<void(int)>& apply) {
+    if (index >= 0 && index < count)
+        apply(index);
+}
+} // namespace
+
+void TFormMain::LoadSettings() {
+    Settings values;
+    const LoadSettingsResult result =
+        trevo::LoadSettings(kSettingsFile, S(programFolder_), PerUserSettingsFolder(), values);
+    if (!result.found) {
+        terminationRequested_ = true;
+        return;
+    }
+    // Values read before a conversion error apply; those after it keep the design's.
+    CheckBoxEnableHashing->setChecked(values.EnableHashing);
+    RestoreIndex(values.Language, ComboBoxLanguage->count(),
+                 [this](int i) { ComboBoxLanguage->setCurrentIndex(i); });
+    CheckBoxRegisterLOFixFiles->setChecked(values.AssociateLOFix);
+    CheckBoxRunMinimized->setChecked(values.RunMinimized);
+    CheckBoxCloseWhenDone->setChecked(values.CloseWhenDone);
+    CheckBoxGenerateLOFx->setChecked(values.GenerateLOFx);
+    CheckBoxGenerateLog->setChecked(values.GenerateLog);
+    RestoreIndex(values.ActiveTab, PageControlMain->count(),
+                 [this](int i) { PageControlMain->setCurrentIndex(i); });
+    RestoreIndex(values.ActiveTabSplit, PageControlMode->count(),
+                 [this](int i) { PageControlMode->setCurrentIndex(i); });
+    // A window key that is missing keeps the design's position or size.
+    const auto& present = result.windowKeysPresent;
+    QPoint position = pos();
+    if (present.Top)
+        position.setY(values.Top);
+    if (present.Left)
+        position.setX(values.Left);
+    move(position);
+    resize(present.Width ? values.Width : width(), present.Height ? values.Height : height());
+    if (!result.error.empty())
+        settingsError_ = Q(result.error);
+}
+
+void TFormMain::SaveSettings() {
+    if (terminationRequested_)
+        return;
+    Settings values;
+    values.EnableHashing = CheckBoxEnableHashing->isChecked();
+    values.Language = ComboBoxLanguage->currentIndex();
+    values.AssociateLOFix = CheckBoxRegisterLOFixFiles->isChecked();
+    values.RunMinimized = CheckBoxRunMinimized->isChecked();
+    values.CloseWhenDone = CheckBoxCloseWhenDone->isChecked();
+    values.GenerateLOFx = CheckBoxGenerateLOFx->isChecked();
+    values.GenerateLog = CheckBoxGenerateLog->isChecked();
+    values.ActiveTab = PageControlMain->currentIndex();
+    values.ActiveTabSplit = PageControlMode->currentIndex();
+    const QRect client = isMinimized() ? normalGeometry() : geometry();
+    values.Top = pos().y();
+    values.Left = pos().x();
+    values.Height = client.height();
+    values.Width = client.width();
+    try {
+        trevo::SaveSettings(kSettingsFile, S(programFolder_), PerUserSettingsFolder(), values);
+    } catch (const std::exception& e) {
+        // The window closes all the same; the reason goes to standard error.
+        MessageBox::Print(Q(e.what()));
+    }
 }
 
 void TFormMain::showEvent(QShowEvent* event) {
@@ -166,6 +238,8 @@ void TFormMain::showEvent(QShowEvent* event) {
 }
 
 void TFormMain::FormActivate() {
+    if (!settingsError_.isEmpty())
+        Message(std::exchange(settingsError_, QString()));
     if (CheckBoxRunMinimized->isChecked())
         showMinimized();
     if (arguments_.size() > 1 && !arguments_[1].isEmpty())
@@ -193,7 +267,7 @@ bool TFormMain::FormCloseQuery() {
     return true;
 }
 
-void TFormMain::FormClose() {}
+void TFormMain::FormClose() { SaveSettings(); }
 
 void TFormMain::closeEvent(QCloseEvent* event) {
     if (!FormCloseQuery()) {

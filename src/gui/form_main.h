@@ -93,6 +93,11 @@ public:
     // aborted or failed, 2 a refused command line.
     int ExitStatus() const { return exitStatus_; }
     bool CloseWhenDone() const { return closeWhenDone_; }
+    // True when no usable Settings.ini was found at start: the program must end at once,
+    // and nothing is written at the close.
+    bool TerminationRequested() const { return terminationRequested_; }
+    void LoadSettings();
+    void SaveSettings();
     const QString& ProgramFolder() const { return programFolder_; }
 
     // ---- Controls, named as the program's texts and tests refer to them ----
@@ -193,6 +198,8 @@ private:
     bool pageGuardAttached_ = false;
     bool syncingSelection_ = false;
     int exitStatus_ = 0;
+    bool terminationRequested_ = false;
+    QString settingsError_;
     bool commandLineJob_ = false;
 };
 

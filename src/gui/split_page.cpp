@@ -69,6 +69,9 @@ static QWidget* BuildFilePage(TFormMain& f) {
     f.LabelInfoParts = Named(new QLabel(g), "LabelInfoParts");
     for (QSpinBox* spin : {f.SpinEditParts, f.SpinEditSize})
         spin->setAcceptDrops(false);
+    // The previews wrap rather than being cut off in a narrow window.
+    for (QLabel* label : {f.LabelInfoMB, f.LabelInfoParts})
+        label->setWordWrap(true);
 
     auto* grid = new QGridLayout(g);
     grid->addWidget(f.RadioButtonSplitEqually, 0, 0);

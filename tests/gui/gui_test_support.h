@@ -16,6 +16,8 @@ namespace trevo::test {
 
 struct WindowFixture {
     WindowFixture() {
+        // No settings file anywhere: the window keeps the defaults of its design.
+        qputenv("XDG_DATA_HOME", "/nonexistent-trevo-test-data");
         MessageBox::SetRecorder([this](const QString& text) { messages << text; });
         FileDialogs::SetTestMode(true);
         form = std::make_unique<TFormMain>(QStringList{QStringLiteral("trevo")},
