@@ -1,0 +1,316 @@
+// The Join page through its real buttons: adding, removing and moving rows with the list
+// view's selection, dragging rows within the list, and the Join button with the real join
+// engine, including a join that fails on a missing file.
+#include "gui_test_support.h"
+
+#include "lof_fixtures.h"
+#include "temp_dir.h"
+
+#include <QCheckBox>
+#include <QLabel>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTreeWidget>
+#include <QtTest>
+
+#include <filesystem>
+
+using namespace trevo;
+using namespace trevo::test;
+
+namespace {
+
+// Files "a".."d" of 1..4 bytes in a temporary folder, listed in that order in a shown
+// window.
+struct JoinPage {
+    JoinPage() {
+        for (int i = 0; i < 4; ++i)
+            dir.Write(std::string(1, static_cast<char>('a' + i)), std::string(i + 1, 'x'));
+        f.show();
+    }
+    QString Path(const QString& name) const {
+        return QString::fromStdString(dir.Path(name.toStdString()));
+    }
+    void List(const QString& names) {
+        QStringList paths;
+        for (QChar c : names)
+            paths << Path(c);
+        f.AddFilesToJoinList(paths);
+    }
+    // Selects rows the way a user does, in the list view.
+    void Select(const QList<int>& rows) {
+        f.ListViewFiles->clearSelection();
+        for (int row : rows)
+            f.ListViewFiles->topLevelItem(row)->setSelected(true);
+    }
+    // The rows as shown: file names, "*" after a selected one. Each row's size column and
+    // the model's row must agree with the file, or the row shows as "?".
+    QString Shown() const {
+        QString out;
+        const JoinList& model = f.JoinRows();
+        if (model.Count() != static_cast<std::size_t>(f.ListViewFiles->topLevelItemCount()))
+            return QStringLiteral("model and view differ in length");
+        for (int i = 0; i < f.ListViewFiles->topLevelItemCount(); ++i) {
+            const QTreeWidgetItem* item = f.ListViewFiles->topLevelItem(i);
+            const JoinEntry& row = model.Row(static_cast<std::size_t>(i));
+            const QString name = QFileInfo(item->text(0)).fileName();
+            const QString size = QString::number(name.at(0).unicode() - 'a' + 1);
+            const bool agree = item->text(1) == size && item->text(0) == Path(name) &&
+                               QString::fromStdString(row.Path) == item->text(0) &&
+                               QString::fromStdString(row.SizeText) == size &&
+                               row.Selected == item->isSelected();
+            out += agree ? name : QStringLiteral("?");
+            if (item->isSelected())
+                out += '*';
+        }
+        return out;
+    }
+    QList<QPushButton*> ListButtons() const {
+        return {f.BitBtnAdd, f.BitBtnRemoveSelected, f.BitBtnRemoveAll, f.BitBtnMoveUp,
+                f.BitBtnMoveDown};
+    }
+
+    TempDir dir;
+    WindowFixture w;
+    TFormMain& f = *w.form;
+};
+
+} // namespace
+
+class JoinPageTest : public QObject {
+    Q_OBJECT
+
+  private slots:
+    void listButtons_data();
+    void listButtons();
+    void repeatedMoveUpCarriesTheFileToTheTop();
+    void selectionInTheViewReachesTheModel();
+    void addThroughTheDialog();
+    void dragDropWithinTheList_data();
+    void dragDropWithinTheList();
+
+    void joinWithAnEmptyListIsRefused();
+    void joinThroughTheButton_data();
+    void joinThroughTheButton();
+    void failedJoinReturnsToIdle();
+};
+
+void JoinPageTest::listButtons_data() {
+    QTest::addColumn<QString>("button");
+    QTest::addColumn<QList<int>>("selected");
+    QTest::addColumn<QString>("after");
+    QTest::addColumn<QString>("message");
+    const QString one = QStringLiteral("Please select one element");
+    const QString onlyOne = QStringLiteral("Please select only one element");
+    QTest::newRow("up: middle row") << "BitBtnMoveUp" << QList<int>{2} << "ac*bd"
+                                    << "";
+    QTest::newRow("up: last row") << "BitBtnMoveUp" << QList<int>{3} << "abd*c"
+                                  << "";
+    QTest::newRow("up: first row stays") << "BitBtnMoveUp" << QList<int>{0} << "a*bcd"
+                                         << "";
+    QTest::newRow("up: none selected") << "BitBtnMoveUp" << QList<int>{} << "abcd" << one;
+    QTest::newRow("up: two selected") << "BitBtnMoveUp" << QList<int>{1, 2} << "ab*c*d" << onlyOne;
+    QTest::newRow("down: middle row") << "BitBtnMoveDown" << QList<int>{1} << "acb*d"
+                                      << "";
+    QTest::newRow("down: first row") << "BitBtnMoveDown" << QList<int>{0} << "ba*cd"
+                                     << "";
+    QTest::newRow("down: last row stays") << "BitBtnMoveDown" << QList<int>{3} << "abcd*"
+                                          << "";
+    QTest::newRow("down: none selected") << "BitBtnMoveDown" << QList<int>{} << "abcd" << one;
+    QTest::newRow("down: all selected")
+        << "BitBtnMoveDown" << QList<int>{0, 1, 2, 3} << "a*b*c*d*" << onlyOne;
+    QTest::newRow("remove selected: rows 1 and 3")
+        << "BitBtnRemoveSelected" << QList<int>{1, 3} << "ac"
+        << "";
+    QTest::newRow("remove selected: first and last")
+        << "BitBtnRemoveSelected" << QList<int>{0, 3} << "bc"
+        << "";
+    QTest::newRow("remove selected: none selected")
+        << "BitBtnRemoveSelected" << QList<int>{} << "abcd"
+        << "";
+    QTest::newRow("remove all") << "BitBtnRemoveAll" << QList<int>{2} << ""
+                                << "";
+}
+
+void JoinPageTest::listButtons() {
+    QFETCH(QString, button);
+    QFETCH(QList<int>, selected);
+    QFETCH(QString, after);
+    QFETCH(QString, message);
+    JoinPage p;
+    p.List("abcd");
+    p.Select(selected);
+    QTest::mouseClick(p.f.findChild<QPushButton*>(button), Qt::LeftButton);
+    QCOMPARE(p.Shown(), after);
+    QCOMPARE(p.w.messages, message.isEmpty() ? QStringList{} : QStringList{message});
+}
+
+void JoinPageTest::repeatedMoveUpCarriesTheFileToTheTop() {
+    JoinPage p;
+    p.List("abcd");
+    p.Select({3});
+    for (int i = 0; i < 3; ++i)
+        QTest::mouseClick(p.f.BitBtnMoveUp, Qt::LeftButton);
+    QCOMPARE(p.Shown(), QStringLiteral("d*abc"));
+    QTest::mouseClick(p.f.BitBtnMoveUp, Qt::LeftButton);
+    QCOMPARE(p.Shown(), QStringLiteral("d*abc"));
+    QTest::mouseClick(p.f.BitBtnMoveDown, Qt::LeftButton);
+    QCOMPARE(p.Shown(), QStringLiteral("ad*bc"));
+    QVERIFY(p.w.messages.isEmpty());
+}
+
+void JoinPageTest::selectionInTheViewReachesTheModel() {
+    JoinPage p;
+    p.List("abcd");
+    p.Select({0, 2});
+    const JoinList& model = p.f.JoinRows();
+    QCOMPARE(model.SelectedCount(), std::size_t{2});
+    QVERIFY(model.Row(0).Selected && model.Row(2).Selected);
+    // Unselecting in the view unselects in the model; the next click sees it.
+    p.f.ListViewFiles->topLevelItem(0)->setSelected(false);
+    QCOMPARE(model.SelectedCount(), std::size_t{1});
+    QTest::mouseClick(p.f.BitBtnMoveUp, Qt::LeftButton);
+    QCOMPARE(p.Shown(), QStringLiteral("ac*bd"));
+    // Adding rows keeps the selection the user made.
+    p.List("a");
+    QCOMPARE(p.Shown(), QStringLiteral("ac*bda"));
+}
+
+void JoinPageTest::addThroughTheDialog() {
+    JoinPage p;
+    p.List("c");
+    // Chosen files come after the rows already listed, in the dialog's order; a missing
+    // file is listed with the size -1.
+    FileDialogs::QueueAnswer({p.Path("b"), p.Path("a"), p.Path("missing"), p.Path("b")});
+    QTest::mouseClick(p.f.BitBtnAdd, Qt::LeftButton);
+    QCOMPARE(FileDialogs::LastTitle(), QStringLiteral("Load files"));
+    const QStringList paths = {p.Path("c"), p.Path("b"), p.Path("a"), p.Path("missing"),
+                               p.Path("b")};
+    const QStringList sizes = {"3", "2", "1", "-1", "2"};
+    QCOMPARE(p.f.ListViewFiles->topLevelItemCount(), paths.size());
+    for (int i = 0; i < paths.size(); ++i) {
+        QCOMPARE(p.f.ListViewFiles->topLevelItem(i)->text(0), paths[i]);
+        QCOMPARE(p.f.ListViewFiles->topLevelItem(i)->text(1), sizes[i]);
+        QCOMPARE(QString::fromStdString(p.f.JoinRows().Row(i).Path), paths[i]);
+    }
+
+    // Cancel changes nothing.
+    p.Select({1});
+    FileDialogs::QueueAnswer({});
+    QTest::mouseClick(p.f.BitBtnAdd, Qt::LeftButton);
+    QCOMPARE(p.f.ListViewFiles->topLevelItemCount(), paths.size());
+    QCOMPARE(p.f.JoinRows().Count(), std::size_t(paths.size()));
+    QVERIFY(p.f.ListViewFiles->topLevelItem(1)->isSelected());
+    QVERIFY(p.w.messages.isEmpty());
+}
+
+void JoinPageTest::dragDropWithinTheList_data() {
+    QTest::addColumn<QString>("rows");
+    QTest::addColumn<QList<int>>("selected");
+    QTest::addColumn<int>("dropRow");
+    QTest::addColumn<QString>("after");
+    QTest::newRow("two apart onto the last") << "abcd" << QList<int>{0, 2} << 3 << "bacd";
+    QTest::newRow("last onto the first") << "abc" << QList<int>{2} << 0 << "cab";
+    QTest::newRow("one onto itself") << "abcd" << QList<int>{1} << 1 << "abcd";
+    QTest::newRow("nothing selected") << "abcd" << QList<int>{} << 2 << "abcd";
+    QTest::newRow("outside the list") << "abcd" << QList<int>{1} << -1 << "ab*cd";
+    QTest::newRow("past the end") << "abcd" << QList<int>{1} << 4 << "ab*cd";
+    QTest::newRow("duplicates") << "abab" << QList<int>{3} << 0 << "baba";
+}
+
+void JoinPageTest::dragDropWithinTheList() {
+    QFETCH(QString, rows);
+    QFETCH(QList<int>, selected);
+    QFETCH(int, dropRow);
+    QFETCH(QString, after);
+    JoinPage p;
+    p.List(rows);
+    p.Select(selected);
+    p.f.ListViewFilesDragDrop(dropRow);
+    QCOMPARE(p.Shown(), after);
+    QVERIFY(p.w.messages.isEmpty());
+}
+
+void JoinPageTest::joinWithAnEmptyListIsRefused() {
+    JoinPage p;
+    bool engineRan = false;
+    p.f.JoinEngine = [&](const JoinRequest&, JobControl&) { engineRan = true; };
+    p.f.SetStatus("before");
+    QTest::mouseClick(p.f.BitBtnJoin, Qt::LeftButton);
+    QVERIFY(!engineRan);
+    QCOMPARE(p.w.messages, QStringList{"Please load some files"});
+    QCOMPARE(p.f.BitBtnJoin->text(), QStringLiteral("Join"));
+    QVERIFY(p.f.BitBtnJoin->isEnabled());
+    for (QPushButton* b : p.ListButtons())
+        QVERIFY(b->isEnabled());
+    QCOMPARE(p.f.StatusPanel->text(), QStringLiteral("before"));
+}
+
+void JoinPageTest::joinThroughTheButton_data() {
+    QTest::addColumn<bool>("lofx");
+    QTest::newRow("LOF and LOFi") << false;
+    QTest::newRow("LOFx") << true;
+}
+
+void JoinPageTest::joinThroughTheButton() {
+    QFETCH(bool, lofx);
+    JoinPage p;
+    const std::string first = PatternBytes(5000, 1);
+    const std::string second = PatternBytes(3000, 2);
+    p.dir.Write("first.bin", first);
+    p.dir.Write("second.txt", second);
+    p.f.AddFilesToJoinList({p.Path("first.bin"), p.Path("second.txt")});
+    p.f.CheckBoxEnableHashing->setChecked(true);
+    p.f.CheckBoxGenerateLOFx->setChecked(lofx);
+
+    QTest::mouseClick(p.f.BitBtnJoin, Qt::LeftButton);
+
+    QVERIFY2(p.w.messages.isEmpty(), qPrintable(p.w.messages.join('\n')));
+    const LofSet set = BuildLofSet({Hashed("first.bin", first), Hashed("second.txt", second)});
+    const std::string lof = p.dir.Path("first.bin.lof");
+    namespace fs = std::filesystem;
+    if (lofx) {
+        QVERIFY(!fs::exists(lof));
+        QVERIFY(!fs::exists(lof + "i"));
+        QVERIFY(ReadAll(p.dir.Path("first.bin.lofx")) == LofxBytes(set));
+    } else {
+        QVERIFY(ReadAll(lof) == set.data);
+        QVERIFY(ReadAll(lof + "i") == set.index);
+        QVERIFY(!fs::exists(p.dir.Path("first.bin.lofx")));
+    }
+    QVERIFY(!fs::exists(lof + ".log"));
+    QCOMPARE(p.f.StatusPanel->text(), QStringLiteral("Join done"));
+    QCOMPARE(p.f.BitBtnJoin->text(), QStringLiteral("Join"));
+    QVERIFY(p.f.BitBtnJoin->isEnabled());
+    for (QPushButton* b : p.ListButtons())
+        QVERIFY(b->isEnabled());
+    QCOMPARE(p.f.ProgressBarCurrentFile->value(), 0);
+    QCOMPARE(p.f.ProgressBarAllFiles->value(), 0);
+    QVERIFY(!p.f.IsRunning(JobSlot::Join));
+    // The list is kept for the next join.
+    QCOMPARE(p.f.ListViewFiles->topLevelItemCount(), 2);
+}
+
+void JoinPageTest::failedJoinReturnsToIdle() {
+    JoinPage p;
+    const QString missing = p.Path("vanished.bin");
+    p.f.AddFilesToJoinList({p.Path("a"), missing, p.Path("b")});
+    p.f.CheckBoxEnableHashing->setChecked(true);
+
+    QTest::mouseClick(p.f.BitBtnJoin, Qt::LeftButton);
+
+    QCOMPARE(p.w.messages.size(), 1);
+    QVERIFY2(p.w.messages.front().contains(missing), qPrintable(p.w.messages.front()));
+    QVERIFY(p.f.StatusPanel->text() != QStringLiteral("Join done"));
+    QCOMPARE(p.f.BitBtnJoin->text(), QStringLiteral("Join"));
+    QVERIFY(p.f.BitBtnJoin->isEnabled());
+    for (QPushButton* b : p.ListButtons())
+        QVERIFY(b->isEnabled());
+    QVERIFY(!p.f.IsRunning(JobSlot::Join));
+    p.w.messages.clear();
+    QVERIFY(p.f.close());
+    QVERIFY(p.w.messages.isEmpty());
+}
+
+QTEST_MAIN(JoinPageTest)
+#include "join_page_test.moc"
