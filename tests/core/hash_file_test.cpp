@@ -170,6 +170,19 @@ TEST_F(HashFileTest, AbortRequestedBeforehandStillDropsTheDigest) {
     EXPECT_TRUE(probe.reachedEnd);
 }
 
+TEST_F(HashFileTest, EvenTheShortestDigestHandlesEventsOnce) {
+    // A click that came while a tiny file was hashed is seen by that same call, however
+    // quickly its worker ends.
+    jc.onPump = [](RecordingJobControl& c) { c.RequestAbort(JobSlot::Join); };
+    for (int i = 0; i < 50; ++i) {
+        jc.BeginJob(JobSlot::Join);
+        const int before = jc.pumps;
+        EXPECT_EQ(Hash(dir.Write("empty", "")), std::nullopt) << i;
+        EXPECT_GE(jc.pumps, before + 1);
+        jc.FinishJob(JobSlot::Join);
+    }
+}
+
 TEST_F(HashFileTest, OtherSlotsAbortDoesNotDropTheDigest) {
     jc.BeginJob(JobSlot::Split);
     jc.RequestAbort(JobSlot::Split);

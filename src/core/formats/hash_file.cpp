@@ -122,17 +122,18 @@ std::optional<std::string> HashFile(const std::string& path, JobControl& jc, Job
     worker.Start();
 
     // Handle events, then sleep until the worker signals or the interval has passed: the
-    // window stays responsive and a finished digest is picked up at once.
-    std::unique_lock lock(handOver.HashLock);
-    while (!handOver.HashDone.load(std::memory_order_acquire)) {
-        lock.unlock();
+    // window stays responsive and a finished digest is picked up at once. Events are
+    // handled at least once per file, also when the worker is done before the first look,
+    // so that a click that came during a short digest is always seen by this call.
+    std::unique_lock lock(handOver.HashLock, std::defer_lock);
+    do {
         jc.PumpEvents();
         lock.lock();
         handOver.DoneSignal.wait_for(lock, kHashPumpInterval, [&] {
             return handOver.HashDone.load(std::memory_order_acquire);
         });
-    }
-    lock.unlock();
+        lock.unlock();
+    } while (!handOver.HashDone.load(std::memory_order_acquire));
     worker.Join();
 
     if (jc.IsAbortRequested(slot))

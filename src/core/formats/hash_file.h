@@ -18,10 +18,11 @@ namespace trevo {
 inline constexpr std::chrono::milliseconds kHashPumpInterval{20};
 
 // Runs one worker on the file at path (UTF-8) and waits for it, handling events through
-// jc.PumpEvents() at least every 100 ms. Returns the hash text (32 uppercase hex digits),
-// or nothing when the slot's abort was requested during the wait (the digest is finished
-// first, then dropped). A file that cannot be opened hashes as empty input. A read error
-// in the middle of the file raises FileError.
+// jc.PumpEvents() once as it starts waiting and then at least every kHashPumpInterval
+// (well within 100 ms), so even the shortest digest handles pending events once. Returns the hash
+// text (32 uppercase hex digits), or nothing when the slot's abort was requested during the wait
+// (the digest is finished first, then dropped). A file that cannot be opened hashes as empty input.
+// A read error in the middle of the file raises FileError.
 std::optional<std::string> HashFile(const std::string& path, JobControl& jc, JobSlot slot);
 
 // Where the worker takes a file's bytes from. The usual one reads the file itself; tests
