@@ -179,10 +179,51 @@ void File::CloseQuietly() noexcept {
 #endif
 }
 
+namespace {
+
+#ifdef __linux__
+// Lets the kernel move one block between two files without passing it through our
+// buffer. Answers the bytes moved, or -1 when the kernel does not copy between these two
+// files or fails: the caller then reads and writes, which also raises a real read or
+// write error with its own text.
+std::int64_t KernelCopy(File& in, File& out, std::size_t want) {
+    while (true) {
+        const ssize_t moved =
+            ::copy_file_range(in.NativeHandle(), nullptr, out.NativeHandle(), nullptr, want, 0);
+        if (moved >= 0)
+            return moved;
+        if (errno != EINTR)
+            return -1;
+    }
+}
+#endif
+
+} // namespace
+
 std::int64_t CopyBytes(File& in, File& out, std::int64_t count, std::vector<char>& buffer,
                        const std::function<bool(std::int64_t bytesDone)>& afterBlock) {
     std::int64_t done = 0;
+#ifdef __linux__
+    bool kernelCopy = true;
+#endif
     while (done < count) {
+#ifdef __linux__
+        if (kernelCopy) {
+            const auto want =
+                static_cast<std::size_t>(std::min<std::int64_t>(count - done, buffer.size()));
+            const std::int64_t moved = KernelCopy(in, out, want);
+            // Nothing moved: an error, or the end of the input, which some file systems
+            // report early; a plain read tells which.
+            if (moved <= 0) {
+                kernelCopy = false;
+                continue;
+            }
+            done += moved;
+            if (!afterBlock(done))
+                break;
+            continue;
+        }
+#endif
         const auto want =
             static_cast<std::size_t>(std::min<std::int64_t>(count - done, buffer.size()));
         const std::size_t got = in.Read(buffer.data(), want);
