@@ -101,15 +101,15 @@ struct RemoveCase {
     const char* after;
 };
 
-class RemoveSelectedTest : public JoinListTest, public ::testing::WithParamInterface<RemoveCase> {};
+class JoinListRemoveTest : public JoinListTest, public ::testing::WithParamInterface<RemoveCase> {};
 
-TEST_P(RemoveSelectedTest, RemovesExactlyTheSelectedRows) {
+TEST_P(JoinListRemoveTest, RemovesExactlyTheSelectedRows) {
     JoinList list = Make(GetParam().rows);
     list.RemoveSelected();
     EXPECT_EQ(Show(list), GetParam().after);
 }
 
-INSTANTIATE_TEST_SUITE_P(Rows, RemoveSelectedTest,
+INSTANTIATE_TEST_SUITE_P(Rows, JoinListRemoveTest,
                          ::testing::Values(RemoveCase{"AB*CD*", "AC"}, RemoveCase{"A*B*C*D*", ""},
                                            RemoveCase{"ABCD", "ABCD"}, RemoveCase{"A*B*CD", "CD"},
                                            RemoveCase{"", ""}));
@@ -134,9 +134,9 @@ std::ostream& operator<<(std::ostream& os, const MoveCase& c) {
     return os << c.label;
 }
 
-class MoveTest : public JoinListTest, public ::testing::WithParamInterface<MoveCase> {};
+class JoinListMoveTest : public JoinListTest, public ::testing::WithParamInterface<MoveCase> {};
 
-TEST_P(MoveTest, MovesTheOneSelectedRowAndItsSelection) {
+TEST_P(JoinListMoveTest, MovesTheOneSelectedRowAndItsSelection) {
     const MoveCase& c = GetParam();
     JoinList list = Make(c.rows);
     const auto result = c.direction == Direction::Up ? list.MoveUp() : list.MoveDown();
@@ -146,7 +146,7 @@ TEST_P(MoveTest, MovesTheOneSelectedRowAndItsSelection) {
 
 using R = JoinList::MoveResult;
 INSTANTIATE_TEST_SUITE_P(
-    Cases, MoveTest,
+    Cases, JoinListMoveTest,
     ::testing::Values(
         MoveCase{"up_middle", "ABC*D", Direction::Up, R::Moved, "AC*BD"},
         MoveCase{"up_last", "ABCD*", Direction::Up, R::Moved, "ABD*C"},
@@ -185,16 +185,16 @@ std::ostream& operator<<(std::ostream& os, const DropCase& c) {
     return os << c.label;
 }
 
-class DropTest : public JoinListTest, public ::testing::WithParamInterface<DropCase> {};
+class JoinListDropTest : public JoinListTest, public ::testing::WithParamInterface<DropCase> {};
 
-TEST_P(DropTest, SelectedRowsGoBeforeTheDropRowInListOrder) {
+TEST_P(JoinListDropTest, SelectedRowsGoBeforeTheDropRowInListOrder) {
     const DropCase& c = GetParam();
     JoinList list = Make(c.rows);
     list.DropSelectedBefore(c.dropRow);
     EXPECT_EQ(Show(list), c.after);
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, DropTest,
+INSTANTIATE_TEST_SUITE_P(Cases, JoinListDropTest,
                          ::testing::Values(DropCase{"two_apart_onto_last", "A*BC*D", 3, "BACD"},
                                            DropCase{"last_onto_first", "ABC*", 0, "CAB"},
                                            DropCase{"first_two_onto_last", "A*B*CD", 3, "CABD"},

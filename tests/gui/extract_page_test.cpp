@@ -8,9 +8,11 @@
 #include "temp_dir.h"
 
 #include <QCheckBox>
+#include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QtTest>
@@ -79,6 +81,7 @@ class ExtractPageTest : public QObject {
 
     void outputPathButton_data();
     void outputPathButton();
+    void outputPathDialogOpensAtTheCurrentFolder();
 
     void refusedStartsStayIdle_data();
     void refusedStartsStayIdle();
@@ -223,6 +226,17 @@ void ExtractPageTest::outputPathButton() {
     QVERIFY(p.w.messages.isEmpty());
 }
 
+void ExtractPageTest::outputPathDialogOpensAtTheCurrentFolder() {
+    LofPage p;
+    TempDir chosen;
+    const QString folder = QString::fromStdString(chosen.Folder());
+    p.f.EditOutputPath->setText(folder);
+    FileDialogs::QueueAnswer({});
+    QTest::mouseClick(p.f.BitBtnOutputPath, Qt::LeftButton);
+    QCOMPARE(p.f.SelectDirectoryDialogSaveExtractedFiles->directory().absolutePath() + "/", folder);
+    QCOMPARE(p.f.EditOutputPath->text(), folder);
+}
+
 void ExtractPageTest::refusedStartsStayIdle_data() {
     QTest::addColumn<QString>("lofix"); // a name in the folder, or empty
     QTest::addColumn<QString>("message");
@@ -314,6 +328,8 @@ void ExtractPageTest::extractionThroughTheButton() {
     QVERIFY(p.f.BitBtnSplit->isEnabled());
     QVERIFY(p.f.BitBtnLoadLOFix->isEnabled());
     QVERIFY(!p.f.IsRunning(JobSlot::Split));
+    QCOMPARE(p.f.ProgressBarCurrentFile->value(), 0);
+    QCOMPARE(p.f.ProgressBarAllFiles->value(), 0);
     // The fields keep what was loaded.
     QCOMPARE(p.f.EditOutputPath->text(), QString::fromStdString(out.Folder()));
 }
