@@ -63,6 +63,18 @@ TEST_F(SettingsProcess, FileBesideTheProgramWinsOverThePerUserOne) {
     EXPECT_FALSE(fs::exists(program + "/chk.tmp"));
 }
 
+TEST_F(SettingsProcess, ProgramStartedThroughALinkUsesTheFileBesideItsRealFile) {
+    MakeProgramFolder(program, "[Settings]\nEnableHashing=1\n");
+    const std::string elsewhere = dir.Path("bin");
+    fs::create_directories(elsewhere);
+    fs::create_symlink(program + "/trevo", elsewhere + "/trevo");
+    const ProcessResult r =
+        RunProgram(elsewhere, {"JOIN"}, 20s, {"XDG_DATA_HOME=" + dir.Path("xdg")});
+    ASSERT_TRUE(r.exited);
+    EXPECT_EQ(r.status, 2) << r.errorText;
+    EXPECT_EQ(Value(ProgramSettings(), "EnableHashing"), "-1");
+}
+
 TEST_F(SettingsProcess, PerUserFileServesWhenNoneIsBesideTheProgram) {
     MakeProgramFolder(program, "");
     WritePerUser("[Settings]\nGenerateLog=true\n");

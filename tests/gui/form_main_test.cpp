@@ -205,17 +205,22 @@ void FormMainTest::slotStatesShowOnTheWidgets() {
 void FormMainTest::clickDuringJobRequestsTheAbort_data() {
     QTest::addColumn<JobSlot>("slot");
     QTest::newRow("join") << JobSlot::Join;
+    QTest::newRow("split") << JobSlot::Split;
 }
 
 void FormMainTest::clickDuringJobRequestsTheAbort() {
     QFETCH(JobSlot, slot);
     WindowFixture w;
+    TempDir dir;
     TFormMain& f = *w.form;
     f.show();
     f.AddFilesToJoinList({QStringLiteral("/nonexistent/a.txt")});
+    f.PageControlMain->setCurrentIndex(slot == JobSlot::Join ? 0 : 1);
+    f.PageControlMode->setCurrentIndex(1);
+    f.EditLoadSplitFile->setText(QString::fromStdString(dir.Write("movie.avi", "0123456789")));
     QString captionWhileAborting;
     bool enabledWhileAborting = true;
-    f.JoinEngine = [&](const JoinRequest&, JobControl& jc) {
+    const auto engine = [&](JobControl& jc) {
         // The user's click arrives while the engine handles events.
         QTimer::singleShot(20, &f, [&] {
             QTest::mouseClick(JobButton(f, slot), Qt::LeftButton);
@@ -224,13 +229,16 @@ void FormMainTest::clickDuringJobRequestsTheAbort() {
         });
         RunUntilAborted(jc, slot);
     };
+    f.JoinEngine = [&](const JoinRequest&, JobControl& jc) { engine(jc); };
+    f.SplitEngine = [&](const SplitRequest&, JobControl& jc) { engine(jc); };
+    const QString idle = slot == JobSlot::Join ? "Join" : "Split";
     f.SetBarRange(Bar::AllFiles, 5);
     f.SetBarPosition(Bar::AllFiles, 3);
     QTest::mouseClick(JobButton(f, slot), Qt::LeftButton);
     QCOMPARE(captionWhileAborting, QStringLiteral("Aborting"));
     QVERIFY(!enabledWhileAborting);
-    QCOMPARE(f.StatusPanel->text(), QStringLiteral("Join aborted"));
-    QCOMPARE(JobButton(f, slot)->text(), QStringLiteral("Join"));
+    QCOMPARE(f.StatusPanel->text(), idle + " aborted");
+    QCOMPARE(JobButton(f, slot)->text(), idle);
     QVERIFY(JobButton(f, slot)->isEnabled());
     QCOMPARE(f.ProgressBarAllFiles->value(), 0);
     QCOMPARE(f.ProgressBarCurrentFile->value(), 0);
