@@ -18,17 +18,19 @@ public:
     // interval later.
     bool Due() {
         const auto now = Clock::now();
-        if (now - last_ < interval_)
+        if (started_ && now - last_ < interval_)
             return false;
+        started_ = true;
         last_ = now;
         return true;
     }
 
     // Makes the next Due() answer true, for example when a job starts.
-    void Reset() { last_ = Clock::time_point{}; }
+    void Reset() { started_ = false; }
 
 private:
     std::chrono::milliseconds interval_;
+    bool started_ = false;
     Clock::time_point last_{};
 };
 
