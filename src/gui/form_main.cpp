@@ -550,8 +550,8 @@ void TFormMain::BitBtnRemoveAllClick() {
     RefreshJoinListView();
 }
 
-void TFormMain::BitBtnMoveUpClick() {
-    switch (joinList_.MoveUp()) {
+void TFormMain::ShowMoveResult(JoinList::MoveResult result) {
+    switch (result) {
     case JoinList::MoveResult::NoneSelected:
         Message(QTr(Rs::please_select_one_element));
         break;
@@ -563,18 +563,9 @@ void TFormMain::BitBtnMoveUpClick() {
     }
 }
 
-void TFormMain::BitBtnMoveDownClick() {
-    switch (joinList_.MoveDown()) {
-    case JoinList::MoveResult::NoneSelected:
-        Message(QTr(Rs::please_select_one_element));
-        break;
-    case JoinList::MoveResult::SeveralSelected:
-        Message(QTr(Rs::please_select_only_one_element));
-        break;
-    default:
-        RefreshJoinListView();
-    }
-}
+void TFormMain::BitBtnMoveUpClick() { ShowMoveResult(joinList_.MoveUp()); }
+
+void TFormMain::BitBtnMoveDownClick() { ShowMoveResult(joinList_.MoveDown()); }
 
 void TFormMain::BitBtnJoinClick() {
     if (IsRunning(JobSlot::Join)) {

@@ -186,6 +186,8 @@ private:
     // kept for the exit status, and the window closes when it should.
     void EndJobClick(JobSlot slot, bool finished);
     void RefuseJob(JobSlot slot, const QString& message);
+    // A move up or down: its message, or the list shown anew.
+    void ShowMoveResult(JoinList::MoveResult result);
     void BitBtnSplitClickLOF();
     void BitBtnSplitClickFile();
 
