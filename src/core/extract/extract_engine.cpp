@@ -3,6 +3,7 @@
 #include "app/file_io.h"
 #include "app/operation_log.h"
 #include "app/platform_text.h"
+#include "app/progress_text.h"
 #include "desktop/texts.h"
 #include "extract/lofix_reader.h"
 #include "formats/hash_file.h"
@@ -17,18 +18,6 @@
 namespace trevo {
 namespace {
 
-constexpr std::int64_t kBarUnit = 2048;
-
-// Bars take 32-bit values; a count beyond that shows as full.
-std::int32_t ClampToBar(std::int64_t value) {
-    return static_cast<std::int32_t>(
-        std::clamp<std::int64_t>(value, 0, std::numeric_limits<std::int32_t>::max()));
-}
-
-// " [k of N]"
-std::string Numbered(std::size_t k, std::size_t n) {
-    return " [" + std::to_string(k) + Tr(Rs::_of_) + std::to_string(n) + "]";
-}
 
 void AddInfo(const ExtractReport& report, const std::string& line) {
     if (report.addInfoLine)
@@ -116,7 +105,7 @@ void Extraction::ExtractEntry(std::size_t k) {
     const std::string name = entry.NameText();
     const std::size_t n = entries_.size();
 
-    jc_.SetBarRange(Bar::CurrentFile, ClampToBar(entry.FileSize / kBarUnit));
+    jc_.SetBarRange(Bar::CurrentFile, BarBlocks(entry.FileSize));
     jc_.SetBarPosition(Bar::CurrentFile, 0);
     jc_.SetStatus(Tr(Rs::extracting_file) + Numbered(k, n));
     log_.Write(Tr(Rs::start_extracting) + name + Numbered(k, n));
@@ -132,7 +121,7 @@ void Extraction::ExtractEntry(std::size_t k) {
             buffer_.resize(kCopyBlockSize);
         jc_.PumpEvents();
         copied = CopyBytes(data_, target_, want, buffer_, [&](std::int64_t done) {
-            jc_.SetBarPosition(Bar::CurrentFile, ClampToBar(done / kBarUnit));
+            jc_.SetBarPosition(Bar::CurrentFile, BarBlocks(done));
             if (Aborted()) {
                 stopped = true;
                 return false;

@@ -3,6 +3,7 @@
 #include "app/file_io.h"
 #include "app/operation_log.h"
 #include "app/platform_text.h"
+#include "app/progress_text.h"
 #include "desktop/texts.h"
 #include "formats/hash_file.h"
 #include "formats/lof_format.h"
@@ -13,15 +14,6 @@
 
 namespace trevo {
 namespace {
-
-std::string Counted(std::size_t k, std::size_t n) {
-    return " [" + std::to_string(k) + Tr(Rs::_of_) + std::to_string(n) + "]";
-}
-
-std::int32_t BlocksOf(std::int64_t bytes) {
-    return static_cast<std::int32_t>(
-        std::min<std::int64_t>(bytes / 2048, std::numeric_limits<std::int32_t>::max()));
-}
 
 struct JoinOutputs {
     std::string lof, lofi, lofx, log;
@@ -85,7 +77,7 @@ class Joiner {
             const std::string& path = r_.Paths[k - 1];
             jc_.PumpEvents();
             jc_.StepBar(Bar::CurrentFile);
-            files_.log.Write(Tr(Rs::calculating_hash_key_for_the_file) + path + Counted(k, n_));
+            files_.log.Write(Tr(Rs::calculating_hash_key_for_the_file) + path + Numbered(k, n_));
             jc_.SetStatus(Tr(Rs::hashing) + " " + std::to_string(k) + Tr(Rs::_of_) +
                           std::to_string(n_));
             const auto hash = HashFile(path, jc_, JobSlot::Join);
@@ -122,18 +114,18 @@ class Joiner {
         const std::string name = entry.NameText();
 
         jc_.SetStatus(Tr(Rs::creating_lofi));
-        files_.log.Write(Tr(Rs::start_creating_lofi_part_for) + name + Counted(k, n_));
+        files_.log.Write(Tr(Rs::start_creating_lofi_part_for) + name + Numbered(k, n_));
         WriteEntry(files_.lofi, entry);
         files_.log.Write(Tr(Rs::lofi_part_for) + name + Tr(Rs::_created));
 
         jc_.SetStatus(Tr(Rs::creating_lof));
-        files_.log.Write(Tr(Rs::start_creating_lof_part_for) + name + Counted(k, n_));
-        jc_.SetBarRange(Bar::CurrentFile, BlocksOf(size));
+        files_.log.Write(Tr(Rs::start_creating_lof_part_for) + name + Numbered(k, n_));
+        jc_.SetBarRange(Bar::CurrentFile, BarBlocks(size));
         jc_.SetBarPosition(Bar::CurrentFile, 0);
         // Exactly the size the entry states: a file that grew gives its first bytes only.
         const std::int64_t copied =
             CopyBytes(files_.source, files_.lof, size, buffer_, [&](std::int64_t done) {
-                jc_.SetBarPosition(Bar::CurrentFile, BlocksOf(done));
+                jc_.SetBarPosition(Bar::CurrentFile, BarBlocks(done));
                 jc_.PumpEvents();
                 return !Aborted();
             });

@@ -2,6 +2,7 @@
 
 #include "app/operation_log.h"
 #include "app/platform_text.h"
+#include "app/progress_text.h"
 #include "desktop/texts.h"
 #include "split/split_plan.h"
 
@@ -13,13 +14,6 @@
 namespace trevo {
 namespace {
 
-// The current-file bar counts 2048-byte blocks, whatever size the copy moves at once.
-constexpr std::int64_t kBarBlock = 2048;
-
-std::int32_t ClampToBar(std::int64_t value) {
-    return static_cast<std::int32_t>(
-        std::clamp<std::int64_t>(value, 0, std::numeric_limits<std::int32_t>::max()));
-}
 
 // The size of the input by name. A missing input has no size to plan with: opening it then
 // raises the system's own reason (no such file, a folder, no permission).
@@ -35,10 +29,6 @@ std::string PartPath(const SplitRequest& request, std::int64_t number) {
     return request.OutputFolder + SplitPartName(request.InputPath, number);
 }
 
-// "[i of n]" as the status text and the log show it.
-std::string PartCounter(std::int64_t number, std::int64_t count) {
-    return " [" + std::to_string(number) + Tr(Rs::_of_) + std::to_string(count) + "]";
-}
 
 // The output that is the input file itself, or empty. Only an existing file can be the
 // input, so a part that is not there yet costs one failed look-up.
@@ -140,18 +130,18 @@ void SplitPlainFile(const SplitRequest& request, JobControl& jc) {
             if (jc.IsAbortRequested(JobSlot::Split))
                 break;
             jc.PumpEvents();
-            jc.SetBarRange(Bar::CurrentFile, ClampToBar(layout.PartSize / kBarBlock));
+            jc.SetBarRange(Bar::CurrentFile, BarBlocks(layout.PartSize));
             jc.SetBarPosition(Bar::CurrentFile, 0);
-            jc.SetStatus(Tr(Rs::splitting_file) + PartCounter(i, layout.PartCount));
+            jc.SetStatus(Tr(Rs::splitting_file) + Numbered(i, layout.PartCount));
 
             const std::string name = SplitPartName(request.InputPath, i);
-            log.Write(Tr(Rs::start_splitting) + " " + name + PartCounter(i, layout.PartCount));
+            log.Write(Tr(Rs::start_splitting) + " " + name + Numbered(i, layout.PartCount));
             part.Open(request.OutputFolder + name, File::Mode::Create);
 
             // Reads past the end of the input return fewer bytes or none: the part that
             // reaches the end is shorter and later parts stay empty.
             CopyBytes(input, part, layout.PartSize, buffer, [&](std::int64_t done) {
-                jc.SetBarPosition(Bar::CurrentFile, ClampToBar(done / kBarBlock));
+                jc.SetBarPosition(Bar::CurrentFile, BarBlocks(done));
                 if (jc.IsAbortRequested(JobSlot::Split))
                     return false;
                 jc.PumpEvents();
