@@ -1,0 +1,93 @@
+// Runs one extraction from the command line, with a job control that shows nothing, so that
+// the engine's speed can be compared with head/tail/dd and md5sum.
+//   trevo_extract_cli [--hash] [--log] [--verbose] LOFI_OR_LOFX OUTPUT_FOLDER
+// Exits with 1 when a target's digest differs from the stored one (or on an I/O error).
+#include "app/event_throttle.h"
+#include "app/job_control.h"
+#include "desktop/texts.h"
+#include "extract/extract_engine.h"
+
+#include <cstdio>
+#include <exception>
+#include <string>
+#include <vector>
+
+namespace {
+
+class QuietJobControl : public trevo::JobSlots {
+  public:
+    // The window would handle its events here; the throttle keeps the cost of asking the
+    // same as in the program.
+    void PumpEvents() override { (void)throttle_.Due(); }
+    void SetStatus(const std::string&) override {}
+    void EnableJoinControls(bool) override {}
+    void EnableSplitControls(bool) override {}
+
+  protected:
+    void ShowJobButton(trevo::JobSlot, const std::string&, bool) override {}
+    void ShowBar(trevo::Bar, std::int32_t, std::int32_t) override {}
+
+  private:
+    trevo::EventThrottle throttle_;
+};
+
+bool StartsWith(const std::string& text, const std::string& prefix) {
+    return text.compare(0, prefix.size(), prefix) == 0;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    bool checkHashes = false;
+    bool writeLog = false;
+    bool verbose = false;
+    std::vector<std::string> args;
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        if (arg == "--hash")
+            checkHashes = true;
+        else if (arg == "--log")
+            writeLog = true;
+        else if (arg == "--verbose")
+            verbose = true;
+        else
+            args.push_back(arg);
+    }
+    if (args.size() != 2) {
+        std::fputs("usage: trevo_extract_cli [--hash] [--log] [--verbose] LOFI_OR_LOFX "
+                   "OUTPUT_FOLDER\n",
+                   stderr);
+        return 2;
+    }
+    std::string folder = args[1];
+    if (folder.back() != '/')
+        folder += '/';
+
+    int wrong = 0;
+    const std::string wrongPrefix = trevo::Tr(trevo::Rs::wrong_hash_for);
+    trevo::ExtractReport report;
+    report.addInfoLine = [&](const std::string& line) {
+        if (StartsWith(line, wrongPrefix))
+            ++wrong;
+        if (verbose)
+            std::printf("%s\n", line.c_str());
+    };
+    try {
+        QuietJobControl jc;
+        jc.BeginJob(trevo::JobSlot::Split);
+        const trevo::LOFixStart start =
+            trevo::StartLOFixExtraction(args[0], folder, writeLog, checkHashes, jc, report);
+        if (!start.start) {
+            std::fprintf(stderr, "refused: %s\n", start.message.c_str());
+            return 1;
+        }
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "%s\n", e.what());
+        return 1;
+    }
+    if (wrong > 0) {
+        std::fprintf(stderr, "%d wrong hash(es)\n", wrong);
+        return 1;
+    }
+    return 0;
+}
