@@ -2,10 +2,9 @@
 // the engine's speed can be compared with head/tail/dd and md5sum.
 //   trevo_extract_cli [--hash] [--log] [--verbose] LOFI_OR_LOFX OUTPUT_FOLDER
 // Exits with 1 when a target's digest differs from the stored one (or on an I/O error).
-#include "app/event_throttle.h"
-#include "app/job_control.h"
 #include "desktop/texts.h"
 #include "extract/extract_engine.h"
+#include "quiet_job_control.h"
 
 #include <cstdio>
 #include <exception>
@@ -13,23 +12,6 @@
 #include <vector>
 
 namespace {
-
-class QuietJobControl : public trevo::JobSlots {
-  public:
-    // The window would handle its events here; the throttle keeps the cost of asking the
-    // same as in the program.
-    void PumpEvents() override { (void)throttle_.Due(); }
-    void SetStatus(const std::string&) override {}
-    void EnableJoinControls(bool) override {}
-    void EnableSplitControls(bool) override {}
-
-  protected:
-    void ShowJobButton(trevo::JobSlot, const std::string&, bool) override {}
-    void ShowBar(trevo::Bar, std::int32_t, std::int32_t) override {}
-
-  private:
-    trevo::EventThrottle throttle_;
-};
 
 bool StartsWith(const std::string& text, const std::string& prefix) {
     return text.compare(0, prefix.size(), prefix) == 0;
@@ -73,7 +55,7 @@ int main(int argc, char** argv) {
             std::printf("%s\n", line.c_str());
     };
     try {
-        QuietJobControl jc;
+        trevo::bench::QuietJobControl jc;
         jc.BeginJob(trevo::JobSlot::Split);
         const trevo::LOFixStart start =
             trevo::StartLOFixExtraction(args[0], folder, writeLog, checkHashes, jc, report);

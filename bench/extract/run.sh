@@ -14,8 +14,9 @@ runs=${3:-10}
 build="$scratch/build"
 
 command -v hyperfine >/dev/null || { echo "hyperfine is missing: apt-get install hyperfine"; exit 1; }
-cmake -S "$here" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
-cmake --build "$build" >/dev/null
+cmake -S "$here/../.." -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DTREVO_BUILD_BENCH=ON \
+    -DTREVO_BUILD_GUI=OFF -DTREVO_BUILD_TESTS=OFF >/dev/null
+cmake --build "$build" --target trevo_extract_cli >/dev/null
 cli="$build/trevo_extract_cli"
 
 # Eight bytes, little-endian.

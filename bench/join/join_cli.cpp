@@ -1,34 +1,12 @@
 // Runs one join from the command line, with a job control that shows nothing, so that the
 // engine's speed can be compared with cat and md5sum.
 //   trevo_join_cli [--hash] [--lofx] FILE...
-#include "app/event_throttle.h"
-#include "app/job_control.h"
 #include "join/join_engine.h"
+#include "quiet_job_control.h"
 
 #include <cstdio>
 #include <exception>
 #include <string>
-
-namespace {
-
-class QuietJobControl : public trevo::JobSlots {
-  public:
-    // The window would handle its events here; the throttle keeps the cost of asking the
-    // same as in the program.
-    void PumpEvents() override { (void)throttle_.Due(); }
-    void SetStatus(const std::string&) override {}
-    void EnableJoinControls(bool) override {}
-    void EnableSplitControls(bool) override {}
-
-  protected:
-    void ShowJobButton(trevo::JobSlot, const std::string&, bool) override {}
-    void ShowBar(trevo::Bar, std::int32_t, std::int32_t) override {}
-
-  private:
-    trevo::EventThrottle throttle_;
-};
-
-} // namespace
 
 int main(int argc, char** argv) {
     trevo::JoinRequest request;
@@ -51,7 +29,7 @@ int main(int argc, char** argv) {
             std::fprintf(stderr, "%s\n", refusal.c_str());
             return 1;
         }
-        QuietJobControl jc;
+        trevo::bench::QuietJobControl jc;
         jc.BeginJob(trevo::JobSlot::Join);
         trevo::JoinFiles(request, jc);
     } catch (const std::exception& e) {

@@ -3,11 +3,10 @@
 // control that shows nothing. Prints "HASH  path" per file, like md5sum.
 //   trevo_md5_cli FILE...            through HashFile
 //   trevo_md5_cli --direct FILE...   Md5 on this thread, no worker (for comparison)
-#include "app/event_throttle.h"
 #include "app/file_io.h"
-#include "app/job_control.h"
 #include "formats/hash_file.h"
 #include "formats/md5.h"
+#include "quiet_job_control.h"
 
 #include <cstdio>
 #include <cstring>
@@ -16,23 +15,6 @@
 #include <string>
 
 namespace {
-
-class QuietJobControl : public trevo::JobSlots {
-  public:
-    // The window would handle its events here; the throttle keeps the cost of asking the
-    // same as in the program.
-    void PumpEvents() override { (void)throttle_.Due(); }
-    void SetStatus(const std::string&) override {}
-    void EnableJoinControls(bool) override {}
-    void EnableSplitControls(bool) override {}
-
-  protected:
-    void ShowJobButton(trevo::JobSlot, const std::string&, bool) override {}
-    void ShowBar(trevo::Bar, std::int32_t, std::int32_t) override {}
-
-  private:
-    trevo::EventThrottle throttle_;
-};
 
 std::string HashDirect(const std::string& path) {
     trevo::Md5 md5;
@@ -63,7 +45,7 @@ int main(int argc, char** argv) {
         std::fputs("usage: trevo_md5_cli [--direct] FILE...\n", stderr);
         return 2;
     }
-    QuietJobControl jc;
+    trevo::bench::QuietJobControl jc;
     jc.BeginJob(trevo::JobSlot::Join);
     try {
         for (int i = first; i < argc; ++i) {

@@ -2,9 +2,8 @@
 // that the engine's speed can be compared with other splitters.
 //   trevo_split_cli INPUT OUTFOLDER parts N
 //   trevo_split_cli INPUT OUTFOLDER size VALUE UNITBYTES
-#include "app/event_throttle.h"
-#include "app/job_control.h"
 #include "app/platform_text.h"
+#include "quiet_job_control.h"
 #include "split/split_engine.h"
 
 #include <cstdio>
@@ -12,23 +11,6 @@
 #include <string>
 
 namespace {
-
-class QuietJobControl : public trevo::JobSlots {
-  public:
-    // The window would handle its events here; the throttle keeps the cost of asking the
-    // same as in the program.
-    void PumpEvents() override { (void)throttle_.Due(); }
-    void SetStatus(const std::string&) override {}
-    void EnableJoinControls(bool) override {}
-    void EnableSplitControls(bool) override {}
-
-  protected:
-    void ShowJobButton(trevo::JobSlot, const std::string&, bool) override {}
-    void ShowBar(trevo::Bar, std::int32_t, std::int32_t) override {}
-
-  private:
-    trevo::EventThrottle throttle_;
-};
 
 int Usage() {
     std::fputs("usage: trevo_split_cli INPUT OUTFOLDER parts N\n"
@@ -57,7 +39,7 @@ int main(int argc, char** argv) {
         } else {
             return Usage();
         }
-        QuietJobControl jc;
+        trevo::bench::QuietJobControl jc;
         jc.BeginJob(trevo::JobSlot::Split);
         trevo::SplitPlainFile(request, jc);
     } catch (const std::exception& e) {
