@@ -61,9 +61,11 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(PathText, UpperCaseIsAsciiOnlyAndDelimiterIsAddedOnce) {
     EXPECT_EQ(AsciiUpper(".LoFi"), ".LOFI");
     EXPECT_EQ(AsciiUpper("ä.lofx"), "ä.LOFX");
-    EXPECT_EQ(IncludeTrailingDelimiter("/out"), "/out/");
+    // The system's delimiter is added: a backslash on Windows, where "/" counts too.
+    const std::string delimiter(1, kPathDelimiter);
+    EXPECT_EQ(IncludeTrailingDelimiter("/out"), "/out" + delimiter);
     EXPECT_EQ(IncludeTrailingDelimiter("/out/"), "/out/");
-    EXPECT_EQ(IncludeTrailingDelimiter(""), "/");
+    EXPECT_EQ(IncludeTrailingDelimiter(""), delimiter);
 }
 
 TEST(FileTests, FoldersFilesAndIdentity) {

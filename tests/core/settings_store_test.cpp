@@ -58,6 +58,41 @@ std::vector<std::string> Listing(const std::string& folder) {
     return names;
 }
 
+// The text as the program writes it: line ends are "\r\n" in files written on Windows.
+std::string WrittenText(const std::string& text) {
+#ifdef _WIN32
+    std::string out;
+    for (const char c : text) {
+        if (c == '\n')
+            out += '\r';
+        out += c;
+    }
+    return out;
+#else
+    return text;
+#endif
+}
+
+// Makes link point to target. Windows lets only privileged processes (or developer mode)
+// make symbolic links, and wine makes none; there the answer is false with the reason.
+bool MakeSymlink(const std::string& target, const std::string& link, std::string& why) {
+#ifdef _WIN32
+    std::error_code ec;
+    fs::create_symlink(ToPath(target), ToPath(link), ec);
+    if (ec)
+        why = "symbolic links cannot be made here (" + ec.message() + ")";
+    return !ec;
+#else
+    (void)why;
+    fs::create_symlink(ToPath(target), ToPath(link));
+    return true;
+#endif
+}
+
+#define SKIP_UNLESS_LINKED(target, link)                                                           \
+    if (std::string why; !MakeSymlink((target), (link), why))                                      \
+    GTEST_SKIP() << why
+
 // A tmpfs mounted on a folder for the length of a test, so that a folder can be made truly
 // read-only or full even for root, whom file permissions do not stop.
 class TmpfsMount {
@@ -145,7 +180,7 @@ TEST(SettingsWriteTest, LinkUnderTheTestNameIsNotFollowed) {
     TempDir dir;
     TempDir elsewhere;
     const std::string precious = elsewhere.Write("precious.txt", "keep me");
-    fs::create_symlink(ToPath(precious), ToPath(dir.Path("chk.tmp")));
+    SKIP_UNLESS_LINKED(precious, dir.Path("chk.tmp"));
     EXPECT_TRUE(CanWriteToDirectory(dir.Folder()));
     EXPECT_EQ(ReadAll(precious), "keep me");
     EXPECT_TRUE(Listing(dir.Folder()).empty());
@@ -255,7 +290,10 @@ class ScopedEnv {
 
   private:
     void Set(const char* value) {
-#ifndef _WIN32
+#ifdef _WIN32
+        // An empty value removes the variable there.
+        _putenv_s(name_.c_str(), value ? value : "");
+#else
         if (value)
             ::setenv(name_.c_str(), value, 1);
         else
@@ -397,7 +435,7 @@ TEST_P(SettingsBooleanTest, ConvertsAndWritesBackAsMinusOneOrZero) {
     const bool checked = *c.expected != 0;
     EXPECT_EQ(s.GenerateLog, checked);
     WriteSettings(path, s);
-    EXPECT_NE(ReadAll(path).find(checked ? "\nGenerateLog=-1\n" : "\nGenerateLog=0\n"),
+    EXPECT_NE(ReadAll(path).find(WrittenText(checked ? "\nGenerateLog=-1\n" : "\nGenerateLog=0\n")),
               std::string::npos)
         << ReadAll(path);
 }
@@ -498,10 +536,10 @@ TEST_F(SettingsFileTest, WindowAtTopLeftIsStoredWithItsOffsetsAndReadBack) {
     s.Width = 469;
     WriteSettings(path, s);
     const std::string text = ReadAll(path);
-    EXPECT_NE(text.find("\nSecretKey1=99999\n"), std::string::npos) << text;
-    EXPECT_NE(text.find("\nSecretKey2=88888\n"), std::string::npos) << text;
-    EXPECT_NE(text.find("\nSecretKey3=78155\n"), std::string::npos) << text;
-    EXPECT_NE(text.find("\nSecretKey4=67135\n"), std::string::npos) << text;
+    EXPECT_NE(text.find(WrittenText("\nSecretKey1=99999\n")), std::string::npos) << text;
+    EXPECT_NE(text.find(WrittenText("\nSecretKey2=88888\n")), std::string::npos) << text;
+    EXPECT_NE(text.find(WrittenText("\nSecretKey3=78155\n")), std::string::npos) << text;
+    EXPECT_NE(text.find(WrittenText("\nSecretKey4=67135\n")), std::string::npos) << text;
 
     Settings back;
     back.Top = back.Left = 500;
@@ -543,20 +581,20 @@ TEST_F(SettingsFileTest, AllValuesRoundTripThroughTheFolders) {
     s.Height = 3;
     s.Width = 4;
     ASSERT_TRUE(SaveSettings(kName, dir.Path("no-program-file/"), user.Folder(), s));
-    EXPECT_EQ(ReadAll(user.Path(kName)), "[Settings]\n"
-                                         "EnableHashing=0\n"
-                                         "Language=2\n"
-                                         "AssociateLOFix=-1\n"
-                                         "RunMinimized=-1\n"
-                                         "CloseWhenDone=-1\n"
-                                         "GenerateLOFx=-1\n"
-                                         "GenerateLog=-1\n"
-                                         "ActiveTab=3\n"
-                                         "ActiveTabSplit=0\n"
-                                         "SecretKey1=100000\n"
-                                         "SecretKey2=88890\n"
-                                         "SecretKey3=77780\n"
-                                         "SecretKey4=66670\n");
+    EXPECT_EQ(ReadAll(user.Path(kName)), WrittenText("[Settings]\n"
+                                                     "EnableHashing=0\n"
+                                                     "Language=2\n"
+                                                     "AssociateLOFix=-1\n"
+                                                     "RunMinimized=-1\n"
+                                                     "CloseWhenDone=-1\n"
+                                                     "GenerateLOFx=-1\n"
+                                                     "GenerateLog=-1\n"
+                                                     "ActiveTab=3\n"
+                                                     "ActiveTabSplit=0\n"
+                                                     "SecretKey1=100000\n"
+                                                     "SecretKey2=88890\n"
+                                                     "SecretKey3=77780\n"
+                                                     "SecretKey4=66670\n"));
     Settings back;
     const auto r = LoadSettings(kName, dir.Path("no-program-file/"), user.Folder(), back);
     ASSERT_TRUE(r.found);
@@ -636,10 +674,10 @@ TEST_F(SettingsFileTest, OtherKeysSectionsOrderAndCommentsSurviveAWrite) {
                               "[Recent]\n"
                               "File=/tmp/a.lofi\n"
                               "File=/tmp/b.lofi\n";
-    EXPECT_EQ(ReadAll(path), after);
+    EXPECT_EQ(ReadAll(path), WrittenText(after));
     // Saving again changes nothing: the layout does not drift from close to close.
     WriteSettings(path, s);
-    EXPECT_EQ(ReadAll(path), after);
+    EXPECT_EQ(ReadAll(path), WrittenText(after));
 }
 
 TEST_F(SettingsFileTest, SectionIsAddedWhenTheFileLacksIt) {
@@ -649,7 +687,7 @@ TEST_F(SettingsFileTest, SectionIsAddedWhenTheFileLacksIt) {
     back.EnableHashing = false;
     ASSERT_TRUE(ReadSettings(path, back).ok);
     EXPECT_TRUE(back.EnableHashing);
-    EXPECT_EQ(ReadAll(path).rfind("[Other]\nA=1\n", 0), 0u) << ReadAll(path);
+    EXPECT_EQ(ReadAll(path).rfind(WrittenText("[Other]\nA=1\n"), 0), 0u) << ReadAll(path);
 }
 
 TEST_F(SettingsFileTest, Utf8SignatureIsKept) {
@@ -659,7 +697,7 @@ TEST_F(SettingsFileTest, Utf8SignatureIsKept) {
     s.Language = 2;
     WriteSettings(path, s);
     const std::string text = ReadAll(path);
-    EXPECT_EQ(text.rfind("\xEF\xBB\xBF[Settings]\nLanguage=2\n", 0), 0u) << text;
+    EXPECT_EQ(text.rfind(WrittenText("\xEF\xBB\xBF[Settings]\nLanguage=2\n"), 0), 0u) << text;
 }
 
 TEST_F(SettingsFileTest, MissingFileIsAnErrorAndIsNotCreated) {
@@ -671,7 +709,7 @@ TEST_F(SettingsFileTest, LinkedFileStaysLinkedAndKeepsItsPermissions) {
     TempDir elsewhere;
     const std::string target = elsewhere.Write("real.ini", "[Settings]\nLanguage=0\n");
     fs::permissions(ToPath(target), fs::perms::owner_read | fs::perms::owner_write);
-    fs::create_symlink(ToPath(target), ToPath(path));
+    SKIP_UNLESS_LINKED(target, path);
     Settings s;
     s.Language = 2;
     WriteSettings(path, s);
@@ -679,8 +717,11 @@ TEST_F(SettingsFileTest, LinkedFileStaysLinkedAndKeepsItsPermissions) {
     Settings back;
     ASSERT_TRUE(ReadSettings(target, back).ok);
     EXPECT_EQ(back.Language, 2);
+#ifndef _WIN32
+    // Windows has no permission bits that the save could lose.
     EXPECT_EQ(fs::status(ToPath(target)).permissions(),
               fs::perms::owner_read | fs::perms::owner_write);
+#endif
     EXPECT_EQ(Listing(elsewhere.Folder()), std::vector<std::string>{"real.ini"});
 }
 

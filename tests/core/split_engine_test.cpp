@@ -239,8 +239,13 @@ TEST(SplitEngineTest, NonAsciiNameIntoItsOwnFolder) {
     jc.BeginJob(JobSlot::Split);
     SplitPlainFile(request, jc);
     EXPECT_EQ(FileSizeOf(dir.Path("ταινία €.bin.003")), 904);
-    EXPECT_EQ(LogMessages(dir.Path("Split.log")).at(2),
-              "Start splitting ταινία €.bin.001 [1 of 3]");
+    const std::string started = "Start splitting ταινία €.bin.001 [1 of 3]";
+#ifdef _WIN32
+    // The log is written in the system's ANSI code page there.
+    EXPECT_EQ(LogMessages(dir.Path("Split.log")).at(2), ToSystemCodePage(started));
+#else
+    EXPECT_EQ(LogMessages(dir.Path("Split.log")).at(2), started);
+#endif
 }
 
 TEST(SplitEngineTest, AbortDuringTheSecondPartKeepsWhatWasWritten) {

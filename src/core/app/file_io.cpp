@@ -2,6 +2,7 @@
 
 #include "app/platform_text.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <system_error>
 #include <utility>
@@ -11,6 +12,9 @@
 #include <sys/types.h>
 
 #ifdef _WIN32
+#include <filesystem>
+#include <string_view>
+
 #include <io.h>
 #include <windows.h>
 #else
@@ -22,10 +26,55 @@ namespace {
 
 #ifdef _WIN32
 using StatBuf = struct _stat64;
-int StatPath(const std::string& path, StatBuf* st) { return _wstat64(ToPath(path).c_str(), st); }
+
+// The C runtime's stat refuses a folder named with a trailing delimiter ("C:\data\"), which
+// the rest of the program uses freely; the delimiters are dropped, except after a drive
+// letter ("C:\" is the root, "C:" the drive's working folder). A file named with a trailing
+// delimiter is no file, as on POSIX systems.
+int StatPath(const std::string& path, StatBuf* st) {
+    std::wstring native = ToPath(path).native();
+    bool trimmed = false;
+    while (native.size() > 1 && (native.back() == L'\\' || native.back() == L'/') &&
+           native[native.size() - 2] != L':') {
+        native.pop_back();
+        trimmed = true;
+    }
+    if (_wstat64(native.c_str(), st) != 0)
+        return -1;
+    if (trimmed && (st->st_mode & S_IFMT) != S_IFDIR) {
+        errno = ENOTDIR;
+        return -1;
+    }
+    return 0;
+}
+
+// The system's text for a Win32 error code, as UTF-8 (the narrow FormatMessage answers in
+// the ANSI code page), without the full stop and line end that the system adds.
+std::string SystemErrorText(DWORD code) {
+    wchar_t* buffer = nullptr;
+    const DWORD length = FormatMessageW(
+        FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
+        nullptr, code, 0, reinterpret_cast<wchar_t*>(&buffer), 0, nullptr);
+    std::wstring_view wide(buffer, buffer ? length : 0);
+    while (!wide.empty() && (wide.back() == L'\r' || wide.back() == L'\n' || wide.back() == L' ' ||
+                             wide.back() == L'.'))
+        wide.remove_suffix(1);
+    std::string text;
+    if (!wide.empty()) {
+        const int size = WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()),
+                                             nullptr, 0, nullptr, nullptr);
+        text.resize(static_cast<std::size_t>(size));
+        WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()), text.data(),
+                            size, nullptr, nullptr);
+    }
+    LocalFree(buffer);
+    return text.empty() ? "error " + std::to_string(code) : text;
+}
 #else
 using StatBuf = struct stat;
-int StatPath(const std::string& path, StatBuf* st) { return ::stat(path.c_str(), st); }
+int StatPath(const std::string& path, StatBuf* st) {
+    return ::stat(path.c_str(), st);
+}
 #endif
 
 } // namespace
@@ -38,7 +87,9 @@ void ThrowLastError(const std::string& path) {
     throw FileError(path, std::generic_category().message(code));
 }
 
-File::~File() { CloseQuietly(); }
+File::~File() {
+    CloseQuietly();
+}
 
 File::File(File&& other) noexcept
     : handle_(std::exchange(other.handle_, -1)), path_(std::move(other.path_)) {}
@@ -271,7 +322,7 @@ bool SameFile(const std::string& a, const std::string& b) {
 void MoveFileReplacing(const std::string& from, const std::string& to) {
 #ifdef _WIN32
     if (!MoveFileExW(ToPath(from).c_str(), ToPath(to).c_str(), MOVEFILE_REPLACE_EXISTING)) {
-        throw FileError(to, std::system_category().message(static_cast<int>(GetLastError())));
+        throw FileError(to, SystemErrorText(GetLastError()));
     }
 #else
     if (::rename(from.c_str(), to.c_str()) != 0)

@@ -79,9 +79,18 @@ std::string ToSystemCodePage(const std::string& utf8) {
         MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), nullptr, 0);
     std::wstring w(static_cast<std::size_t>(wide), L'\0');
     MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), w.data(), wide);
-    const int narrow = WideCharToMultiByte(CP_ACP, 0, w.data(), wide, nullptr, 0, nullptr, nullptr);
+    // Without WC_NO_BEST_FIT_CHARS the system writes look-alikes ("a" for alpha) for some of
+    // the characters the code page lacks and the replacement character for others; with it
+    // every such character becomes the replacement character, as on other systems. A code
+    // page that refuses the flag is converted without it.
+    DWORD flags = WC_NO_BEST_FIT_CHARS;
+    int narrow = WideCharToMultiByte(CP_ACP, flags, w.data(), wide, nullptr, 0, nullptr, nullptr);
+    if (narrow == 0 && GetLastError() == ERROR_INVALID_FLAGS) {
+        flags = 0;
+        narrow = WideCharToMultiByte(CP_ACP, flags, w.data(), wide, nullptr, 0, nullptr, nullptr);
+    }
     std::string out(static_cast<std::size_t>(narrow), '\0');
-    WideCharToMultiByte(CP_ACP, 0, w.data(), wide, out.data(), narrow, nullptr, nullptr);
+    WideCharToMultiByte(CP_ACP, flags, w.data(), wide, out.data(), narrow, nullptr, nullptr);
     return out;
 }
 

@@ -24,6 +24,7 @@
 // windows.h first: the shell headers build on its types.
 #include <windows.h>
 
+#include <io.h>
 #include <knownfolders.h>
 #include <shlobj.h>
 #else
@@ -187,7 +188,11 @@ void ReplaceFileContents(const std::string& target, const std::string& bytes) {
         }
 #endif
         file.Write(bytes.data(), bytes.size());
-#ifndef _WIN32
+#ifdef _WIN32
+        // The new contents reach the disk before the rename makes them the file.
+        if (_commit(file.NativeHandle()) != 0)
+            ThrowLastError(temporary);
+#else
         if (::fsync(file.NativeHandle()) != 0)
             ThrowLastError(temporary);
 #endif
