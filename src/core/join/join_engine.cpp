@@ -183,10 +183,15 @@ std::string JoinRefusal(const JoinRequest& request) {
         outputs.push_back(&out.lofx);
     if (request.WriteLog)
         outputs.push_back(&out.log);
-    for (const std::string* output : outputs)
+    for (const std::string* output : outputs) {
+        // Only an output that exists already can be one of the inputs; asking once per
+        // output keeps long lists cheap.
+        if (!FileExists(*output))
+            continue;
         for (const std::string& input : request.Paths)
             if (SameFile(*output, input))
                 return FormatTr(Rs::output_is_input, *output);
+    }
     return {};
 }
 
