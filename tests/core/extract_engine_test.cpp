@@ -6,15 +6,17 @@
 #include "app/platform_text.h"
 #include "desktop/texts.h"
 #include "lof_fixtures.h"
+#include "log_lines.h"
 #include "recording_job_control.h"
+#include "tmpfs_mount.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <filesystem>
+#include <memory>
 
 #ifdef __linux__
-#include <sys/mount.h>
 #endif
 
 namespace trevo::test {
@@ -30,23 +32,6 @@ Lines FilesIn(const std::string& folder) {
         names.push_back(e.path().filename().string());
     std::sort(names.begin(), names.end());
     return names;
-}
-
-// The log's messages without their time stamps.
-Lines LogMessages(const std::string& path) {
-    const std::string text = ReadAll(path);
-    Lines out;
-    std::size_t pos = 0;
-    while (pos < text.size()) {
-        const std::size_t end = text.find("\r\n", pos);
-        const std::string line = text.substr(pos, end - pos);
-        const std::size_t cut = line.find("] : ");
-        out.push_back(cut == std::string::npos ? "<no stamp>" + line : line.substr(cut + 4));
-        if (end == std::string::npos)
-            break;
-        pos = end + 2;
-    }
-    return out;
 }
 
 class ExtractTest : public ::testing::Test {
@@ -466,25 +451,18 @@ TEST_F(ExtractTest, MissingDataFileEndsWithTheErrorLoggedAndTheSlotIdle) {
 // An output folder on a tmpfs mounted for the test: read-only, or too small.
 class ExtractMountTest : public ExtractTest {
   protected:
-    void Mount(unsigned long flags, const char* options) {
-        mountPoint_ = out.Path("mnt");
-        std::filesystem::create_directory(ToPath(mountPoint_));
-        if (mount("tmpfs", mountPoint_.c_str(), "tmpfs", flags, options) != 0)
-            GTEST_SKIP() << "mounting a tmpfs is not permitted here (needs root or CAP_SYS_ADMIN)";
-        mounted_ = true;
+    void Mount(bool readOnly, const std::string& options) {
+        disk_ = std::make_unique<TmpfsMount>(out.Path("mnt"), options, readOnly);
+        if (!disk_->Mounted())
+            GTEST_SKIP() << disk_->Error();
     }
-    void TearDown() override {
-        if (mounted_)
-            umount2(mountPoint_.c_str(), MNT_DETACH);
-    }
-    std::string Folder() const { return mountPoint_ + "/"; }
+    std::string Folder() const { return out.Path("mnt") + "/"; }
 
-    std::string mountPoint_;
-    bool mounted_ = false;
+    std::unique_ptr<TmpfsMount> disk_;
 };
 
 TEST_F(ExtractMountTest, UnwritableOutputFolderRaisesAndReturnsToIdle) {
-    Mount(MS_RDONLY, nullptr);
+    Mount(true, "");
     const std::string path = WriteLofx(src, "s.lofx", BuildLofSet({Hashed("a", "abc")}));
     for (const bool writeLog : {false, true}) {
         const std::size_t fds = OpenDescriptors();
@@ -496,7 +474,7 @@ TEST_F(ExtractMountTest, UnwritableOutputFolderRaisesAndReturnsToIdle) {
 }
 
 TEST_F(ExtractMountTest, FullDiskRaisesAndReturnsToIdle) {
-    Mount(0, "size=1m");
+    Mount(false, "size=1m");
     const std::string path =
         WriteLofiSet(src, "s.lofi",
                      BuildLofSet({Hashed("small", "abc"), Hashed("big", PatternBytes(2 * kMiB))}));

@@ -8,7 +8,9 @@
 #include "app/platform_text.h"
 #include "formats/lof_format.h"
 #include "lof_fixtures.h"
+#include "log_lines.h"
 #include "recording_job_control.h"
+#include "tmpfs_mount.h"
 #include "temp_dir.h"
 
 #include <gtest/gtest.h>
@@ -22,7 +24,6 @@
 #include <vector>
 
 #ifdef __linux__
-#include <sys/mount.h>
 #endif
 
 namespace trevo::test {
@@ -42,26 +43,6 @@ JoinRequest Request(std::vector<std::string> paths, bool hashing, bool lofx, boo
 void RunJoin(const JoinRequest& request, RecordingJobControl& jc) {
     jc.BeginJob(JobSlot::Join);
     JoinFiles(request, jc);
-}
-
-// The messages of a log, each without its time stamp; checks the stamp's shape and the
-// CR LF after every line.
-std::vector<std::string> LogMessages(const std::string& path) {
-    const std::string text = ReadAll(path);
-    std::vector<std::string> messages;
-    std::size_t start = 0;
-    while (start < text.size()) {
-        const auto end = text.find("\r\n", start);
-        EXPECT_NE(end, std::string::npos) << "line without CR LF";
-        if (end == std::string::npos)
-            break;
-        const std::string line = text.substr(start, end - start);
-        EXPECT_EQ(line.size() >= 28 ? line.substr(0, 1) + line.substr(24, 4) : line, "[] : ")
-            << line;
-        messages.push_back(line.size() >= 28 ? line.substr(28) : line);
-        start = end + 2;
-    }
-    return messages;
 }
 
 // The entries a join of these (name, bytes) files must write, hashed or not.
@@ -720,35 +701,10 @@ TEST(JoinFailureTest, SourceThatGrowsWhileCopiedGivesTheSizeItsEntryStates) {
 }
 
 #ifdef __linux__
-// A tmpfs mounted on a fresh folder for the length of one test; the test is skipped where
-// mounting is not permitted (not root, or no mount rights in a container).
-class MountedTmpfs {
-  public:
-    MountedTmpfs(const std::string& folder, const char* options) : folder_(folder) {
-        std::filesystem::create_directory(ToPath(folder));
-        mounted_ = ::mount("tmpfs", folder.c_str(), "tmpfs", 0, options) == 0;
-    }
-    ~MountedTmpfs() {
-        if (mounted_)
-            ::umount2(folder_.c_str(), MNT_DETACH);
-    }
-    MountedTmpfs(const MountedTmpfs&) = delete;
-    MountedTmpfs& operator=(const MountedTmpfs&) = delete;
-    bool Mounted() const { return mounted_; }
-    // Makes the mounted folder read-only, with what was written into it so far.
-    bool MakeReadOnly() {
-        return ::mount("tmpfs", folder_.c_str(), "tmpfs", MS_REMOUNT | MS_RDONLY, nullptr) == 0;
-    }
-
-  private:
-    std::string folder_;
-    bool mounted_ = false;
-};
-
 TEST(JoinFailureTest, ReadOnlyFolderStopsBeforeAnyOutput) {
     TempDir dir;
     const std::string folder = dir.Path("disk");
-    MountedTmpfs disk(folder, nullptr);
+    TmpfsMount disk(folder);
     if (!disk.Mounted())
         GTEST_SKIP() << "mounting a tmpfs is not permitted here";
     const std::string a = folder + "/a.txt";
@@ -778,7 +734,7 @@ TEST(JoinFailureTest, FullDiskStopsTheJobAndLogsTheError) {
         SCOPED_TRACE(lofx ? "LOFx" : "LOF+LOFi");
         TempDir dir, elsewhere;
         const std::string folder = dir.Path("disk");
-        MountedTmpfs disk(folder, "size=1m");
+        TmpfsMount disk(folder, "size=1m");
         if (!disk.Mounted())
             GTEST_SKIP() << "mounting a 1 MiB tmpfs is not permitted here";
         const std::string a = folder + "/a.txt";

@@ -6,6 +6,7 @@
 #include "app/file_io.h"
 #include "app/platform_text.h"
 #include "temp_dir.h"
+#include "tmpfs_mount.h"
 
 #include <gtest/gtest.h>
 
@@ -18,16 +19,13 @@
 #include <string>
 #include <vector>
 
-#ifdef __linux__
-#include <sys/mount.h>
-#endif
-
 namespace trevo {
 namespace {
 
 namespace fs = std::filesystem;
 using test::ReadAll;
 using test::TempDir;
+using test::TmpfsMount;
 using test::WriteAll;
 
 const std::string kName = "Settings.ini";
@@ -93,52 +91,6 @@ bool MakeSymlink(const std::string& target, const std::string& link, std::string
     if (std::string why; !MakeSymlink((target), (link), why))                                      \
     GTEST_SKIP() << why
 
-// A tmpfs mounted on a folder for the length of a test, so that a folder can be made truly
-// read-only or full even for root, whom file permissions do not stop.
-class TmpfsMount {
-  public:
-    // Mounts a writable tmpfs of the given size; Mounted() tells whether it worked.
-    TmpfsMount(const std::string& folder, const std::string& size) : folder_(folder) {
-#ifdef __linux__
-        const std::string options = "size=" + size;
-        mounted_ = ::mount("tmpfs", folder_.c_str(), "tmpfs", 0, options.c_str()) == 0;
-        if (!mounted_)
-            error_ = std::strerror(errno);
-#else
-        (void)size;
-        error_ = "tmpfs mounts are only used on Linux";
-#endif
-    }
-    ~TmpfsMount() {
-#ifdef __linux__
-        if (mounted_)
-            ::umount2(folder_.c_str(), MNT_DETACH);
-#endif
-    }
-    TmpfsMount(const TmpfsMount&) = delete;
-    TmpfsMount& operator=(const TmpfsMount&) = delete;
-
-    bool Mounted() const {
-        return mounted_;
-    }
-    const std::string& Error() const {
-        return error_;
-    }
-
-    bool RemountReadOnly() {
-#ifdef __linux__
-        return ::mount(nullptr, folder_.c_str(), nullptr, MS_REMOUNT | MS_RDONLY, nullptr) == 0;
-#else
-        return false;
-#endif
-    }
-
-  private:
-    std::string folder_;
-    bool mounted_ = false;
-    std::string error_;
-};
-
 #define SKIP_UNLESS_MOUNTED(m)                                                                     \
     if (!(m).Mounted())                                                                            \
     GTEST_SKIP() << "cannot mount a tmpfs here (" << (m).Error()                                   \
@@ -188,9 +140,9 @@ TEST(SettingsWriteTest, LinkUnderTheTestNameIsNotFollowed) {
 
 TEST(SettingsWriteTest, ReadOnlyFolderFails) {
     TempDir dir;
-    TmpfsMount mount(dir.Folder(), "64k");
+    TmpfsMount mount(dir.Folder(), "size=64k");
     SKIP_UNLESS_MOUNTED(mount);
-    ASSERT_TRUE(mount.RemountReadOnly());
+    ASSERT_TRUE(mount.MakeReadOnly());
     EXPECT_FALSE(CanWriteToDirectory(dir.Folder()));
 }
 
@@ -252,10 +204,10 @@ TEST_F(SettingsLocationTest, MissingPerUserFolderFailsAndIsNotCreated) {
 }
 
 TEST_F(SettingsLocationTest, ReadOnlyProgramFolderFailsEvenWithAUsablePerUserFile) {
-    TmpfsMount mount(program.Folder(), "64k");
+    TmpfsMount mount(program.Folder(), "size=64k");
     SKIP_UNLESS_MOUNTED(mount);
     WriteAll(program.Path(kName), kFullFile);
-    ASSERT_TRUE(mount.RemountReadOnly());
+    ASSERT_TRUE(mount.MakeReadOnly());
     user.Write(kName, "[Settings]\nLanguage=1\n");
 
     EXPECT_EQ(FindSettingsFolder(kName, program.Folder(), user.Folder()), std::nullopt);
@@ -267,10 +219,10 @@ TEST_F(SettingsLocationTest, ReadOnlyProgramFolderFailsEvenWithAUsablePerUserFil
 }
 
 TEST_F(SettingsLocationTest, ReadOnlyPerUserFolderFails) {
-    TmpfsMount mount(user.Folder(), "64k");
+    TmpfsMount mount(user.Folder(), "size=64k");
     SKIP_UNLESS_MOUNTED(mount);
     WriteAll(user.Path(kName), kFullFile);
-    ASSERT_TRUE(mount.RemountReadOnly());
+    ASSERT_TRUE(mount.MakeReadOnly());
     EXPECT_EQ(FindSettingsFolder(kName, program.Folder(), user.Folder()), std::nullopt);
 }
 
@@ -726,7 +678,7 @@ TEST_F(SettingsFileTest, LinkedFileStaysLinkedAndKeepsItsPermissions) {
 }
 
 TEST_F(SettingsFileTest, FailedSaveLeavesTheOldFileWhole) {
-    TmpfsMount mount(dir.Folder(), "64k");
+    TmpfsMount mount(dir.Folder(), "size=64k");
     SKIP_UNLESS_MOUNTED(mount);
     WriteAll(path, kFullFile);
     // Fill the small file system to the last block.
@@ -747,10 +699,10 @@ TEST_F(SettingsFileTest, FailedSaveLeavesTheOldFileWhole) {
 }
 
 TEST_F(SettingsFileTest, SaveToAReadOnlyFileSystemRaisesAndChangesNothing) {
-    TmpfsMount mount(dir.Folder(), "64k");
+    TmpfsMount mount(dir.Folder(), "size=64k");
     SKIP_UNLESS_MOUNTED(mount);
     WriteAll(path, kFullFile);
-    ASSERT_TRUE(mount.RemountReadOnly());
+    ASSERT_TRUE(mount.MakeReadOnly());
     Settings s;
     EXPECT_THROW(WriteSettings(path, s), FileError);
     EXPECT_EQ(ReadAll(path), kFullFile);

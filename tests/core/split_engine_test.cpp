@@ -5,7 +5,9 @@
 
 #include "app/file_io.h"
 #include "app/platform_text.h"
+#include "log_lines.h"
 #include "recording_job_control.h"
+#include "tmpfs_mount.h"
 #include "temp_dir.h"
 
 #include <gtest/gtest.h>
@@ -17,7 +19,6 @@
 #include <vector>
 
 #ifdef __linux__
-#include <sys/mount.h>
 #endif
 
 namespace trevo::test {
@@ -45,26 +46,6 @@ SplitRequest AfterSize(const std::string& input, const std::string& folder, int 
     r.SizeValue = value;
     r.UnitBytes = unit;
     return r;
-}
-
-// The messages of a log, each without its time stamp; checks the stamp's shape and the
-// CR LF after every line.
-std::vector<std::string> LogMessages(const std::string& path) {
-    const std::string text = ReadAll(path);
-    std::vector<std::string> messages;
-    std::size_t start = 0;
-    while (start < text.size()) {
-        const auto end = text.find("\r\n", start);
-        EXPECT_NE(end, std::string::npos) << "line without CR LF";
-        if (end == std::string::npos)
-            break;
-        const std::string line = text.substr(start, end - start);
-        EXPECT_EQ(line.size() >= 28 ? line.substr(0, 1) + line.substr(24, 4) : line, "[] : ")
-            << line;
-        messages.push_back(line.size() >= 28 ? line.substr(28) : line);
-        start = end + 2;
-    }
-    return messages;
 }
 
 // Checks that the slot is idle again after a job that ended with an error, and that the
@@ -381,29 +362,10 @@ TEST(SplitFailureTest, MissingOutputFolderStopsWithTheSystemsError) {
 }
 
 #ifdef __linux__
-// A tmpfs mounted on a fresh folder for the length of one test; the test is skipped where
-// mounting is not permitted (not root, or no mount rights in a container).
-class MountedTmpfs {
-  public:
-    MountedTmpfs(const std::string& folder, unsigned long flags, const char* options)
-        : folder_(folder) {
-        mounted_ = ::mount("tmpfs", folder.c_str(), "tmpfs", flags, options) == 0;
-    }
-    ~MountedTmpfs() {
-        if (mounted_)
-            ::umount2(folder_.c_str(), MNT_DETACH);
-    }
-    bool Mounted() const { return mounted_; }
-
-  private:
-    std::string folder_;
-    bool mounted_ = false;
-};
-
 TEST(SplitFailureTest, FullDiskStopsTheJobAndLogsTheError) {
     TempDir in, out;
     const std::string path = in.Write("movie.avi", PatternBytes(3 * kMiB));
-    MountedTmpfs disk(PathToUtf8(ToPath(out.Folder()).parent_path()), 0, "size=1m");
+    TmpfsMount disk(PathToUtf8(ToPath(out.Folder()).parent_path()), "size=1m");
     if (!disk.Mounted())
         GTEST_SKIP() << "mounting a 1 MiB tmpfs is not permitted here";
 
@@ -432,7 +394,7 @@ TEST(SplitFailureTest, FullDiskStopsTheJobAndLogsTheError) {
 TEST(SplitFailureTest, ReadOnlyFolderStopsBeforeAnyPart) {
     TempDir in, out;
     const std::string path = in.Write("movie.avi", PatternBytes(5000));
-    MountedTmpfs disk(PathToUtf8(ToPath(out.Folder()).parent_path()), MS_RDONLY, nullptr);
+    TmpfsMount disk(PathToUtf8(ToPath(out.Folder()).parent_path()), "", true);
     if (!disk.Mounted())
         GTEST_SKIP() << "mounting a read-only tmpfs is not permitted here";
 

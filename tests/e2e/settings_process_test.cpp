@@ -3,14 +3,13 @@
 // ("JOIN") closes the window at once, which writes the settings back like any close.
 #include "process_runner.h"
 #include "temp_dir.h"
+#include "tmpfs_mount.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <cstring>
 #include <regex>
 
-#include <sys/mount.h>
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
@@ -98,18 +97,13 @@ TEST_F(SettingsProcess, NoFileAnywhereEndsTheProgramAndWritesNothing) {
 }
 
 TEST_F(SettingsProcess, ReadOnlyProgramFolderEndsTheProgramEvenWithAPerUserFile) {
-    fs::create_directories(program);
-    if (::mount("tmpfs", program.c_str(), "tmpfs", 0, "size=256m") != 0)
-        GTEST_SKIP() << "cannot mount a tmpfs here (needs root): " << std::strerror(errno);
+    TmpfsMount disk(program, "size=256m");
+    if (!disk.Mounted())
+        GTEST_SKIP() << disk.Error();
     MakeProgramFolder(program, kAllKeys);
-    const bool readOnly =
-        ::mount("tmpfs", program.c_str(), "tmpfs", MS_REMOUNT | MS_RDONLY, nullptr) == 0;
+    ASSERT_TRUE(disk.MakeReadOnly()) << "cannot remount read-only";
     WritePerUser(kAllKeys);
-    ProcessResult r;
-    if (readOnly)
-        r = RunProgram(program, {}, 20s, {"XDG_DATA_HOME=" + dir.Path("xdg")});
-    ::umount(program.c_str());
-    ASSERT_TRUE(readOnly) << "cannot remount read-only";
+    const ProcessResult r = RunProgram(program, {}, 20s, {"XDG_DATA_HOME=" + dir.Path("xdg")});
     ASSERT_TRUE(r.exited) << "the program ends at start";
     EXPECT_NE(r.status, 0);
     EXPECT_EQ(ReadAll(perUser + "/Settings.ini"), kAllKeys);
