@@ -23,9 +23,10 @@ int main(int argc, char* argv[]) {
     trevo::TFormMain form(QApplication::arguments(), programFolder);
     if (form.TerminationRequested()) {
         // Without a usable Settings.ini the program does not start.
-        std::fprintf(stderr, "Trevo: no usable Settings.ini in %s or %s\n",
-                     programFolder.toLocal8Bit().constData(),
-                     QString::fromStdString(trevo::PerUserSettingsFolder()).toLocal8Bit().constData());
+        std::fprintf(
+            stderr, "Trevo: no usable Settings.ini in %s or %s\n",
+            programFolder.toLocal8Bit().constData(),
+            QString::fromStdString(trevo::PerUserSettingsFolder()).toLocal8Bit().constData());
         return 3;
     }
     form.show();

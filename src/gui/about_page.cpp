@@ -15,8 +15,8 @@ namespace trevo {
 
 QWidget* BuildAboutPage(TFormMain& f) {
     auto* page = Named(new QWidget, "TabSheetAbout");
-    auto* title = new QLabel(QStringLiteral("<h2>Trevo %1</h2>").arg(QLatin1String(kProgramVersion)),
-                             page);
+    auto* title =
+        new QLabel(QStringLiteral("<h2>Trevo %1</h2>").arg(QLatin1String(kProgramVersion)), page);
 
     f.GroupBoxSupport = Named(new QGroupBox(page), "GroupBoxSupport");
     f.BitBtnDocumentation = Named(new QPushButton(f.GroupBoxSupport), "BitBtnDocumentation");

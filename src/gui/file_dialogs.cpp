@@ -30,7 +30,9 @@ QStringList FileDialogs::Run(QFileDialog* dialog) {
     return dialog->selectedFiles();
 }
 
-void FileDialogs::QueueAnswer(const QStringList& paths) { TheState().answers.push_back(paths); }
+void FileDialogs::QueueAnswer(const QStringList& paths) {
+    TheState().answers.push_back(paths);
+}
 
 void FileDialogs::SetTestMode(bool on) {
     TheState().testMode = on;
@@ -38,6 +40,8 @@ void FileDialogs::SetTestMode(bool on) {
         TheState().answers.clear();
 }
 
-QString FileDialogs::LastTitle() { return TheState().lastTitle; }
+QString FileDialogs::LastTitle() {
+    return TheState().lastTitle;
+}
 
 } // namespace trevo

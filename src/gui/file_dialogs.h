@@ -14,7 +14,7 @@ class QFileDialog;
 namespace trevo {
 
 class FileDialogs {
-public:
+  public:
     // Shows the dialog; the chosen paths, or an empty list when the user cancels.
     static QStringList Run(QFileDialog* dialog);
 

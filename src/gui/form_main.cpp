@@ -43,9 +43,15 @@
 namespace trevo {
 namespace {
 
-QString Q(const std::string& utf8) { return QString::fromStdString(utf8); }
-QString QTr(Rs id) { return Q(Tr(id)); }
-std::string S(const QString& text) { return text.toStdString(); }
+QString Q(const std::string& utf8) {
+    return QString::fromStdString(utf8);
+}
+QString QTr(Rs id) {
+    return Q(Tr(id));
+}
+std::string S(const QString& text) {
+    return text.toStdString();
+}
 
 QFileDialog* MakeDialog(QWidget* parent, const char* name, QFileDialog::FileMode mode) {
     auto* dialog = Named(new QFileDialog(parent), name);
@@ -143,7 +149,9 @@ void TFormMain::ConnectHandlers() {
     AttachPageGuard(true);
 }
 
-void TFormMain::AttachPageGuard(bool attached) { pageGuardAttached_ = attached; }
+void TFormMain::AttachPageGuard(bool attached) {
+    pageGuardAttached_ = attached;
+}
 
 // ---- Create, activate, close -------------------------------------------------------------
 
@@ -267,7 +275,9 @@ bool TFormMain::FormCloseQuery() {
     return true;
 }
 
-void TFormMain::FormClose() { SaveSettings(); }
+void TFormMain::FormClose() {
+    SaveSettings();
+}
 
 void TFormMain::closeEvent(QCloseEvent* event) {
     if (!FormCloseQuery()) {
@@ -308,7 +318,9 @@ void TFormMain::PageControlMainChange(int /*index*/) {
     Message(text);
 }
 
-void TFormMain::CheckBoxCloseWhenDoneChange() { closeWhenDone_ = CheckBoxCloseWhenDone->isChecked(); }
+void TFormMain::CheckBoxCloseWhenDoneChange() {
+    closeWhenDone_ = CheckBoxCloseWhenDone->isChecked();
+}
 
 // ---- Dropped files ------------------------------------------------------------------------
 
@@ -382,7 +394,9 @@ void TFormMain::PumpEvents() {
         QCoreApplication::processEvents(QEventLoop::AllEvents);
 }
 
-void TFormMain::SetStatus(const std::string& text) { StatusPanel->setText(Q(text)); }
+void TFormMain::SetStatus(const std::string& text) {
+    StatusPanel->setText(Q(text));
+}
 
 void TFormMain::EnableJoinControls(bool enabled) {
     for (QPushButton* b :
@@ -411,7 +425,9 @@ void TFormMain::ShowBar(Bar bar, std::int32_t max, std::int32_t position) {
     widget->setValue(position);
 }
 
-void TFormMain::Message(const QString& text) { MessageBox::Show(this, text); }
+void TFormMain::Message(const QString& text) {
+    MessageBox::Show(this, text);
+}
 
 template <typename Engine> bool TFormMain::RunEngine(JobSlot slot, Engine&& engine) {
     try {
@@ -563,9 +579,13 @@ void TFormMain::ShowMoveResult(JoinList::MoveResult result) {
     }
 }
 
-void TFormMain::BitBtnMoveUpClick() { ShowMoveResult(joinList_.MoveUp()); }
+void TFormMain::BitBtnMoveUpClick() {
+    ShowMoveResult(joinList_.MoveUp());
+}
 
-void TFormMain::BitBtnMoveDownClick() { ShowMoveResult(joinList_.MoveDown()); }
+void TFormMain::BitBtnMoveDownClick() {
+    ShowMoveResult(joinList_.MoveDown());
+}
 
 void TFormMain::BitBtnJoinClick() {
     if (IsRunning(JobSlot::Join)) {
@@ -631,8 +651,7 @@ void TFormMain::BitBtnLoadFileClick() {
 void TFormMain::AnalyseSplitFile(const QString& path) {
     const SplitControlValues values{SpinEditParts->value(), ComboBoxSizeType->currentIndex(),
                                     SpinEditSize->value()};
-    const SplitAnalysis a =
-        trevo::AnalyseSplitFile(S(path), values, S(QLocale().decimalPoint()));
+    const SplitAnalysis a = trevo::AnalyseSplitFile(S(path), values, S(QLocale().decimalPoint()));
     if (a.SetStatus)
         SetStatus(a.StatusText);
     if (a.Failed()) {
@@ -649,7 +668,9 @@ void TFormMain::AnalyseSplitFile(const QString& path) {
     GroupBoxSplitEvery->setEnabled(true);
 }
 
-void TFormMain::SpinEditPartsChange() { AnalyseSplitFile(EditLoadSplitFile->text()); }
+void TFormMain::SpinEditPartsChange() {
+    AnalyseSplitFile(EditLoadSplitFile->text());
+}
 
 void TFormMain::BitBtnOutputPathClick() {
     const QString current = EditOutputPath->text();
@@ -689,10 +710,9 @@ void TFormMain::BitBtnSplitClickLOF() {
         RefuseJob(JobSlot::Split, Q(start.message));
         return;
     }
-    const ExtractReport report{[this] { MemoSplitInfo->clear(); },
-                               [this](const std::string& line) {
-                                   MemoSplitInfo->appendPlainText(Q(line));
-                               }};
+    const ExtractReport report{
+        [this] { MemoSplitInfo->clear(); },
+        [this](const std::string& line) { MemoSplitInfo->appendPlainText(Q(line)); }};
     EndJobClick(JobSlot::Split, RunEngine(JobSlot::Split, [&] {
                     ExtractEngine(path, start.outputFolder, writeLog, checkHashes, *this, report);
                 }));
@@ -722,8 +742,7 @@ void TFormMain::BitBtnSplitClickFile() {
         RefuseJob(JobSlot::Split, Q(e.what()));
         return;
     }
-    EndJobClick(JobSlot::Split,
-                RunEngine(JobSlot::Split, [&] { SplitEngine(request, *this); }));
+    EndJobClick(JobSlot::Split, RunEngine(JobSlot::Split, [&] { SplitEngine(request, *this); }));
 }
 
 // ---- Command line ---------------------------------------------------------------------------

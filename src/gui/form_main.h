@@ -37,7 +37,7 @@ namespace trevo {
 class TFormMain : public QMainWindow, public JobSlots {
     Q_OBJECT
 
-public:
+  public:
     // arguments: the command line as the program received it (argument 0 is the program);
     // programFolder: the folder of the program with a trailing delimiter.
     TFormMain(QStringList arguments, QString programFolder, QWidget* parent = nullptr);
@@ -162,7 +162,7 @@ public:
     QFileDialog* OpenDialogSplitFile = nullptr;
     QFileDialog* SelectDirectoryDialogSaveExtractedFiles = nullptr;
 
-protected:
+  protected:
     // JobSlots: how a slot's state shows.
     void ShowJobButton(JobSlot slot, const std::string& caption, bool enabled) override;
     void ShowBar(Bar bar, std::int32_t max, std::int32_t position) override;
@@ -172,7 +172,7 @@ protected:
     void dragEnterEvent(QDragEnterEvent* event) override;
     void dropEvent(QDropEvent* event) override;
 
-private:
+  private:
     void BuildWindow();
     void ConnectHandlers();
     void AttachPageGuard(bool attached);

@@ -5,13 +5,13 @@
 #include <QApplication>
 #include <QDragMoveEvent>
 #include <QDropEvent>
-#include <QMimeData>
-#include <QUrl>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QMimeData>
 #include <QPushButton>
 #include <QStyle>
 #include <QTreeWidget>
+#include <QUrl>
 #include <QVBoxLayout>
 
 namespace trevo {
@@ -21,7 +21,7 @@ namespace {
 // they are dropped on; files dragged in from the desktop go through the window's drop
 // routing like files dropped anywhere else on it.
 class JoinListView : public QTreeWidget {
-public:
+  public:
     JoinListView(TFormMain& form, QWidget* parent) : QTreeWidget(parent), form_(form) {
         setDragEnabled(true);
         setAcceptDrops(true);
@@ -29,7 +29,7 @@ public:
         setDefaultDropAction(Qt::MoveAction);
     }
 
-protected:
+  protected:
     void dragEnterEvent(QDragEnterEvent* event) override { event->acceptProposedAction(); }
     void dragMoveEvent(QDragMoveEvent* event) override { event->acceptProposedAction(); }
     void dropEvent(QDropEvent* event) override {
@@ -51,7 +51,7 @@ protected:
             form_.FormDropFiles(paths);
     }
 
-private:
+  private:
     TFormMain& form_;
 };
 

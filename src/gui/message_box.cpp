@@ -30,6 +30,8 @@ void MessageBox::Show(QWidget* parent, const QString& text) {
     box.exec();
 }
 
-void MessageBox::SetRecorder(Recorder recorder) { CurrentRecorder() = std::move(recorder); }
+void MessageBox::SetRecorder(Recorder recorder) {
+    CurrentRecorder() = std::move(recorder);
+}
 
 } // namespace trevo

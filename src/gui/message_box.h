@@ -12,7 +12,7 @@ class QWidget;
 namespace trevo {
 
 class MessageBox {
-public:
+  public:
     static void Show(QWidget* parent, const QString& text);
     // Only the standard-error line, for a job run from the command line that must not wait
     // for a user.

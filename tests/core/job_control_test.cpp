@@ -16,7 +16,7 @@ struct SlotCase {
 };
 
 class JobSlotsTest : public ::testing::TestWithParam<SlotCase> {
-protected:
+  protected:
     bool SideEnabled() const {
         return GetParam().slot == JobSlot::Join ? jc.joinControlsEnabled : jc.splitControlsEnabled;
     }
@@ -75,11 +75,10 @@ TEST_P(JobSlotsTest, CancelReturnsToIdle) {
     EXPECT_TRUE(SideEnabled());
 }
 
-INSTANTIATE_TEST_SUITE_P(Slots, JobSlotsTest,
-                         ::testing::Values(SlotCase{JobSlot::Join, "Join", "Join done",
-                                                    "Join aborted"},
-                                           SlotCase{JobSlot::Split, "Split", "Split done",
-                                                    "Split aborted"}));
+INSTANTIATE_TEST_SUITE_P(
+    Slots, JobSlotsTest,
+    ::testing::Values(SlotCase{JobSlot::Join, "Join", "Join done", "Join aborted"},
+                      SlotCase{JobSlot::Split, "Split", "Split done", "Split aborted"}));
 
 TEST(JobSlotsBars, PositionsStayInsideTheRange) {
     RecordingJobControl jc;

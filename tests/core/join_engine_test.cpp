@@ -10,8 +10,8 @@
 #include "lof_fixtures.h"
 #include "log_lines.h"
 #include "recording_job_control.h"
-#include "tmpfs_mount.h"
 #include "temp_dir.h"
+#include "tmpfs_mount.h"
 
 #include <gtest/gtest.h>
 

@@ -7,8 +7,8 @@
 #include "app/platform_text.h"
 #include "log_lines.h"
 #include "recording_job_control.h"
-#include "tmpfs_mount.h"
 #include "temp_dir.h"
+#include "tmpfs_mount.h"
 
 #include <gtest/gtest.h>
 

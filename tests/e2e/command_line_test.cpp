@@ -18,7 +18,7 @@ namespace trevo::test {
 namespace {
 
 class CommandLine : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         program = dir.Path("prog");
         data = dir.Path("data");
@@ -171,23 +171,21 @@ TEST_F(CommandLine, LogIsWrittenInTheCodePageOfANonUtf8Locale) {
     // A Greek locale with its own 8-bit charset, built for this test alone.
     const std::string locales = dir.Path("locales");
     fs::create_directories(locales);
-    const std::string build = "localedef -i el_GR -f ISO-8859-7 " + locales +
-                              "/el_GR.ISO-8859-7 >/dev/null 2>&1";
+    const std::string build =
+        "localedef -i el_GR -f ISO-8859-7 " + locales + "/el_GR.ISO-8859-7 >/dev/null 2>&1";
     if (std::system(build.c_str()) != 0)
         GTEST_SKIP() << "cannot build the el_GR.ISO-8859-7 locale (localedef, locales package)";
     WriteAll(program + "/Settings.ini", "[Settings]\nEnableHashing=0\nGenerateLog=-1\n");
     const std::string file = DataFile("\xCE\xB1\xCF\x81\xCF\x87\xCE\xB5\xCE\xAF\xCE\xBF.txt",
                                       "abc"); // αρχείο.txt
-    const ProcessResult r =
-        RunProgram(program, {"join", file}, 20s,
-                   {"XDG_DATA_HOME=" + dir.Path("xdg"), "LOCPATH=" + locales,
-                    "LC_ALL=el_GR.ISO-8859-7"});
+    const ProcessResult r = RunProgram(
+        program, {"join", file}, 20s,
+        {"XDG_DATA_HOME=" + dir.Path("xdg"), "LOCPATH=" + locales, "LC_ALL=el_GR.ISO-8859-7"});
     ASSERT_TRUE(r.exited);
     ASSERT_EQ(r.status, 0) << r.errorText;
     const std::string log = ReadAll(file + ".lof.log");
     const std::string greekInIso = "\xE1\xF1\xF7\xE5\xDF\xEF.txt";
-    EXPECT_NE(log.find("Start creating " + data + "/" + greekInIso + ".lof\r\n"),
-              std::string::npos)
+    EXPECT_NE(log.find("Start creating " + data + "/" + greekInIso + ".lof\r\n"), std::string::npos)
         << log;
     EXPECT_EQ(log.find("\xCE\xB1"), std::string::npos) << "no UTF-8 left in the log";
 }

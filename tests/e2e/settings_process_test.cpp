@@ -10,7 +10,6 @@
 #include <filesystem>
 #include <regex>
 
-
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 
@@ -32,7 +31,7 @@ std::string Value(const std::string& ini, const std::string& key) {
 }
 
 class SettingsProcess : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         program = dir.Path("prog");
         perUser = dir.Path("xdg") + "/Trevo";

@@ -58,7 +58,7 @@ void CheckEntries(const std::vector<TFileIndex>& entries, std::string_view area)
 
 // One in-memory file that the reader opens by path, reused for every input.
 class MemoryFile {
-public:
+  public:
     MemoryFile() {
         fd_ = memfd_create("index_reader_fuzz", 0);
         if (fd_ < 0)
@@ -72,7 +72,7 @@ public:
         return path_;
     }
 
-private:
+  private:
     int fd_ = -1;
     std::string path_;
 };

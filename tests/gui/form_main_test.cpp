@@ -29,7 +29,7 @@ Q_DECLARE_METATYPE(trevo::JobSlot)
 class FormMainTest : public QObject {
     Q_OBJECT
 
-private slots:
+  private slots:
     void hasEveryControlAndItsEnglishText_data();
     void hasEveryControlAndItsEnglishText();
     void windowTitleAndMinimumSize();
@@ -134,7 +134,8 @@ void FormMainTest::windowTitleAndMinimumSize() {
     QVERIFY(w.form->StatusPanel->text().isEmpty());
 }
 
-// ---- Job slots on the widgets --------------------------------------------------------------------
+// ---- Job slots on the widgets
+// --------------------------------------------------------------------
 
 static QList<QWidget*> SideControls(TFormMain& f, JobSlot slot) {
     if (slot == JobSlot::Join)
@@ -161,8 +162,10 @@ void FormMainTest::slotStatesShowOnTheWidgets_data() {
         const QString done = join ? "Join done" : "Split done";
         const QString aborted = join ? "Join aborted" : "Split aborted";
         const QByteArray p = join ? "join: " : "split: ";
-        QTest::newRow(p + "running") << slot << "B" << "Abort" << true << false << "";
-        QTest::newRow(p + "aborting") << slot << "BA" << "Aborting" << false << false << "";
+        QTest::newRow(p + "running") << slot << "B"
+                                     << "Abort" << true << false << "";
+        QTest::newRow(p + "aborting") << slot << "BA"
+                                      << "Aborting" << false << false << "";
         QTest::newRow(p + "aborted") << slot << "BAF" << idle << true << true << aborted;
         QTest::newRow(p + "done") << slot << "BFI" << idle << true << true << done;
         QTest::newRow(p + "cancelled") << slot << "BC" << idle << true << true << "";
@@ -182,11 +185,21 @@ void FormMainTest::slotStatesShowOnTheWidgets() {
     f.SetBarPosition(Bar::CurrentFile, 4);
     for (QChar step : steps) {
         switch (step.toLatin1()) {
-        case 'B': f.BeginJob(slot); break;
-        case 'A': f.RequestAbort(slot); break;
-        case 'F': f.FinishJob(slot); break;
-        case 'C': f.CancelJob(slot); break;
-        case 'I': f.ShowIdleButton(slot); break;
+        case 'B':
+            f.BeginJob(slot);
+            break;
+        case 'A':
+            f.RequestAbort(slot);
+            break;
+        case 'F':
+            f.FinishJob(slot);
+            break;
+        case 'C':
+            f.CancelJob(slot);
+            break;
+        case 'I':
+            f.ShowIdleButton(slot);
+            break;
         }
     }
     QCOMPARE(JobButton(f, slot)->text(), caption);
@@ -277,7 +290,8 @@ void FormMainTest::emptyJoinListIsRefused() {
     QVERIFY(!f.IsRunning(JobSlot::Join));
 }
 
-// ---- Guards ----------------------------------------------------------------------------------------
+// ---- Guards
+// ----------------------------------------------------------------------------------------
 
 void FormMainTest::guardsRefuseCloseAndPageChange_data() {
     QTest::addColumn<JobSlot>("slot");
@@ -330,7 +344,8 @@ void FormMainTest::idleWindowClosesAndChangesPage() {
     QVERIFY(w.messages.isEmpty());
 }
 
-// ---- Dropped files ----------------------------------------------------------------------------------
+// ---- Dropped files
+// ----------------------------------------------------------------------------------
 
 void FormMainTest::dropRouting_data() {
     QTest::addColumn<int>("page");
@@ -343,28 +358,42 @@ void FormMainTest::dropRouting_data() {
     const QStringList none;
     QTest::newRow("join: three files then a folder")
         << 0 << 0 << QStringList{"a", "b", "c", "dir", "d"} << QStringList{"a", "b", "c"} << ""
-        << "" << "Folders are not accepted";
-    QTest::newRow("join: a folder first") << 0 << 0 << QStringList{"dir", "a"} << none << "" << ""
+        << ""
+        << "Folders are not accepted";
+    QTest::newRow("join: a folder first") << 0 << 0 << QStringList{"dir", "a"} << none << ""
+                                          << ""
                                           << "Folders are not accepted";
     QTest::newRow("join: missing file is listed")
-        << 0 << 0 << QStringList{"missing"} << QStringList{"missing"} << "" << "" << "";
-    QTest::newRow("lof: two files") << 1 << 0 << QStringList{"set.lofi", "a"} << none << "" << ""
+        << 0 << 0 << QStringList{"missing"} << QStringList{"missing"} << ""
+        << ""
+        << "";
+    QTest::newRow("lof: two files") << 1 << 0 << QStringList{"set.lofi", "a"} << none << ""
+                                    << ""
                                     << "Please drag and drop only one LOFi/LOFx.";
-    QTest::newRow("lof: mixed-case LoFi") << 1 << 0 << QStringList{"set.LoFi"} << none
-                                          << "set.LoFi" << "" << "";
-    QTest::newRow("lof: upper-case LOFX") << 1 << 0 << QStringList{"set.LOFX"} << none
-                                          << "set.LOFX" << "" << "";
-    QTest::newRow("lof: not a set") << 1 << 0 << QStringList{"a"} << none << "" << ""
+    QTest::newRow("lof: mixed-case LoFi") << 1 << 0 << QStringList{"set.LoFi"} << none << "set.LoFi"
+                                          << ""
+                                          << "";
+    QTest::newRow("lof: upper-case LOFX") << 1 << 0 << QStringList{"set.LOFX"} << none << "set.LOFX"
+                                          << ""
+                                          << "";
+    QTest::newRow("lof: not a set") << 1 << 0 << QStringList{"a"} << none << ""
+                                    << ""
                                     << "Please drag and drop a LOFi/LOFx file.";
     QTest::newRow("lof: lofi only in the folder part")
-        << 1 << 0 << QStringList{"dir.lofi/a"} << none << "" << ""
+        << 1 << 0 << QStringList{"dir.lofi/a"} << none << ""
+        << ""
         << "Please drag and drop a LOFi/LOFx file.";
-    QTest::newRow("file: two files") << 1 << 1 << QStringList{"a", "b"} << none << "" << ""
+    QTest::newRow("file: two files") << 1 << 1 << QStringList{"a", "b"} << none << ""
+                                     << ""
                                      << "Please drag and drop only one file";
-    QTest::newRow("file: one file") << 1 << 1 << QStringList{"a"} << none << "" << "a" << "";
-    QTest::newRow("settings") << 2 << 0 << QStringList{"a"} << none << "" << ""
+    QTest::newRow("file: one file") << 1 << 1 << QStringList{"a"} << none << ""
+                                    << "a"
+                                    << "";
+    QTest::newRow("settings") << 2 << 0 << QStringList{"a"} << none << ""
+                              << ""
                               << "Drag and drop not supported.";
-    QTest::newRow("about") << 3 << 0 << QStringList{"a", "b"} << none << "" << ""
+    QTest::newRow("about") << 3 << 0 << QStringList{"a", "b"} << none << ""
+                           << ""
                            << "Drag and drop not supported.";
 }
 

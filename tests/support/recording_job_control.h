@@ -13,7 +13,7 @@
 namespace trevo::test {
 
 class RecordingJobControl : public JobSlots {
-public:
+  public:
     void PumpEvents() override;
     void SetStatus(const std::string& text) override;
     void EnableJoinControls(bool enabled) override { joinControlsEnabled = enabled; }
@@ -38,7 +38,7 @@ public:
     static int SlotIndex(JobSlot slot) { return slot == JobSlot::Join ? 0 : 1; }
     static int BarIndex(Bar bar) { return bar == Bar::CurrentFile ? 0 : 1; }
 
-protected:
+  protected:
     void ShowJobButton(JobSlot slot, const std::string& caption, bool enabled) override;
     void ShowBar(Bar bar, std::int32_t max, std::int32_t position) override;
 };

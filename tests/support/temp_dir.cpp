@@ -27,9 +27,13 @@ TempDir::~TempDir() {
     std::filesystem::remove_all(path_, ec);
 }
 
-std::string TempDir::Folder() const { return IncludeTrailingDelimiter(PathToUtf8(path_)); }
+std::string TempDir::Folder() const {
+    return IncludeTrailingDelimiter(PathToUtf8(path_));
+}
 
-std::string TempDir::Path(const std::string& name) const { return Folder() + name; }
+std::string TempDir::Path(const std::string& name) const {
+    return Folder() + name;
+}
 
 std::string TempDir::Write(const std::string& name, const std::string& bytes) const {
     const std::string p = Path(name);

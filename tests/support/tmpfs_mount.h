@@ -9,7 +9,7 @@
 namespace trevo::test {
 
 class TmpfsMount {
-public:
+  public:
     // Creates the folder when missing and mounts a tmpfs there; options such as "size=1m"
     // (empty for none); readOnly mounts it read-only from the start.
     explicit TmpfsMount(const std::string& folder, const std::string& options = {},
@@ -23,7 +23,7 @@ public:
     // Makes the mounted folder read-only, with what was written into it so far.
     bool MakeReadOnly();
 
-private:
+  private:
     std::string folder_;
     bool mounted_ = false;
     std::string error_;

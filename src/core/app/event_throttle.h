@@ -8,7 +8,7 @@
 namespace trevo {
 
 class EventThrottle {
-public:
+  public:
     using Clock = std::chrono::steady_clock;
 
     explicit EventThrottle(std::chrono::milliseconds interval = std::chrono::milliseconds(15))
@@ -28,7 +28,7 @@ public:
     // Makes the next Due() answer true, for example when a job starts.
     void Reset() { started_ = false; }
 
-private:
+  private:
     std::chrono::milliseconds interval_;
     bool started_ = false;
     Clock::time_point last_{};

@@ -13,12 +13,12 @@
 namespace trevo {
 
 class FileError : public std::runtime_error {
-public:
+  public:
     FileError(const std::string& path, const std::string& systemText);
     const std::string& Path() const { return path_; }
     const std::string& SystemText() const { return systemText_; }
 
-private:
+  private:
     std::string path_;
     std::string systemText_;
 };
@@ -27,7 +27,7 @@ private:
 [[noreturn]] void ThrowLastError(const std::string& path);
 
 class File {
-public:
+  public:
     enum class Mode {
         Read,      // read only, from the start
         Create,    // write only; created, or emptied when it exists
@@ -59,7 +59,7 @@ public:
 
     int NativeHandle() const { return handle_; }
 
-private:
+  private:
     int handle_ = -1;
     std::string path_;
 };

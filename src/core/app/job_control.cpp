@@ -6,9 +6,13 @@
 
 namespace trevo {
 
-bool JobSlots::IsRunning(JobSlot slot) const { return slots_[Index(slot)].running; }
+bool JobSlots::IsRunning(JobSlot slot) const {
+    return slots_[Index(slot)].running;
+}
 
-bool JobSlots::IsAbortRequested(JobSlot slot) const { return slots_[Index(slot)].abortRequested; }
+bool JobSlots::IsAbortRequested(JobSlot slot) const {
+    return slots_[Index(slot)].abortRequested;
+}
 
 void JobSlots::EnableSideControls(JobSlot slot, bool enabled) {
     if (slot == JobSlot::Join)
@@ -51,7 +55,9 @@ std::string JobSlots::FinishJob(JobSlot slot) {
     return text;
 }
 
-void JobSlots::ShowIdleButton(JobSlot slot) { ShowJobButton(slot, IdleWord(slot), true); }
+void JobSlots::ShowIdleButton(JobSlot slot) {
+    ShowJobButton(slot, IdleWord(slot), true);
+}
 
 void JobSlots::MoveBar(Bar bar, std::int32_t position) {
     BarState& b = bars_[Index(bar)];
@@ -64,7 +70,9 @@ void JobSlots::SetBarRange(Bar bar, std::int32_t max) {
     MoveBar(bar, bars_[Index(bar)].position);
 }
 
-void JobSlots::SetBarPosition(Bar bar, std::int32_t position) { MoveBar(bar, position); }
+void JobSlots::SetBarPosition(Bar bar, std::int32_t position) {
+    MoveBar(bar, position);
+}
 
 void JobSlots::StepBar(Bar bar) {
     const BarState& b = bars_[Index(bar)];

@@ -13,7 +13,7 @@ enum class JobSlot { Join, Split };
 enum class Bar { CurrentFile, AllFiles };
 
 class JobControl {
-public:
+  public:
     virtual ~JobControl() = default;
 
     virtual bool IsRunning(JobSlot slot) const = 0;
@@ -36,7 +36,7 @@ public:
 // The flag and bar rules of both slots. A subclass only shows the state: the job button,
 // the bars, the status line and the side controls.
 class JobSlots : public JobControl {
-public:
+  public:
     bool IsRunning(JobSlot slot) const override;
     void BeginJob(JobSlot slot) override;
     void CancelJob(JobSlot slot) override;
@@ -58,11 +58,11 @@ public:
     static std::string DoneText(JobSlot slot);
     static std::string AbortedText(JobSlot slot);
 
-protected:
+  protected:
     virtual void ShowJobButton(JobSlot slot, const std::string& caption, bool enabled) = 0;
     virtual void ShowBar(Bar bar, std::int32_t max, std::int32_t position) = 0;
 
-private:
+  private:
     struct SlotState {
         bool running = false;
         bool abortRequested = false;

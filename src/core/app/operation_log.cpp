@@ -54,7 +54,7 @@ LogTime LogTime::Now() {
 #else
     localtime_r(&t, &local);
 #endif
-    return {local.tm_year + 1900, local.tm_mon + 1, local.tm_mday, local.tm_hour,
+    return {local.tm_year + 1900, local.tm_mon + 1, local.tm_mday,       local.tm_hour,
             local.tm_min,         local.tm_sec,     static_cast<int>(ms)};
 }
 
@@ -78,7 +78,9 @@ std::string FormatLogLine(const std::string& message, const LogTime& time) {
     return "[" + std::string(date) + hh + sep + mm + sep + ss + "] : " + ToSystemCodePage(message);
 }
 
-void OperationLog::Open(const std::string& path) { file_.Open(path, File::Mode::Create); }
+void OperationLog::Open(const std::string& path) {
+    file_.Open(path, File::Mode::Create);
+}
 
 void OperationLog::Write(const std::string& message) {
     if (!file_.IsOpen())
@@ -87,6 +89,8 @@ void OperationLog::Write(const std::string& message) {
     file_.Write(line.data(), line.size());
 }
 
-void OperationLog::Close() { file_.Close(); }
+void OperationLog::Close() {
+    file_.Close();
+}
 
 } // namespace trevo

@@ -26,7 +26,7 @@ std::string FormatLogLine(const std::string& message, const LogTime& time);
 const std::string& LocaleTimeSeparator();
 
 class OperationLog {
-public:
+  public:
     // Creates the file, or empties an existing one. Raises FileError.
     void Open(const std::string& path);
     bool IsOpen() const { return file_.IsOpen(); }
@@ -37,7 +37,7 @@ public:
     // Closes without reporting, for clean-up after another error.
     void CloseQuietly() noexcept { file_.CloseQuietly(); }
 
-private:
+  private:
     File file_;
 };
 

@@ -12,10 +12,14 @@ namespace trevo {
 // The path delimiter of this system, and whether a character is one.
 #ifdef _WIN32
 inline constexpr char kPathDelimiter = '\\';
-inline bool IsPathDelimiter(char c) { return c == '\\' || c == '/'; }
+inline bool IsPathDelimiter(char c) {
+    return c == '\\' || c == '/';
+}
 #else
 inline constexpr char kPathDelimiter = '/';
-inline bool IsPathDelimiter(char c) { return c == '/'; }
+inline bool IsPathDelimiter(char c) {
+    return c == '/';
+}
 #endif
 
 // UTF-8 text to a native path and back (UTF-16 on Windows).

@@ -21,7 +21,9 @@ inline std::int32_t ClampToBar(std::int64_t value) {
 }
 
 // The current-file bar's value for a number of bytes.
-inline std::int32_t BarBlocks(std::int64_t bytes) { return ClampToBar(bytes / kBarBlockBytes); }
+inline std::int32_t BarBlocks(std::int64_t bytes) {
+    return ClampToBar(bytes / kBarBlockBytes);
+}
 
 // " [k of N]"
 inline std::string Numbered(std::int64_t k, std::int64_t n) {

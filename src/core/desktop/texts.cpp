@@ -31,7 +31,8 @@ constexpr std::array<ResourceString, static_cast<std::size_t>(Rs::Count)> kStrin
     {"unit1.unit1english", "English"},
     {"unit1.unit1greek", "Greek"},
     {"unit1.unit1italian", "Italian"},
-    {"unit1.unit1checkboxregisterlofixfilescaption", "Associate LOFi and LOFx file extensions with Trevo (not portable)"},
+    {"unit1.unit1checkboxregisterlofixfilescaption",
+     "Associate LOFi and LOFx file extensions with Trevo (not portable)"},
     {"unit1.unit1checkboxgeneratelofxcaption", "Generate LOFx instead of LOF+LOFi"},
     {"unit1.unit1checkboxgeneratelogcaption", "Generate Log file"},
     {"unit1.unit1checkboxrunminimizedcaption", "Run minimized"},
@@ -42,7 +43,8 @@ constexpr std::array<ResourceString, static_cast<std::size_t>(Rs::Count)> kStrin
     {"unit1.unit1bitbtnforumcaption", "Forum"},
     {"unit1.unit1bitbtnofficialpagecaption", "Official page"},
     {"unit1.unit1bitbtndownloadlatestversioncaption", "Get latest version"},
-    {"unit1.unit1selectdirectorydialogsaveextractedfilestitle", "Select the directory for the extracted files"},
+    {"unit1.unit1selectdirectorydialogsaveextractedfilestitle",
+     "Select the directory for the extracted files"},
     {"unit1.unit1opendialogfilestitle", "Load files"},
     {"unit1.unit1opendialoglofititle", "Load LOFi file"},
     {"unit1.unit1opendialogsplitfiletitle", "Load any file to split"},
@@ -71,7 +73,8 @@ constexpr std::array<ResourceString, static_cast<std::size_t>(Rs::Count)> kStrin
     {"unit1.wrong_hash_for", "WRONG HASH for : "},
     {"unit1.lofi_hash", "LOFi hash : "},
     {"unit1.extracted_file_hash", "Extracted file hash : "},
-    {"unit1.can_not_check_the_hash", "Can not check the hash because the LOFi did not contain any information."},
+    {"unit1.can_not_check_the_hash",
+     "Can not check the hash because the LOFi did not contain any information."},
     {"unit1.split_aborted", "Split aborted"},
     {"unit1.split_done", "Split done"},
     {"unit1.please_select_only_one_element", "Please select only one element"},
@@ -82,8 +85,10 @@ constexpr std::array<ResourceString, static_cast<std::size_t>(Rs::Count)> kStrin
     {"unit1.please_drag_and_drop_only_one_lofix", "Please drag and drop only one LOFi/LOFx."},
     {"unit1.drag_and_drop_not_supported", "Drag and drop not supported."},
     {"unit1.lofix_association_registered", "LOFi/LOFx associations registered to your registry."},
-    {"unit1.not_able_to_write_into_registry", "Not able to write into registry. You must run Trevo with administrator rights."},
-    {"unit1.lofix_association_unregistered", "LOFi/LOFx association unregistered from your registry."},
+    {"unit1.not_able_to_write_into_registry",
+     "Not able to write into registry. You must run Trevo with administrator rights."},
+    {"unit1.lofix_association_unregistered",
+     "LOFi/LOFx association unregistered from your registry."},
     {"unit1.abort_join_job", "Abort join job and try again"},
     {"unit1.abort_split_job", "Abort split job and try again"},
     {"unit1.lof_file_not_found", "LOF file %s not found."},
@@ -115,9 +120,11 @@ constexpr std::array<ResourceString, static_cast<std::size_t>(Rs::Count)> kStrin
     {"unit1.equal_parts_of_s_mb_each", "equal parts of %s MB each"},
     {"unit1.s_parts_to_generate", "%s parts to generate."},
     {"unit1.please_drag_and_drop_only_one_file", "Please drag and drop only one file"},
-    {"unit1.output_is_input", "The output file %s is one of the files being read. Nothing was written."},
+    {"unit1.output_is_input",
+     "The output file %s is one of the files being read. Nothing was written."},
     {"unit1.target_short", "%s is short: the data file held only %s of its %s bytes."},
-    {"unit1.source_changed", "the file changed while it was being joined: it ended before the %s bytes it had when the join began"},
+    {"unit1.source_changed", "the file changed while it was being joined: it ended before the %s "
+                             "bytes it had when the join began"},
 }};
 
 std::vector<std::string>& CurrentValues() {
@@ -149,9 +156,13 @@ std::string FillPlaceholders(std::string_view format, std::span<const std::strin
 
 } // namespace
 
-std::span<const ResourceString> ResourceStrings() { return kStrings; }
+std::span<const ResourceString> ResourceStrings() {
+    return kStrings;
+}
 
-const std::string& Tr(Rs id) { return CurrentValues()[static_cast<std::size_t>(id)]; }
+const std::string& Tr(Rs id) {
+    return CurrentValues()[static_cast<std::size_t>(id)];
+}
 
 void SetTr(Rs id, std::string value) {
     CurrentValues()[static_cast<std::size_t>(id)] = std::move(value);

@@ -18,7 +18,6 @@
 namespace trevo {
 namespace {
 
-
 void AddInfo(const ExtractReport& report, const std::string& line) {
     if (report.addInfoLine)
         report.addInfoLine(line);

@@ -17,7 +17,7 @@ struct JoinEntry {
 };
 
 class JoinList {
-public:
+  public:
     enum class MoveResult { Moved, AtEdge, NoneSelected, SeveralSelected };
 
     // Appends one unselected row per path, in order, with the file's current size.
@@ -41,7 +41,7 @@ public:
     void ClearSelection();
     std::size_t SelectedCount() const;
 
-private:
+  private:
     MoveResult MoveBy(int delta);
     std::vector<JoinEntry> rows_;
 };

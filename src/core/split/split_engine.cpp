@@ -14,7 +14,6 @@
 namespace trevo {
 namespace {
 
-
 // The size of the input by name. A missing input has no size to plan with: opening it then
 // raises the system's own reason (no such file, a folder, no permission).
 std::int64_t MeasureInput(const std::string& path) {
@@ -28,7 +27,6 @@ std::int64_t MeasureInput(const std::string& path) {
 std::string PartPath(const SplitRequest& request, std::int64_t number) {
     return request.OutputFolder + SplitPartName(request.InputPath, number);
 }
-
 
 // The output that is the input file itself, or empty. Only an existing file can be the
 // input, so a part that is not there yet costs one failed look-up.
