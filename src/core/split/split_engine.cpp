@@ -7,6 +7,7 @@
 #include "split/split_plan.h"
 
 #include <algorithm>
+#include <filesystem>
 #include <limits>
 #include <stdexcept>
 #include <vector>
@@ -28,19 +29,40 @@ std::string PartPath(const SplitRequest& request, std::int64_t number) {
     return request.OutputFolder + SplitPartName(request.InputPath, number);
 }
 
-// The output that is the input file itself, or empty. Only an existing file can be the
-// input, so a part that is not there yet costs one failed look-up.
+// The part number that a file name in the output folder stands for, or 0 when the name is
+// not one of this input's part names.
+std::int64_t PartNumberOf(const SplitRequest& request, const std::string& name) {
+    const std::string stem = ExtractFileName(request.InputPath) + ".";
+    if (name.size() <= stem.size() || name.compare(0, stem.size(), stem) != 0)
+        return 0;
+    const std::string digits = name.substr(stem.size());
+    if (!IsAllDigits(digits) || digits.size() > 18)
+        return 0;
+    const std::int64_t number = std::stoll(digits);
+    return number > 0 && SplitPartName(request.InputPath, number) == name ? number : 0;
+}
+
+// The output that is the input file itself, or empty. Only a file that exists can be the
+// input, so the folder is listed once instead of looking up every part name: a split into
+// millions of parts starts as fast as one into three.
 std::string OutputThatIsInput(const SplitRequest& request, const SplitLayout& layout) {
     if (request.WriteLog) {
         const std::string logPath = request.OutputFolder + kSplitLogName;
         if (SameFile(logPath, request.InputPath))
             return logPath;
     }
-    for (std::int64_t i = 1; i <= layout.PartCount; ++i) {
-        const std::string path = PartPath(request, i);
+    std::error_code ec;
+    for (const auto& entry :
+         std::filesystem::directory_iterator(ToPath(request.OutputFolder), ec)) {
+        const std::int64_t number = PartNumberOf(request, PathToUtf8(entry.path().filename()));
+        if (number == 0 || number > layout.PartCount)
+            continue;
+        const std::string path = PartPath(request, number);
         if (SameFile(path, request.InputPath))
             return path;
     }
+    // A folder that cannot be listed holds nothing we could overwrite; creating the first
+    // part there reports the folder's own error.
     return {};
 }
 
