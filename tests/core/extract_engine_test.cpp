@@ -5,6 +5,7 @@
 #include "app/file_io.h"
 #include "app/platform_text.h"
 #include "desktop/texts.h"
+#include "job_checks.h"
 #include "lof_fixtures.h"
 #include "log_lines.h"
 #include "recording_job_control.h"
@@ -415,18 +416,6 @@ TEST_F(ExtractTest, BareFileNameExtractsIntoTheCurrentFolder) {
 }
 
 // ---- I/O failures ----
-
-// Counts this process's open file descriptors, to show that a failed run leaves none open.
-std::size_t OpenDescriptors() {
-#ifdef __linux__
-    std::size_t n = 0;
-    for ([[maybe_unused]] const auto& e : std::filesystem::directory_iterator("/proc/self/fd"))
-        ++n;
-    return n;
-#else
-    return 0;
-#endif
-}
 
 TEST_F(ExtractTest, MissingDataFileEndsWithTheErrorLoggedAndTheSlotIdle) {
     const std::string path = WriteLofiSet(src, "s.lofi", BuildLofSet({Hashed("a", "abc")}));

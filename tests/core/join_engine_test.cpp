@@ -7,6 +7,7 @@
 #include "app/file_io.h"
 #include "app/platform_text.h"
 #include "formats/lof_format.h"
+#include "job_checks.h"
 #include "lof_fixtures.h"
 #include "log_lines.h"
 #include "recording_job_control.h"
@@ -62,19 +63,6 @@ std::vector<std::int32_t> Moves(const std::vector<std::int32_t>& positions) {
     return moves;
 }
 
-// The slot is idle again after a job that a file error ended, and the status line does not
-// claim the join was done.
-void ExpectAbandoned(const RecordingJobControl& jc) {
-    EXPECT_FALSE(jc.IsRunning(JobSlot::Join));
-    EXPECT_FALSE(jc.IsAbortRequested(JobSlot::Join));
-    EXPECT_EQ(jc.Caption(JobSlot::Join), "Join");
-    EXPECT_TRUE(jc.ButtonEnabled(JobSlot::Join));
-    EXPECT_TRUE(jc.joinControlsEnabled);
-    EXPECT_EQ(jc.BarPosition(Bar::AllFiles), 0);
-    EXPECT_EQ(jc.BarPosition(Bar::CurrentFile), 0);
-    EXPECT_NE(jc.status, "Join done");
-}
-
 // The slot after an aborted job: idle, the button enabled and reading "Join" again.
 void ExpectAborted(const RecordingJobControl& jc) {
     EXPECT_EQ(jc.status, "Join aborted");
@@ -85,16 +73,6 @@ void ExpectAborted(const RecordingJobControl& jc) {
     EXPECT_EQ(jc.BarPosition(Bar::AllFiles), 0);
     EXPECT_EQ(jc.BarPosition(Bar::CurrentFile), 0);
 }
-
-#ifdef __linux__
-// Open descriptors of this process; a job that ends by an error must leave none behind.
-int OpenDescriptors() {
-    int count = 0;
-    for ([[maybe_unused]] const auto& e : std::filesystem::directory_iterator("/proc/self/fd"))
-        ++count;
-    return count;
-}
-#endif
 
 // ---- The bytes of the outputs ----
 
@@ -520,7 +498,7 @@ TEST_P(JoinRefusalTest, OutputThatIsAnInputIsRefusedBeforeAnythingIsTouched) {
     RecordingJobControl jc;
     jc.BeginJob(JobSlot::Join);
     EXPECT_THROW(JoinFiles(request, jc), JoinRefused);
-    ExpectAbandoned(jc);
+    ExpectAbandoned(jc, JobSlot::Join);
     EXPECT_TRUE(jc.statuses.empty());
     EXPECT_TRUE(ReadAll(output) == precious);
     for (const char* name : {"a.txt.lof", "a.txt.lofi", "a.txt.lofx", "a.txt.lof.log"})
@@ -561,7 +539,7 @@ TEST(JoinRefusalTest, EmptyListIsNoJob) {
     RecordingJobControl jc;
     jc.BeginJob(JobSlot::Join);
     EXPECT_THROW(JoinFiles(JoinRequest{}, jc), std::invalid_argument);
-    ExpectAbandoned(jc);
+    ExpectAbandoned(jc, JobSlot::Join);
 }
 
 // ---- Failed file operations ----
@@ -592,7 +570,7 @@ TEST_P(JoinBadSourceTest, SourceThatCannotBeOpenedStopsTheJobCleanly) {
     RecordingJobControl jc;
     jc.BeginJob(JobSlot::Join);
 #ifdef __linux__
-    const int descriptors = OpenDescriptors();
+    const std::size_t descriptors = OpenDescriptors();
 #endif
     std::string errorText;
     try {
@@ -606,7 +584,7 @@ TEST_P(JoinBadSourceTest, SourceThatCannotBeOpenedStopsTheJobCleanly) {
 #ifdef __linux__
     EXPECT_EQ(OpenDescriptors(), descriptors);
 #endif
-    ExpectAbandoned(jc);
+    ExpectAbandoned(jc, JobSlot::Join);
 
     // What was written before the failure stays; no entry claims the unreadable file.
     EXPECT_EQ(ReadAll(lof), PatternBytes(100));
@@ -652,7 +630,7 @@ TEST(JoinFailureTest, SourceThatShrinksWhileCopiedIsAFileError) {
     };
     jc.BeginJob(JobSlot::Join);
 #ifdef __linux__
-    const int descriptors = OpenDescriptors();
+    const std::size_t descriptors = OpenDescriptors();
 #endif
     std::string errorText;
     try {
@@ -667,7 +645,7 @@ TEST(JoinFailureTest, SourceThatShrinksWhileCopiedIsAFileError) {
     EXPECT_EQ(OpenDescriptors(), descriptors);
 #endif
     ASSERT_TRUE(cut);
-    ExpectAbandoned(jc);
+    ExpectAbandoned(jc, JobSlot::Join);
     EXPECT_FALSE(FileExists(big + ".lofx"));
     const auto lines = LogMessages(lof + ".log");
     ASSERT_GE(lines.size(), 2u);
@@ -716,7 +694,7 @@ TEST(JoinFailureTest, ReadOnlyFolderStopsBeforeAnyOutput) {
         SCOPED_TRACE(writeLog ? "with log" : "without log");
         RecordingJobControl jc;
         jc.BeginJob(JobSlot::Join);
-        const int descriptors = OpenDescriptors();
+        const std::size_t descriptors = OpenDescriptors();
         try {
             JoinFiles(Request({a}, true, true, writeLog), jc);
             ADD_FAILURE() << "a join into a read-only folder reported success";
@@ -724,7 +702,7 @@ TEST(JoinFailureTest, ReadOnlyFolderStopsBeforeAnyOutput) {
             EXPECT_EQ(e.Path(), writeLog ? a + ".lof.log" : a + ".lof");
         }
         EXPECT_EQ(OpenDescriptors(), descriptors);
-        ExpectAbandoned(jc);
+        ExpectAbandoned(jc, JobSlot::Join);
         EXPECT_EQ(std::distance(std::filesystem::directory_iterator(ToPath(folder)), {}), 1);
     }
 }
@@ -743,7 +721,7 @@ TEST(JoinFailureTest, FullDiskStopsTheJobAndLogsTheError) {
 
         RecordingJobControl jc;
         jc.BeginJob(JobSlot::Join);
-        const int descriptors = OpenDescriptors();
+        const std::size_t descriptors = OpenDescriptors();
         std::string errorText;
         try {
             JoinFiles(Request({a, big}, false, lofx, true), jc);
@@ -753,7 +731,7 @@ TEST(JoinFailureTest, FullDiskStopsTheJobAndLogsTheError) {
             EXPECT_EQ(e.Path(), a + ".lof");
         }
         EXPECT_EQ(OpenDescriptors(), descriptors);
-        ExpectAbandoned(jc);
+        ExpectAbandoned(jc, JobSlot::Join);
         EXPECT_EQ(jc.status, "Creating LOF");
         EXPECT_FALSE(FileExists(a + ".lofx"));
         const auto lines = LogMessages(a + ".lof.log");
@@ -774,7 +752,7 @@ TEST(JoinFailureTest, LofxNameThatCannotBeReplacedStopsTheJob) {
     RecordingJobControl jc;
     jc.BeginJob(JobSlot::Join);
 #ifdef __linux__
-    const int descriptors = OpenDescriptors();
+    const std::size_t descriptors = OpenDescriptors();
 #endif
     std::string errorText;
     try {
@@ -787,7 +765,7 @@ TEST(JoinFailureTest, LofxNameThatCannotBeReplacedStopsTheJob) {
 #ifdef __linux__
     EXPECT_EQ(OpenDescriptors(), descriptors);
 #endif
-    ExpectAbandoned(jc);
+    ExpectAbandoned(jc, JobSlot::Join);
     EXPECT_TRUE(IsDirectory(a + ".lofx"));
     // The LOF and LOFi were complete when the move failed; they stay as they are.
     const LofSet expected = ExpectedSet({{"a.txt", "abc"}, {"b.txt", "defg"}}, true);

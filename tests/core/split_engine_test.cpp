@@ -5,6 +5,7 @@
 
 #include "app/file_io.h"
 #include "app/platform_text.h"
+#include "job_checks.h"
 #include "log_lines.h"
 #include "recording_job_control.h"
 #include "temp_dir.h"
@@ -46,19 +47,6 @@ SplitRequest AfterSize(const std::string& input, const std::string& folder, int 
     r.SizeValue = value;
     r.UnitBytes = unit;
     return r;
-}
-
-// Checks that the slot is idle again after a job that ended with an error, and that the
-// status line does not claim the job was done.
-void ExpectAbandoned(const RecordingJobControl& jc) {
-    EXPECT_FALSE(jc.IsRunning(JobSlot::Split));
-    EXPECT_FALSE(jc.IsAbortRequested(JobSlot::Split));
-    EXPECT_EQ(jc.Caption(JobSlot::Split), "Split");
-    EXPECT_TRUE(jc.ButtonEnabled(JobSlot::Split));
-    EXPECT_TRUE(jc.splitControlsEnabled);
-    EXPECT_EQ(jc.BarPosition(Bar::AllFiles), 0);
-    EXPECT_EQ(jc.BarPosition(Bar::CurrentFile), 0);
-    EXPECT_NE(jc.status, "Split done");
 }
 
 TEST(SplitPartNameTest, NameOfTheInputThenAtLeastThreeDigits) {
@@ -285,7 +273,7 @@ TEST(SplitRefusalTest, MissingInputIsAFileErrorBeforeAnythingIsCreated) {
         }
         EXPECT_FALSE(FileExists(dir.Path("Split.log")));
         EXPECT_TRUE(jc.statuses.empty());
-        ExpectAbandoned(jc);
+        ExpectAbandoned(jc, JobSlot::Split);
     }
 }
 
@@ -311,7 +299,7 @@ TEST(SplitRefusalTest, LogThatIsTheInputIsRefusedAndTheInputKept) {
     }
     EXPECT_EQ(ReadAll(path), input);
     EXPECT_FALSE(FileExists(dir.Path("Split.log.001")));
-    ExpectAbandoned(jc);
+    ExpectAbandoned(jc, JobSlot::Split);
 
     // Without a log nothing is the input, and the split runs.
     request.WriteLog = false;
@@ -336,7 +324,7 @@ TEST(SplitRefusalTest, PartThatIsALinkToTheInputIsRefusedBeforeAnyPartIsWritten)
     EXPECT_THROW(SplitPlainFile(request, jc), SplitRefused);
     EXPECT_EQ(ReadAll(path), input);
     EXPECT_FALSE(FileExists(out.Path("x.001")));
-    ExpectAbandoned(jc);
+    ExpectAbandoned(jc, JobSlot::Split);
 }
 
 TEST(SplitRefusalTest, RequestOutsideItsRangesTouchesNothing) {
@@ -346,7 +334,7 @@ TEST(SplitRefusalTest, RequestOutsideItsRangesTouchesNothing) {
     jc.BeginJob(JobSlot::Split);
     EXPECT_THROW(SplitPlainFile(IntoParts(path, dir.Folder(), 0), jc), std::invalid_argument);
     EXPECT_FALSE(FileExists(dir.Path("x.001")));
-    ExpectAbandoned(jc);
+    ExpectAbandoned(jc, JobSlot::Split);
     EXPECT_THROW(SplitRefusal(AfterSize(path, dir.Folder(), 0, kMB)), std::invalid_argument);
 }
 
@@ -358,7 +346,7 @@ TEST(SplitFailureTest, MissingOutputFolderStopsWithTheSystemsError) {
     RecordingJobControl jc;
     jc.BeginJob(JobSlot::Split);
     EXPECT_THROW(SplitPlainFile(AfterSize(path, dir.Path("nowhere/"), 2, kKiB), jc), FileError);
-    ExpectAbandoned(jc);
+    ExpectAbandoned(jc, JobSlot::Split);
 }
 
 #ifdef __linux__
@@ -381,7 +369,7 @@ TEST(SplitFailureTest, FullDiskStopsTheJobAndLogsTheError) {
         errorText = e.what();
         EXPECT_EQ(e.Path(), out.Path("movie.avi.001"));
     }
-    ExpectAbandoned(jc);
+    ExpectAbandoned(jc, JobSlot::Split);
     EXPECT_EQ(jc.status, "Splitting file [1 of 2]");
     EXPECT_FALSE(FileExists(out.Path("movie.avi.002")));
     // The log keeps its lines up to the failure and ends with the error's text.
@@ -409,7 +397,7 @@ TEST(SplitFailureTest, ReadOnlyFolderStopsBeforeAnyPart) {
         } catch (const FileError& e) {
             EXPECT_EQ(e.Path(), out.Path(writeLog ? "Split.log" : "movie.avi.001"));
         }
-        ExpectAbandoned(jc);
+        ExpectAbandoned(jc, JobSlot::Split);
     }
 }
 #endif

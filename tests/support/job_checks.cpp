@@ -1,0 +1,31 @@
+#include "job_checks.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+namespace trevo::test {
+
+void ExpectAbandoned(const RecordingJobControl& jc, JobSlot slot) {
+    EXPECT_FALSE(jc.IsRunning(slot));
+    EXPECT_FALSE(jc.IsAbortRequested(slot));
+    EXPECT_EQ(jc.Caption(slot), JobSlots::IdleWord(slot));
+    EXPECT_TRUE(jc.ButtonEnabled(slot));
+    EXPECT_TRUE(slot == JobSlot::Join ? jc.joinControlsEnabled : jc.splitControlsEnabled);
+    EXPECT_EQ(jc.BarPosition(Bar::AllFiles), 0);
+    EXPECT_EQ(jc.BarPosition(Bar::CurrentFile), 0);
+    EXPECT_NE(jc.status, JobSlots::DoneText(slot));
+}
+
+std::size_t OpenDescriptors() {
+#ifdef __linux__
+    std::size_t n = 0;
+    for ([[maybe_unused]] const auto& e : std::filesystem::directory_iterator("/proc/self/fd"))
+        ++n;
+    return n;
+#else
+    return 0;
+#endif
+}
+
+} // namespace trevo::test
