@@ -13,11 +13,7 @@ scratch=${2:-$(mktemp -d /tmp/trevo-extract-bench.XXXXXX)}
 runs=${3:-10}
 build="$scratch/build"
 
-command -v hyperfine >/dev/null || { echo "hyperfine is missing: apt-get install hyperfine"; exit 1; }
-cmake -S "$here/../.." -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DTREVO_BUILD_BENCH=ON \
-    -DTREVO_BUILD_GUI=OFF -DTREVO_BUILD_TESTS=OFF >/dev/null
-cmake --build "$build" --target trevo_extract_cli >/dev/null
-cli="$build/trevo_extract_cli"
+cli=$("$here/../build_cli.sh" "$build" trevo_extract_cli)
 
 # Eight bytes, little-endian.
 le64() {

@@ -9,10 +9,7 @@ size_mb=${1:-1024}
 scratch=${2:-$(mktemp -d /tmp/trevo-join-bench.XXXXXX)}
 build="$scratch/build"
 
-cmake -S "$here/../.." -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DTREVO_BUILD_BENCH=ON \
-    -DTREVO_BUILD_GUI=OFF -DTREVO_BUILD_TESTS=OFF >/dev/null
-cmake --build "$build" --target trevo_join_cli >/dev/null
-cli="$build/trevo_join_cli"
+cli=$("$here/../build_cli.sh" "$build" trevo_join_cli)
 
 half=$((size_mb * 1000000 / 2))
 head -c "$half" /dev/urandom >"$scratch/a.bin"

@@ -9,11 +9,7 @@ size_mib=${1:-1024}
 scratch=${2:-$(mktemp -d /tmp/trevo-md5-bench.XXXXXX)}
 build="$scratch/build"
 
-command -v hyperfine >/dev/null || { echo "hyperfine is missing: apt-get install hyperfine"; exit 1; }
-cmake -S "$here/../.." -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DTREVO_BUILD_BENCH=ON \
-    -DTREVO_BUILD_GUI=OFF -DTREVO_BUILD_TESTS=OFF >/dev/null
-cmake --build "$build" --target trevo_md5_cli >/dev/null
-cli="$build/trevo_md5_cli"
+cli=$("$here/../build_cli.sh" "$build" trevo_md5_cli)
 
 input="$scratch/input.bin"
 [ -f "$input" ] && [ "$(stat -c %s "$input")" -eq $((size_mib * 1048576)) ] ||
