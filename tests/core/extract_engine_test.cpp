@@ -2,13 +2,14 @@
 // log of a run, aborts, the start checks, and how I/O failures and short data end.
 #include "extract/extract_engine.h"
 
-#include "app/file_io.h"
-#include "app/platform_text.h"
-#include "desktop/texts.h"
+#include "file_faults.h"
 #include "job_checks.h"
 #include "lof_fixtures.h"
 #include "log_lines.h"
+#include "platform/file_io.h"
+#include "platform/platform_text.h"
 #include "recording_job_control.h"
+#include "text/texts.h"
 #include "tmpfs_mount.h"
 
 #include <gtest/gtest.h>
@@ -37,9 +38,15 @@ Lines FilesIn(const std::string& folder) {
 
 class ExtractTest : public ::testing::Test {
   protected:
-    void Run(const std::string& path, bool writeLog, bool checkHashes) {
-        jc.BeginJob(JobSlot::Split);
-        ExtractLOFix(path, out.Folder(), writeLog, checkHashes, jc, report);
+    JobResult Run(const std::string& path, bool writeLog, bool checkHashes) {
+        return Start(path, out.Folder(), writeLog, checkHashes);
+    }
+    // The Split button on the LOF page: the output folder as the window chooses it.
+    JobResult Start(const std::string& path, const std::string& outputPathText, bool writeLog,
+                    bool checkHashes) {
+        const ExtractRequest request{path, ExtractionOutputFolder(outputPathText, path), writeLog,
+                                     checkHashes};
+        return ExtractLOFix(request, jc.SplitSlot(), report);
     }
     std::string Target(const std::string& name) const { return ReadAll(out.Path(name)); }
     std::string LogPath() const { return out.Path("Extraction.log"); }
@@ -60,8 +67,12 @@ class ExtractTest : public ::testing::Test {
     TempDir out;
     RecordingJobControl jc;
     Lines info{"old extraction info"};
-    ExtractReport report{[this] { info.clear(); },
-                         [this](const std::string& line) { info.push_back(line); }};
+    struct LinesReport final : ExtractReport {
+        explicit LinesReport(Lines& lines) : lines_(lines) {}
+        void ClearInfo() override { lines_.clear(); }
+        void AddInfoLine(const std::string& line) override { lines_.push_back(line); }
+        Lines& lines_;
+    } report{info};
 };
 
 class ExtractKindTest : public ExtractTest, public ::testing::WithParamInterface<bool> {
@@ -322,20 +333,18 @@ TEST_F(ExtractStartRefusalTest, RefusedStartsChangeNothing) {
         {other, ""},
     };
     for (const Case& c : cases) {
-        jc.BeginJob(JobSlot::Split);
-        const LOFixStart start = StartLOFixExtraction(c.path, out.Folder(), true, true, jc, report);
-        EXPECT_FALSE(start.start) << c.path;
-        EXPECT_EQ(start.message, c.message);
+        const JobResult result = Start(c.path, out.Folder(), true, true);
+        EXPECT_EQ(result.Outcome, JobOutcome::Refused) << c.path;
+        EXPECT_EQ(result.RefusalMessage, c.message);
         ExpectIdle();
     }
+    // The refusal without a word shows nothing.
+    EXPECT_EQ(jc.refusals, (Lines{cases[0].message, cases[1].message}));
     EXPECT_TRUE(FilesIn(out.Folder()).empty());
     EXPECT_EQ(info, (Lines{"old extraction info"}));
     EXPECT_TRUE(jc.statuses.empty());
 
-    jc.BeginJob(JobSlot::Split);
-    const LOFixStart start = StartLOFixExtraction(lofx, out.Folder(), true, true, jc, report);
-    EXPECT_TRUE(start.start);
-    EXPECT_EQ(start.outputFolder, out.Folder());
+    EXPECT_EQ(Start(lofx, out.Folder(), true, true).Outcome, JobOutcome::Finished);
     EXPECT_EQ(Target("[1]a"), "abc");
 }
 
@@ -367,19 +376,19 @@ TEST_P(ExtractSelfOverwriteTest, RefusesTargetsThatAreInputs) {
     if (c.linkLogToData)
         std::filesystem::create_hard_link(ToPath(dataPath), ToPath(src.Path("Extraction.log")));
 
-    jc.BeginJob(JobSlot::Split);
     // Extract into the container's own folder, as the fallback does.
-    const LOFixStart start = StartLOFixExtraction(path, "", c.writeLog, true, jc, report);
+    const JobResult result = Start(path, "", c.writeLog, true);
 
     if (c.refusedName) {
-        EXPECT_FALSE(start.start);
-        EXPECT_EQ(start.message, "The output file " + src.Path(c.refusedName) +
-                                     " is one of the files being read. Nothing was written.");
+        EXPECT_EQ(result.Outcome, JobOutcome::Refused);
+        EXPECT_EQ(result.RefusalMessage,
+                  "The output file " + src.Path(c.refusedName) +
+                      " is one of the files being read. Nothing was written.");
         ExpectIdle();
         EXPECT_EQ(ReadAll(dataPath), before);
         EXPECT_EQ(info, (Lines{"old extraction info"}));
     } else {
-        EXPECT_TRUE(start.start);
+        EXPECT_EQ(result.Outcome, JobOutcome::Finished);
         EXPECT_EQ(ReadAll(dataPath), before);
         EXPECT_EQ(jc.status, "Split done");
     }
@@ -400,16 +409,15 @@ TEST_F(ExtractTest, BareFileNameExtractsIntoTheCurrentFolder) {
     WriteLofx(src, "bare.lofx", BuildLofSet({Hashed("a", "abc")}));
     const auto previous = std::filesystem::current_path();
     std::filesystem::current_path(ToPath(src.Folder()));
-    LOFixStart start;
-    jc.BeginJob(JobSlot::Split);
+    JobResult result;
     try {
-        start = StartLOFixExtraction("bare.lofx", "", true, true, jc, report);
+        result = Start("bare.lofx", "", true, true);
     } catch (...) {
         std::filesystem::current_path(previous);
         throw;
     }
     std::filesystem::current_path(previous);
-    EXPECT_TRUE(start.start);
+    EXPECT_EQ(result.Outcome, JobOutcome::Finished);
     EXPECT_EQ(ReadAll(src.Path("[1]a")), "abc");
     EXPECT_EQ(LogMessages(src.Path("Extraction.log")).front(),
               std::string("Start extracting : bare.lofx into .") + kPathDelimiter);
@@ -417,9 +425,11 @@ TEST_F(ExtractTest, BareFileNameExtractsIntoTheCurrentFolder) {
 
 // ---- I/O failures ----
 
-TEST_F(ExtractTest, MissingDataFileEndsWithTheErrorLoggedAndTheSlotIdle) {
+TEST_F(ExtractTest, UnreadableDataFileEndsWithTheErrorLoggedAndTheSlotIdle) {
     const std::string path = WriteLofiSet(src, "s.lofi", BuildLofSet({Hashed("a", "abc")}));
-    std::filesystem::remove(ToPath(path.substr(0, path.size() - 1)));
+    // The LOF is there when the job starts, but the disk refuses to open it.
+    FileFaults faults;
+    faults.Fail(FileOperation::Open, "s.lof", EIO);
     const std::size_t fds = OpenDescriptors();
 
     std::string error;
@@ -455,8 +465,7 @@ TEST_F(ExtractMountTest, UnwritableOutputFolderRaisesAndReturnsToIdle) {
     const std::string path = WriteLofx(src, "s.lofx", BuildLofSet({Hashed("a", "abc")}));
     for (const bool writeLog : {false, true}) {
         const std::size_t fds = OpenDescriptors();
-        jc.BeginJob(JobSlot::Split);
-        EXPECT_THROW(ExtractLOFix(path, Folder(), writeLog, true, jc, report), FileError);
+        EXPECT_THROW(Start(path, Folder(), writeLog, true), FileError);
         ExpectIdle();
         EXPECT_EQ(OpenDescriptors(), fds);
     }
@@ -468,8 +477,7 @@ TEST_F(ExtractMountTest, FullDiskRaisesAndReturnsToIdle) {
         WriteLofiSet(src, "s.lofi",
                      BuildLofSet({Hashed("small", "abc"), Hashed("big", PatternBytes(2 * kMiB))}));
     const std::size_t fds = OpenDescriptors();
-    jc.BeginJob(JobSlot::Split);
-    EXPECT_THROW(ExtractLOFix(path, Folder(), true, true, jc, report), FileError);
+    EXPECT_THROW(Start(path, Folder(), true, true), FileError);
     ExpectIdle();
     EXPECT_EQ(OpenDescriptors(), fds);
     EXPECT_EQ(info, Lines{"small [1 of 2] extracted."});

@@ -3,9 +3,9 @@
 #include "recording_job_control.h"
 #include "temp_dir.h"
 
-#include "app/file_io.h"
 #include "formats/hash_file.h"
 #include "formats/md5.h"
+#include "platform/file_io.h"
 
 #include <gtest/gtest.h>
 
@@ -94,8 +94,13 @@ HashInputOpener ProbeOpener(Probe& probe, Gate* gate = nullptr, std::int64_t fai
 class HashFileTest : public ::testing::Test {
   protected:
     void SetUp() override { jc.BeginJob(JobSlot::Join); }
-    std::optional<std::string> Hash(const std::string& path) {
-        return HashFile(path, jc, JobSlot::Join);
+    std::optional<std::string> Hash(const std::string& path) { return HashFile(path, Waiting()); }
+    // What a join does while it waits: handle events, and want the digest unless aborted.
+    HashWaiting Waiting() {
+        return [this] {
+            jc.PumpEvents();
+            return !jc.IsAbortRequested(JobSlot::Join);
+        };
     }
 
     TempDir dir;
@@ -125,7 +130,7 @@ TEST_P(HashFileSizeTest, IsReadToItsEnd) {
     const std::string content = PatternBytes(GetParam(), static_cast<unsigned>(GetParam()));
     Probe probe;
     const std::string path = dir.Write("data.bin", content);
-    EXPECT_EQ(HashFile(path, jc, JobSlot::Join, ProbeOpener(probe)), Md5::HashTextOf(content));
+    EXPECT_EQ(HashFile(path, Waiting(), ProbeOpener(probe)), Md5::HashTextOf(content));
     EXPECT_EQ(probe.bytes, static_cast<std::int64_t>(content.size()));
     EXPECT_TRUE(probe.reachedEnd);
     EXPECT_TRUE(probe.released);
@@ -153,7 +158,7 @@ TEST_F(HashFileTest, AbortWaitsForTheDigestThenDropsIt) {
         c.RequestAbort(JobSlot::Join);
         gate.Open();
     };
-    EXPECT_EQ(HashFile(path, jc, JobSlot::Join, ProbeOpener(probe, &gate)), std::nullopt);
+    EXPECT_EQ(HashFile(path, Waiting(), ProbeOpener(probe, &gate)), std::nullopt);
     EXPECT_GE(jc.pumps, 1);
     EXPECT_TRUE(jc.IsAbortRequested(JobSlot::Join));
     // The worker read the whole file and had ended before HashFile returned.
@@ -165,8 +170,7 @@ TEST_F(HashFileTest, AbortWaitsForTheDigestThenDropsIt) {
 TEST_F(HashFileTest, AbortRequestedBeforehandStillDropsTheDigest) {
     jc.RequestAbort(JobSlot::Join);
     Probe probe;
-    EXPECT_EQ(HashFile(dir.Write("a.txt", "abc"), jc, JobSlot::Join, ProbeOpener(probe)),
-              std::nullopt);
+    EXPECT_EQ(HashFile(dir.Write("a.txt", "abc"), Waiting(), ProbeOpener(probe)), std::nullopt);
     EXPECT_TRUE(probe.reachedEnd);
 }
 
@@ -197,7 +201,7 @@ TEST_F(HashFileTest, EventsAreHandledWhileTheWorkerRuns) {
             gate.Open();
     };
     const std::string path = dir.Write("a.txt", "abc");
-    EXPECT_EQ(HashFile(path, jc, JobSlot::Join, ProbeOpener(probe, &gate)),
+    EXPECT_EQ(HashFile(path, Waiting(), ProbeOpener(probe, &gate)),
               "900150983CD24FB0D6963F7D28E17F72");
     EXPECT_GE(jc.pumps, 3);
 }
@@ -206,7 +210,7 @@ TEST_F(HashFileTest, ReadErrorInTheMiddleRaisesFileError) {
     const std::string path = dir.Write("failing.bin", PatternBytes(3 * MiB));
     Probe probe;
     try {
-        HashFile(path, jc, JobSlot::Join, ProbeOpener(probe, nullptr, MiB));
+        HashFile(path, Waiting(), ProbeOpener(probe, nullptr, MiB));
         FAIL() << "expected a FileError";
     } catch (const FileError& e) {
         EXPECT_EQ(e.Path(), path);
@@ -226,7 +230,7 @@ TEST_F(HashFileTest, ReadErrorAfterAnAbortIsDroppedWithTheDigest) {
         c.RequestAbort(JobSlot::Join);
         gate.Open();
     };
-    EXPECT_EQ(HashFile(path, jc, JobSlot::Join, ProbeOpener(probe, &gate, MiB)), std::nullopt);
+    EXPECT_EQ(HashFile(path, Waiting(), ProbeOpener(probe, &gate, MiB)), std::nullopt);
 }
 
 #ifdef __linux__
@@ -252,14 +256,13 @@ TEST_F(HashFileTest, AnErrorFromEventHandlingLeavesNoWorkerBehind) {
         gate.Open();
         throw std::runtime_error("window gone");
     };
-    EXPECT_THROW(HashFile(path, jc, JobSlot::Join, ProbeOpener(probe, &gate)), std::runtime_error);
+    EXPECT_THROW(HashFile(path, Waiting(), ProbeOpener(probe, &gate)), std::runtime_error);
     EXPECT_TRUE(probe.released);
 }
 
 TEST_F(HashFileTest, OpenerWithoutInputGivesTheEmptyDigest) {
     const auto none = [](const std::string&) -> std::unique_ptr<HashInput> { return nullptr; };
-    EXPECT_EQ(HashFile(dir.Write("a.txt", "abc"), jc, JobSlot::Join, none),
-              std::string(kEmptyInputHash));
+    EXPECT_EQ(HashFile(dir.Write("a.txt", "abc"), Waiting(), none), std::string(kEmptyInputHash));
 }
 
 TEST_F(HashFileTest, ManySmallFilesOneAfterAnother) {

@@ -1,7 +1,14 @@
-// The two job slots' state rules: idle, running, aborting, and the bars' clamping.
+// The two job slots' state rules (idle, running, aborting), the bars' clamping, the frame
+// every job runs in, and the resource strings.
+#include "job_checks.h"
+#include "log_lines.h"
 #include "recording_job_control.h"
+#include "temp_dir.h"
 
-#include "desktop/texts.h"
+#include "platform/file_io.h"
+
+#include "text/texts.h"
+#include "text/version.h"
 
 #include <gtest/gtest.h>
 
@@ -25,7 +32,9 @@ class JobSlotsTest : public ::testing::TestWithParam<SlotCase> {
 
 TEST_P(JobSlotsTest, RunsThenFinishes) {
     const auto slot = GetParam().slot;
+    EXPECT_EQ(jc.Phase(slot), JobPhase::Idle);
     jc.BeginJob(slot);
+    EXPECT_EQ(jc.Phase(slot), JobPhase::Running);
     EXPECT_TRUE(jc.IsRunning(slot));
     EXPECT_FALSE(jc.IsAbortRequested(slot));
     EXPECT_EQ(jc.Caption(slot), "Abort");
@@ -35,6 +44,7 @@ TEST_P(JobSlotsTest, RunsThenFinishes) {
     jc.SetBarRange(Bar::AllFiles, 3);
     jc.SetBarPosition(Bar::AllFiles, 2);
     EXPECT_EQ(jc.FinishJob(slot), GetParam().done);
+    EXPECT_EQ(jc.Phase(slot), JobPhase::Idle);
     EXPECT_EQ(jc.status, GetParam().done);
     EXPECT_FALSE(jc.IsRunning(slot));
     EXPECT_TRUE(SideEnabled());
@@ -50,12 +60,17 @@ TEST_P(JobSlotsTest, AbortIsPendingUntilFinishAndStaysSetAfterwards) {
     const auto slot = GetParam().slot;
     jc.BeginJob(slot);
     jc.RequestAbort(slot);
+    EXPECT_EQ(jc.Phase(slot), JobPhase::Aborting);
     EXPECT_FALSE(jc.IsRunning(slot));
     EXPECT_TRUE(jc.IsAbortRequested(slot));
     EXPECT_EQ(jc.Caption(slot), "Aborting");
     EXPECT_FALSE(jc.ButtonEnabled(slot));
+    // The other slot is untouched.
+    const JobSlot other = slot == JobSlot::Join ? JobSlot::Split : JobSlot::Join;
+    EXPECT_EQ(jc.Phase(other), JobPhase::Idle);
 
     EXPECT_EQ(jc.FinishJob(slot), GetParam().aborted);
+    EXPECT_EQ(jc.Phase(slot), JobPhase::Idle);
     EXPECT_EQ(jc.Caption(slot), GetParam().idle);
     EXPECT_TRUE(jc.ButtonEnabled(slot));
     EXPECT_TRUE(SideEnabled());
@@ -69,10 +84,22 @@ TEST_P(JobSlotsTest, CancelReturnsToIdle) {
     const auto slot = GetParam().slot;
     jc.BeginJob(slot);
     jc.CancelJob(slot);
-    EXPECT_FALSE(jc.IsRunning(slot));
+    EXPECT_EQ(jc.Phase(slot), JobPhase::Idle);
     EXPECT_FALSE(jc.IsAbortRequested(slot));
     EXPECT_EQ(jc.Caption(slot), GetParam().idle);
     EXPECT_TRUE(SideEnabled());
+}
+
+TEST_P(JobSlotsTest, RefusalShowsItsMessageOnlyWhenThereIsOne) {
+    const auto slot = GetParam().slot;
+    for (const std::string message : {"Please load some files", ""}) {
+        jc.BeginJob(slot);
+        jc.Slot(slot).RefuseJob(message);
+        EXPECT_EQ(jc.Phase(slot), JobPhase::Idle);
+        EXPECT_EQ(jc.Caption(slot), GetParam().idle);
+        EXPECT_TRUE(SideEnabled());
+    }
+    EXPECT_EQ(jc.refusals, std::vector<std::string>{"Please load some files"});
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -99,6 +126,89 @@ TEST(JobSlotsBars, PositionsStayInsideTheRange) {
     jc.SetBarPosition(Bar::AllFiles, 4);
     jc.SetBarRange(Bar::AllFiles, 1);
     EXPECT_EQ(jc.BarPosition(Bar::AllFiles), 1) << "a narrower range pulls the position in";
+}
+
+// ---- The frame every job runs in ----
+
+// A job whose steps a test chooses: refuse, throw from the check, fail in its work after
+// writing a log line, or finish (optionally after an abort).
+class ScriptedJob final : public Job {
+  public:
+    enum class Step { Finish, Refuse, ThrowInCheck, FailInWork, AbortThenFinish };
+    ScriptedJob(JobProgress& progress, Step step, std::string logPath)
+        : Job(progress), step_(step), logPath_(std::move(logPath)) {}
+    bool closed = false;
+    bool worked = false;
+
+  private:
+    std::optional<Refusal> CheckStart() override {
+        if (step_ == Step::Refuse)
+            return Refusal{"no"};
+        if (step_ == Step::ThrowInCheck)
+            throw FileError("/gone", "No such file or directory");
+        return std::nullopt;
+    }
+    void DoWork() override {
+        worked = true;
+        log_.Open(logPath_);
+        log_.Write("first");
+        if (step_ == Step::FailInWork)
+            throw FileError("/disk", "No space left on device");
+        if (step_ == Step::AbortThenFinish)
+            dynamic_cast<SlotControl&>(progress_).RequestAbort();
+    }
+    void CloseQuietly() noexcept override { closed = true; }
+
+    Step step_;
+    std::string logPath_;
+};
+
+TEST(JobSkeleton, EveryOutcomeEndsWithTheSlotIdle) {
+    using Step = ScriptedJob::Step;
+    struct Case {
+        Step step;
+        JobOutcome outcome; // when it returns
+        bool throws;
+        std::vector<std::string> log;
+        std::vector<std::string> refusals;
+    };
+    const std::vector<Case> cases{
+        {Step::Finish, JobOutcome::Finished, false, {"first", "Join done"}, {}},
+        {Step::AbortThenFinish, JobOutcome::Aborted, false, {"first", "Join aborted"}, {}},
+        {Step::Refuse, JobOutcome::Refused, false, {}, {"no"}},
+        {Step::ThrowInCheck, JobOutcome::Refused, false, {}, {"/gone: No such file or directory"}},
+        {Step::FailInWork,
+         JobOutcome::Finished,
+         true,
+         {"first", "/disk: No space left on device"},
+         {}},
+    };
+    for (const Case& c : cases) {
+        TempDir dir;
+        RecordingJobControl jc;
+        ScriptedJob job(jc.JoinSlot(), c.step, dir.Path("job.log"));
+        bool threw = false;
+        JobResult result;
+        try {
+            result = job.Run();
+        } catch (const FileError&) {
+            threw = true;
+        }
+        SCOPED_TRACE(static_cast<int>(c.step));
+        EXPECT_EQ(threw, c.throws);
+        if (!c.throws)
+            EXPECT_EQ(result.Outcome, c.outcome);
+        EXPECT_EQ(job.closed, c.throws) << "files are closed quietly only after an error";
+        EXPECT_EQ(jc.refusals, c.refusals);
+        EXPECT_EQ(jc.Phase(JobSlot::Join), JobPhase::Idle);
+        EXPECT_TRUE(jc.joinControlsEnabled);
+        if (c.log.empty())
+            EXPECT_FALSE(FileExists(dir.Path("job.log")));
+        else
+            EXPECT_EQ(LogMessages(dir.Path("job.log")), c.log);
+        if (c.throws)
+            ExpectAbandoned(jc, JobSlot::Join);
+    }
 }
 
 TEST(ResourceStrings, TableHoldsEveryNameOnceWithItsDefault) {

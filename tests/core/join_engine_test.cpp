@@ -4,12 +4,12 @@
 // that cannot be replaced, a source that shrinks or grows while it is copied).
 #include "join/join_engine.h"
 
-#include "app/file_io.h"
-#include "app/platform_text.h"
 #include "formats/lof_format.h"
 #include "job_checks.h"
 #include "lof_fixtures.h"
 #include "log_lines.h"
+#include "platform/file_io.h"
+#include "platform/platform_text.h"
 #include "recording_job_control.h"
 #include "temp_dir.h"
 #include "tmpfs_mount.h"
@@ -42,8 +42,7 @@ JoinRequest Request(std::vector<std::string> paths, bool hashing, bool lofx, boo
 }
 
 void RunJoin(const JoinRequest& request, RecordingJobControl& jc) {
-    jc.BeginJob(JobSlot::Join);
-    JoinFiles(request, jc);
+    JoinFiles(request, jc.JoinSlot());
 }
 
 // The entries a join of these (name, bytes) files must write, hashed or not.
@@ -488,16 +487,19 @@ TEST_P(JoinRefusalTest, OutputThatIsAnInputIsRefusedBeforeAnythingIsTouched) {
     const JoinRequest request = Request({a, input}, true, c.lofx, c.log);
 
     if (!c.refused) {
-        EXPECT_EQ(JoinRefusal(request), "");
+        EXPECT_EQ(CheckJoinStart(request), std::nullopt);
         return;
     }
-    EXPECT_EQ(JoinRefusal(request), "The output file " + output +
-                                        " is one of the files being read. Nothing was written.");
+    const std::string message =
+        "The output file " + output + " is one of the files being read. Nothing was written.";
+    ASSERT_TRUE(CheckJoinStart(request));
+    EXPECT_EQ(CheckJoinStart(request)->Message, message);
 
-    // Even when called without the check, the engine refuses and touches nothing.
+    // The job itself refuses, shows the message and touches nothing.
     RecordingJobControl jc;
-    jc.BeginJob(JobSlot::Join);
-    EXPECT_THROW(JoinFiles(request, jc), JoinRefused);
+    const JobResult result = JoinFiles(request, jc.JoinSlot());
+    EXPECT_EQ(result.Outcome, JobOutcome::Refused);
+    EXPECT_EQ(jc.refusals, std::vector<std::string>{message});
     ExpectAbandoned(jc, JobSlot::Join);
     EXPECT_TRUE(jc.statuses.empty());
     EXPECT_TRUE(ReadAll(output) == precious);
@@ -528,7 +530,7 @@ TEST(JoinRefusalTest, OutputsNotWrittenMayBeJoined) {
     const std::string a = dir.Write("a.txt", "abc");
     const std::string old = dir.Write("a.txt.lofx", PatternBytes(3000, 5));
     const JoinRequest request = Request({a, old}, false, false, false);
-    ASSERT_EQ(JoinRefusal(request), "");
+    ASSERT_EQ(CheckJoinStart(request), std::nullopt);
     RecordingJobControl jc;
     RunJoin(request, jc);
     EXPECT_EQ(ReadAll(dir.Path("a.txt.lof")), "abc" + PatternBytes(3000, 5));
@@ -537,8 +539,8 @@ TEST(JoinRefusalTest, OutputsNotWrittenMayBeJoined) {
 
 TEST(JoinRefusalTest, EmptyListIsNoJob) {
     RecordingJobControl jc;
-    jc.BeginJob(JobSlot::Join);
-    EXPECT_THROW(JoinFiles(JoinRequest{}, jc), std::invalid_argument);
+    EXPECT_EQ(JoinFiles(JoinRequest{}, jc.JoinSlot()).Outcome, JobOutcome::Refused);
+    EXPECT_EQ(jc.refusals, std::vector<std::string>{"Please load some files"});
     ExpectAbandoned(jc, JobSlot::Join);
 }
 
@@ -568,13 +570,12 @@ TEST_P(JoinBadSourceTest, SourceThatCannotBeOpenedStopsTheJobCleanly) {
     const std::string lof = a + ".lof";
 
     RecordingJobControl jc;
-    jc.BeginJob(JobSlot::Join);
 #ifdef __linux__
     const std::size_t descriptors = OpenDescriptors();
 #endif
     std::string errorText;
     try {
-        JoinFiles(Request({a, bad, c3}, c.hashing, c.lofx, true), jc);
+        JoinFiles(Request({a, bad, c3}, c.hashing, c.lofx, true), jc.JoinSlot());
         ADD_FAILURE() << "a join with an unreadable source reported success";
     } catch (const FileError& e) {
         errorText = e.what();
@@ -628,13 +629,12 @@ TEST(JoinFailureTest, SourceThatShrinksWhileCopiedIsAFileError) {
             cut = true;
         }
     };
-    jc.BeginJob(JobSlot::Join);
 #ifdef __linux__
     const std::size_t descriptors = OpenDescriptors();
 #endif
     std::string errorText;
     try {
-        JoinFiles(Request({big, c}, false, true, true), jc);
+        JoinFiles(Request({big, c}, false, true, true), jc.JoinSlot());
         ADD_FAILURE() << "a source that ended early was joined as if whole";
     } catch (const FileError& e) {
         errorText = e.what();
@@ -693,10 +693,9 @@ TEST(JoinFailureTest, ReadOnlyFolderStopsBeforeAnyOutput) {
     for (const bool writeLog : {true, false}) {
         SCOPED_TRACE(writeLog ? "with log" : "without log");
         RecordingJobControl jc;
-        jc.BeginJob(JobSlot::Join);
         const std::size_t descriptors = OpenDescriptors();
         try {
-            JoinFiles(Request({a}, true, true, writeLog), jc);
+            JoinFiles(Request({a}, true, true, writeLog), jc.JoinSlot());
             ADD_FAILURE() << "a join into a read-only folder reported success";
         } catch (const FileError& e) {
             EXPECT_EQ(e.Path(), writeLog ? a + ".lof.log" : a + ".lof");
@@ -720,11 +719,10 @@ TEST(JoinFailureTest, FullDiskStopsTheJobAndLogsTheError) {
         const std::string big = elsewhere.Write("big.bin", PatternBytes(3 * kMiB));
 
         RecordingJobControl jc;
-        jc.BeginJob(JobSlot::Join);
         const std::size_t descriptors = OpenDescriptors();
         std::string errorText;
         try {
-            JoinFiles(Request({a, big}, false, lofx, true), jc);
+            JoinFiles(Request({a, big}, false, lofx, true), jc.JoinSlot());
             ADD_FAILURE() << "a join onto a full disk reported success";
         } catch (const FileError& e) {
             errorText = e.what();
@@ -750,13 +748,12 @@ TEST(JoinFailureTest, LofxNameThatCannotBeReplacedStopsTheJob) {
     std::filesystem::create_directory(ToPath(a + ".lofx/inside"));
 
     RecordingJobControl jc;
-    jc.BeginJob(JobSlot::Join);
 #ifdef __linux__
     const std::size_t descriptors = OpenDescriptors();
 #endif
     std::string errorText;
     try {
-        JoinFiles(Request({a, b}, true, true, true), jc);
+        JoinFiles(Request({a, b}, true, true, true), jc.JoinSlot());
         ADD_FAILURE() << "a LOFx was reported where a folder stands";
     } catch (const FileError& e) {
         errorText = e.what();

@@ -2,9 +2,9 @@
 // of a path, and how the index reader copes with damaged indexes.
 #include "temp_dir.h"
 
-#include "app/file_io.h"
 #include "formats/lof_format.h"
 #include "formats/md5.h"
+#include "platform/file_io.h"
 
 #include <gtest/gtest.h>
 

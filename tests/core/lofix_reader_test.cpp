@@ -1,10 +1,10 @@
 // Reading the index of a LOFi or LOFx and the extraction info that loading shows.
 #include "extract/lofix_reader.h"
 
-#include "app/file_io.h"
-#include "desktop/texts.h"
 #include "lof_fixtures.h"
+#include "platform/file_io.h"
 #include "recording_job_control.h"
+#include "text/texts.h"
 
 #include <gtest/gtest.h>
 
@@ -37,15 +37,15 @@ TEST_P(LOFixKindTest, DroppedRecordKeepsNumberingContinuous) {
                      Unhashed("c.txt", PatternBytes(3000))});
     const std::string path = Write(set);
 
-    const auto entries = ReadLOFixIndex(path, jc);
+    const auto entries = ReadLOFixIndex(path, [this] { jc.PumpEvents(); });
     ASSERT_EQ(entries.size(), 2u);
     EXPECT_EQ(entries[1].NameText(), "c.txt");
     EXPECT_EQ(entries[1].FileSize, 3000);
     // Events are handled before each of the three records is read.
     EXPECT_GE(jc.pumps, 3);
 
-    const LOFixInfo info = LoadLOFixInfo(path, jc);
-    EXPECT_TRUE(info.refusal.empty());
+    const LOFixInfo info = LoadLOFixInfo(path, jc.Panel());
+    EXPECT_FALSE(info.refused);
     EXPECT_EQ(info.lines,
               (Lines{"[1]a.txt", "Size : 3", "LOFi hash : 900150983CD24FB0D6963F7D28E17F72",
                      "[2]c.txt", "Size : 3000", "LOFi hash : 00000000000000000000000000000000"}));
@@ -54,7 +54,7 @@ TEST_P(LOFixKindTest, DroppedRecordKeepsNumberingContinuous) {
 
 TEST_P(LOFixKindTest, EmptyIndexGivesNoLines) {
     const std::string path = Write(BuildLofSet({}));
-    const LOFixInfo info = LoadLOFixInfo(path, jc);
+    const LOFixInfo info = LoadLOFixInfo(path, jc.Panel());
     EXPECT_TRUE(info.lines.empty());
     EXPECT_EQ(jc.status, GetParam().done);
 }
@@ -91,11 +91,12 @@ TEST(LOFixInfoTest, PathOfNeitherKindIsRefusedUnread) {
     TempDir dir;
     RecordingJobControl jc;
     const std::string path = dir.Write("set.lof", BuildLofSet({Hashed("a", "abc")}).index);
-    const LOFixInfo info = LoadLOFixInfo(path, jc);
-    EXPECT_EQ(info.refusal, "Please drag and drop a LOFi/LOFx file.");
+    const LOFixInfo info = LoadLOFixInfo(path, jc.Panel());
+    ASSERT_TRUE(info.refused);
+    EXPECT_EQ(info.refused->Message, "Please drag and drop a LOFi/LOFx file.");
     EXPECT_TRUE(info.lines.empty());
     EXPECT_TRUE(jc.statuses.empty());
-    EXPECT_THROW(ReadLOFixIndex(path, jc), FileError);
+    EXPECT_THROW(ReadLOFixIndex(path, [&jc] { jc.PumpEvents(); }), FileError);
 }
 
 TEST(LOFixInfoTest, TrailerPastTheEndGivesNoEntries) {
@@ -103,7 +104,7 @@ TEST(LOFixInfoTest, TrailerPastTheEndGivesNoEntries) {
     RecordingJobControl jc;
     // A negative length puts the index start after the trailer: an empty index, no error.
     const std::string path = dir.Write("x.lofx", "data" + TrailerBytes(-20));
-    const LOFixInfo info = LoadLOFixInfo(path, jc);
+    const LOFixInfo info = LoadLOFixInfo(path, jc.Panel());
     EXPECT_TRUE(info.lines.empty());
     EXPECT_EQ(jc.status, "Reading LOFx done");
 }
@@ -126,7 +127,7 @@ TEST_P(LOFixLoadFailureTest, RaisesFileErrorAfterReadingStatus) {
     const std::string path = dir.Path(c.fileName);
     if (c.bytes)
         WriteAll(path, std::string(c.bytes, c.size));
-    EXPECT_THROW(LoadLOFixInfo(path, jc), FileError);
+    EXPECT_THROW(LoadLOFixInfo(path, jc.Panel()), FileError);
     EXPECT_EQ(jc.statuses, (Lines{c.status}));
 }
 

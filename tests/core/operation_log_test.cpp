@@ -2,9 +2,9 @@
 // conversion of messages to a narrow code page.
 #include "temp_dir.h"
 
-#include "app/file_io.h"
 #include "app/operation_log.h"
-#include "app/platform_text.h"
+#include "platform/file_io.h"
+#include "platform/platform_text.h"
 
 #include <gtest/gtest.h>
 
@@ -42,7 +42,7 @@ TEST(FormatLogLine, ReadsTheClock) {
     EXPECT_TRUE(std::regex_match(
         line, std::regex(R"(\[\d{4}-\d\d-\d\d \d\d:\d\d:\d\d\.\d{3}\] : Split done)")))
         << line;
-    const LogTime now = LogTime::Now();
+    const LogTime now = LocalTimeNow();
     EXPECT_GE(now.year, 2020);
     EXPECT_TRUE(now.month >= 1 && now.month <= 12);
     EXPECT_TRUE(now.millisecond >= 0 && now.millisecond <= 999);

@@ -1,8 +1,8 @@
 // Path pieces, the digit test of the command line, the folder test, file identity, and the
 // event throttle the window pays its event handling through.
 #include "app/event_throttle.h"
-#include "app/file_io.h"
-#include "app/platform_text.h"
+#include "platform/file_io.h"
+#include "platform/platform_text.h"
 #include "temp_dir.h"
 
 #include <gtest/gtest.h>

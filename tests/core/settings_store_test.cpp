@@ -3,8 +3,8 @@
 
 #include "app/settings_store.h"
 
-#include "app/file_io.h"
-#include "app/platform_text.h"
+#include "platform/file_io.h"
+#include "platform/platform_text.h"
 #include "temp_dir.h"
 #include "tmpfs_mount.h"
 

@@ -3,10 +3,10 @@
 // (missing input, outputs that are the input, a full disk, a read-only folder).
 #include "split/split_engine.h"
 
-#include "app/file_io.h"
-#include "app/platform_text.h"
 #include "job_checks.h"
 #include "log_lines.h"
+#include "platform/file_io.h"
+#include "platform/platform_text.h"
 #include "recording_job_control.h"
 #include "temp_dir.h"
 #include "tmpfs_mount.h"
@@ -87,8 +87,7 @@ TEST_P(SplitLayoutTest, PartsAreTheInputBackToBack) {
     EXPECT_EQ(layout.PartCount, static_cast<std::int64_t>(c.partSizes.size()));
 
     RecordingJobControl jc;
-    jc.BeginJob(JobSlot::Split);
-    SplitPlainFile(request, jc);
+    SplitPlainFile(request, jc.SplitSlot());
 
     std::string joined;
     for (std::size_t i = 0; i < c.partSizes.size(); ++i) {
@@ -131,8 +130,7 @@ TEST(SplitEngineTest, CurrentFileBarCountsBlocksOf2048Bytes) {
     TempDir in, out;
     const std::string path = in.Write("movie.avi", PatternBytes(10000000));
     RecordingJobControl jc;
-    jc.BeginJob(JobSlot::Split);
-    SplitPlainFile(IntoParts(path, out.Folder(), 3), jc);
+    SplitPlainFile(IntoParts(path, out.Folder(), 3), jc.SplitSlot());
     // Block by block the bar climbs to 1627 = 3333334 div 2048 in each part before it goes
     // back to 0 for the next one, and never beyond.
     const auto& positions = jc.barPositions[RecordingJobControl::BarIndex(Bar::CurrentFile)];
@@ -163,8 +161,7 @@ TEST(SplitEngineTest, StatusesLogLinesAndBarsOfALoggedSplit) {
             allPositionAtFirstPump = j.BarPosition(Bar::AllFiles);
         }
     };
-    jc.BeginJob(JobSlot::Split);
-    SplitPlainFile(request, jc);
+    SplitPlainFile(request, jc.SplitSlot());
 
     EXPECT_EQ(LogMessages(out.Path("Split.log")),
               (std::vector<std::string>{
@@ -205,8 +202,7 @@ TEST(SplitEngineTest, NonAsciiNameIntoItsOwnFolder) {
     SplitRequest request = AfterSize(path, dir.Folder(), 2, kKiB);
     request.WriteLog = true;
     RecordingJobControl jc;
-    jc.BeginJob(JobSlot::Split);
-    SplitPlainFile(request, jc);
+    SplitPlainFile(request, jc.SplitSlot());
     EXPECT_EQ(FileSizeOf(dir.Path("ταινία €.bin.003")), 904);
     const std::string started = "Start splitting ταινία €.bin.001 [1 of 3]";
 #ifdef _WIN32
@@ -231,8 +227,7 @@ TEST(SplitEngineTest, AbortDuringTheSecondPartKeepsWhatWasWritten) {
             j.IsRunning(JobSlot::Split))
             j.RequestAbort(JobSlot::Split); // what a click on "Abort" does
     };
-    jc.BeginJob(JobSlot::Split);
-    SplitPlainFile(request, jc);
+    SplitPlainFile(request, jc.SplitSlot());
 
     EXPECT_EQ(ReadAll(out.Path("big.bin.001")), input.substr(0, partSize));
     const std::string second = ReadAll(out.Path("big.bin.002"));
@@ -253,24 +248,23 @@ TEST(SplitEngineTest, AbortDuringTheSecondPartKeepsWhatWasWritten) {
 
 // ---- Inputs that cannot be split and outputs that would destroy the input ----
 
-TEST(SplitRefusalTest, MissingInputIsAFileErrorBeforeAnythingIsCreated) {
+TEST(SplitRefusalTest, MissingInputIsRefusedWithTheSystemsReasonBeforeAnythingIsCreated) {
     TempDir dir;
     for (const std::string& input : {dir.Path("gone.bin"), dir.Folder() + "sub"}) {
         if (input.ends_with("sub"))
             std::filesystem::create_directory(ToPath(input)); // a folder is no file either
         SplitRequest request = AfterSize(input, dir.Folder(), 1, kMB);
         request.WriteLog = true;
-        EXPECT_THROW(SplitRefusal(request), FileError) << input;
+        const std::optional<Refusal> refusal = CheckSplitStart(request);
+        ASSERT_TRUE(refusal) << input;
+        // The system's reason, naming the input.
+        EXPECT_EQ(refusal->Message.rfind(input + ": ", 0), 0u) << refusal->Message;
+        EXPECT_GT(refusal->Message.size(), input.size() + 2);
 
         RecordingJobControl jc;
-        jc.BeginJob(JobSlot::Split);
-        try {
-            SplitPlainFile(request, jc);
-            ADD_FAILURE() << "a missing input was split: " << input;
-        } catch (const FileError& e) {
-            EXPECT_EQ(e.Path(), input);
-            EXPECT_FALSE(e.SystemText().empty());
-        }
+        const JobResult result = SplitPlainFile(request, jc.SplitSlot());
+        EXPECT_EQ(result.Outcome, JobOutcome::Refused);
+        EXPECT_EQ(jc.refusals, std::vector<std::string>{refusal->Message});
         EXPECT_FALSE(FileExists(dir.Path("Split.log")));
         EXPECT_TRUE(jc.statuses.empty());
         ExpectAbandoned(jc, JobSlot::Split);
@@ -287,26 +281,21 @@ TEST(SplitRefusalTest, LogThatIsTheInputIsRefusedAndTheInputKept) {
 
     const std::string expected = "The output file " + dir.Folder() +
                                  "./Split.log is one of the files being read. Nothing was written.";
-    EXPECT_EQ(SplitRefusal(request), expected);
+    ASSERT_TRUE(CheckSplitStart(request));
+    EXPECT_EQ(CheckSplitStart(request)->Message, expected);
 
     RecordingJobControl jc;
-    jc.BeginJob(JobSlot::Split);
-    try {
-        SplitPlainFile(request, jc);
-        ADD_FAILURE() << "the input was used as the log";
-    } catch (const SplitRefused& e) {
-        EXPECT_EQ(std::string(e.what()), expected);
-    }
+    EXPECT_EQ(SplitPlainFile(request, jc.SplitSlot()).Outcome, JobOutcome::Refused);
+    EXPECT_EQ(jc.refusals, std::vector<std::string>{expected});
     EXPECT_EQ(ReadAll(path), input);
     EXPECT_FALSE(FileExists(dir.Path("Split.log.001")));
     ExpectAbandoned(jc, JobSlot::Split);
 
     // Without a log nothing is the input, and the split runs.
     request.WriteLog = false;
-    EXPECT_EQ(SplitRefusal(request), "");
+    EXPECT_EQ(CheckSplitStart(request), std::nullopt);
     RecordingJobControl again;
-    again.BeginJob(JobSlot::Split);
-    SplitPlainFile(request, again);
+    SplitPlainFile(request, again.SplitSlot());
     EXPECT_EQ(FileSizeOf(dir.Path("Split.log.003")), 904);
     EXPECT_EQ(ReadAll(path), input);
 }
@@ -318,10 +307,10 @@ TEST(SplitRefusalTest, PartThatIsALinkToTheInputIsRefusedBeforeAnyPartIsWritten)
     std::filesystem::create_hard_link(ToPath(path), ToPath(out.Path("x.002")));
     const SplitRequest request = AfterSize(path, out.Folder(), 2, kKiB);
 
-    EXPECT_NE(SplitRefusal(request).find(out.Path("x.002")), std::string::npos);
+    ASSERT_TRUE(CheckSplitStart(request));
+    EXPECT_NE(CheckSplitStart(request)->Message.find(out.Path("x.002")), std::string::npos);
     RecordingJobControl jc;
-    jc.BeginJob(JobSlot::Split);
-    EXPECT_THROW(SplitPlainFile(request, jc), SplitRefused);
+    EXPECT_EQ(SplitPlainFile(request, jc.SplitSlot()).Outcome, JobOutcome::Refused);
     EXPECT_EQ(ReadAll(path), input);
     EXPECT_FALSE(FileExists(out.Path("x.001")));
     ExpectAbandoned(jc, JobSlot::Split);
@@ -331,11 +320,11 @@ TEST(SplitRefusalTest, RequestOutsideItsRangesTouchesNothing) {
     TempDir dir;
     const std::string path = dir.Write("x", "abc");
     RecordingJobControl jc;
-    jc.BeginJob(JobSlot::Split);
-    EXPECT_THROW(SplitPlainFile(IntoParts(path, dir.Folder(), 0), jc), std::invalid_argument);
+    EXPECT_EQ(SplitPlainFile(IntoParts(path, dir.Folder(), 0), jc.SplitSlot()).Outcome,
+              JobOutcome::Refused);
     EXPECT_FALSE(FileExists(dir.Path("x.001")));
     ExpectAbandoned(jc, JobSlot::Split);
-    EXPECT_THROW(SplitRefusal(AfterSize(path, dir.Folder(), 0, kMB)), std::invalid_argument);
+    EXPECT_TRUE(CheckSplitStart(AfterSize(path, dir.Folder(), 0, kMB)));
 }
 
 // ---- Failed file operations: a missing folder, a full disk, a read-only folder ----
@@ -344,8 +333,8 @@ TEST(SplitFailureTest, MissingOutputFolderStopsWithTheSystemsError) {
     TempDir dir;
     const std::string path = dir.Write("x", PatternBytes(5000));
     RecordingJobControl jc;
-    jc.BeginJob(JobSlot::Split);
-    EXPECT_THROW(SplitPlainFile(AfterSize(path, dir.Path("nowhere/"), 2, kKiB), jc), FileError);
+    EXPECT_THROW(SplitPlainFile(AfterSize(path, dir.Path("nowhere/"), 2, kKiB), jc.SplitSlot()),
+                 FileError);
     ExpectAbandoned(jc, JobSlot::Split);
 }
 
@@ -360,10 +349,9 @@ TEST(SplitFailureTest, FullDiskStopsTheJobAndLogsTheError) {
     SplitRequest request = IntoParts(path, out.Folder(), 2);
     request.WriteLog = true;
     RecordingJobControl jc;
-    jc.BeginJob(JobSlot::Split);
     std::string errorText;
     try {
-        SplitPlainFile(request, jc);
+        SplitPlainFile(request, jc.SplitSlot());
         ADD_FAILURE() << "a split onto a full disk reported success";
     } catch (const FileError& e) {
         errorText = e.what();
@@ -390,9 +378,8 @@ TEST(SplitFailureTest, ReadOnlyFolderStopsBeforeAnyPart) {
         SplitRequest request = AfterSize(path, out.Folder(), 2, kKiB);
         request.WriteLog = writeLog;
         RecordingJobControl jc;
-        jc.BeginJob(JobSlot::Split);
         try {
-            SplitPlainFile(request, jc);
+            SplitPlainFile(request, jc.SplitSlot());
             ADD_FAILURE() << "a split into a read-only folder reported success";
         } catch (const FileError& e) {
             EXPECT_EQ(e.Path(), out.Path(writeLog ? "Split.log" : "movie.avi.001"));

@@ -60,8 +60,7 @@ TEST_P(SplitAnalysisTest, BoundsValuesAndLabels) {
     const AnalysisCase& c = GetParam();
     const SplitAnalysis a =
         AnalyseSplitSize(c.size, "movie.avi", {c.parts, c.unit, c.sizeValue}, c.separator);
-    EXPECT_EQ(a.Failure, SplitAnalysisFailure::None);
-    EXPECT_TRUE(a.Message.empty());
+    EXPECT_FALSE(a.Refused);
     EXPECT_TRUE(a.SetStatus);
     EXPECT_EQ(a.StatusText, "Size of movie.avi : " + std::to_string(c.size) + " bytes");
     EXPECT_EQ(a.PartsMin, 2);
@@ -105,8 +104,8 @@ INSTANTIATE_TEST_SUITE_P(SplitPlan, SplitAnalysisTest, ::testing::ValuesIn(kAnal
 TEST(SplitAnalysisFailureTest, MissingAndEmptyFilesCannotBeMeasured) {
     for (const std::int64_t size : {std::int64_t{-1}, std::int64_t{0}}) {
         const SplitAnalysis a = AnalyseSplitSize(size, "movie.avi", {500, MB, 7}, ".");
-        EXPECT_EQ(a.Failure, SplitAnalysisFailure::CouldNotCalculateSize) << size;
-        EXPECT_EQ(a.Message, "Could not calculate the filesize");
+        ASSERT_TRUE(a.Refused) << size;
+        EXPECT_EQ(a.Refused->Message, "Could not calculate the filesize");
         EXPECT_FALSE(a.SetStatus); // the status line keeps its previous text
         EXPECT_TRUE(a.InfoMB.empty());
         EXPECT_TRUE(a.InfoParts.empty());
@@ -117,8 +116,8 @@ TEST(SplitAnalysisFailureTest, MissingAndEmptyFilesCannotBeMeasured) {
 
 TEST(SplitAnalysisFailureTest, OneByteFileShowsItsSizeThenIsTooSmall) {
     const SplitAnalysis a = AnalyseSplitSize(1, "movie.avi", {2, MB, 1}, ".");
-    EXPECT_EQ(a.Failure, SplitAnalysisFailure::TooSmall);
-    EXPECT_EQ(a.Message, "File too small to be splitted");
+    ASSERT_TRUE(a.Refused);
+    EXPECT_EQ(a.Refused->Message, "File too small to be splitted");
     EXPECT_TRUE(a.SetStatus);
     EXPECT_EQ(a.StatusText, "Size of movie.avi : 1 bytes");
     EXPECT_TRUE(a.InfoMB.empty());
@@ -141,11 +140,11 @@ TEST(SplitAnalyseFileTest, MeasuresTheFileByNameEachTime) {
     EXPECT_EQ(a.Size, 5000);
     EXPECT_EQ(a.InfoParts, "5 parts to generate.");
 
-    EXPECT_EQ(AnalyseSplitFile(dir.Path("gone"), {2, KB, 1}, ".").Failure,
-              SplitAnalysisFailure::CouldNotCalculateSize);
+    EXPECT_EQ(AnalyseSplitFile(dir.Path("gone"), {2, KB, 1}, ".").Refused->Message,
+              "Could not calculate the filesize");
     // A folder is no file to split.
-    EXPECT_EQ(AnalyseSplitFile(dir.Folder(), {2, KB, 1}, ".").Failure,
-              SplitAnalysisFailure::CouldNotCalculateSize);
+    EXPECT_EQ(AnalyseSplitFile(dir.Folder(), {2, KB, 1}, ".").Refused->Message,
+              "Could not calculate the filesize");
 }
 
 } // namespace

@@ -2,8 +2,8 @@
 // alone (bytes in memory), as a LOFi file and as a LOFx file (its last 8 bytes the trailer).
 // The reader must end, never read outside the area, never allocate more than the area holds
 // (the fuzz script caps single allocations), and agree between the memory and file paths.
-#include "app/file_io.h"
 #include "formats/lof_format.h"
+#include "platform/file_io.h"
 
 #include <cstdint>
 #include <cstdio>

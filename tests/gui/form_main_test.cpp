@@ -2,8 +2,8 @@
 // that aborts a running job, the close and page guards, and the routing of dropped files.
 #include "gui_test_support.h"
 
-#include "desktop/texts.h"
 #include "temp_dir.h"
+#include "text/texts.h"
 
 #include <QCheckBox>
 #include <QComboBox>

@@ -9,12 +9,12 @@ namespace trevo::test {
 void ExpectAbandoned(const RecordingJobControl& jc, JobSlot slot) {
     EXPECT_FALSE(jc.IsRunning(slot));
     EXPECT_FALSE(jc.IsAbortRequested(slot));
-    EXPECT_EQ(jc.Caption(slot), JobSlots::IdleWord(slot));
+    EXPECT_EQ(jc.Caption(slot), jc.Slot(slot).IdleWord());
     EXPECT_TRUE(jc.ButtonEnabled(slot));
     EXPECT_TRUE(slot == JobSlot::Join ? jc.joinControlsEnabled : jc.splitControlsEnabled);
     EXPECT_EQ(jc.BarPosition(Bar::AllFiles), 0);
     EXPECT_EQ(jc.BarPosition(Bar::CurrentFile), 0);
-    EXPECT_NE(jc.status, JobSlots::DoneText(slot));
+    EXPECT_NE(jc.status, jc.Slot(slot).DoneText());
 }
 
 std::size_t OpenDescriptors() {

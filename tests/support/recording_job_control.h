@@ -1,7 +1,7 @@
 #pragma once
-// A JobControl for engine tests: no window, every call recorded. A test can act inside
+// A job control for engine tests: no window, every call recorded. A test can act inside
 // PumpEvents (for example request the abort once a condition holds), as a user's click
-// would arrive in the window.
+// would arrive in the window. Engines get one slot of it: jc.JoinSlot() or jc.SplitSlot().
 
 #include "app/job_control.h"
 
@@ -12,12 +12,56 @@
 
 namespace trevo::test {
 
-class RecordingJobControl : public JobSlots {
+class RecordingJobControl;
+
+namespace detail {
+
+class RecordingPanel final : public ProgressPanel {
   public:
+    explicit RecordingPanel(RecordingJobControl& owner) : owner_(owner) {}
     void PumpEvents() override;
     void SetStatus(const std::string& text) override;
-    void EnableJoinControls(bool enabled) override { joinControlsEnabled = enabled; }
-    void EnableSplitControls(bool enabled) override { splitControlsEnabled = enabled; }
+
+  protected:
+    void ShowBar(Bar bar, std::int32_t max, std::int32_t position) override;
+
+  private:
+    RecordingJobControl& owner_;
+};
+
+class RecordingSlot final : public SlotControl {
+  public:
+    RecordingSlot(JobSlot slot, ProgressPanel& panel, RecordingJobControl& owner)
+        : SlotControl(slot, panel), owner_(owner) {}
+
+  protected:
+    void ShowJobButton(const std::string& caption, bool enabled) override;
+    void EnableSideControls(bool enabled) override;
+    void ShowRefusal(const std::string& message) override;
+
+  private:
+    RecordingJobControl& owner_;
+};
+
+// The parts are built before the JobControl that refers to them.
+struct RecordingParts {
+    explicit RecordingParts(RecordingJobControl& owner)
+        : panel(owner), join(JobSlot::Join, panel, owner), split(JobSlot::Split, panel, owner) {}
+    RecordingPanel panel;
+    RecordingSlot join;
+    RecordingSlot split;
+};
+
+} // namespace detail
+
+class RecordingJobControl : private detail::RecordingParts, public JobControl {
+  public:
+    RecordingJobControl() : detail::RecordingParts(*this), JobControl(join, split, panel) {}
+    RecordingJobControl(const RecordingJobControl&) = delete;
+    RecordingJobControl& operator=(const RecordingJobControl&) = delete;
+
+    SlotControl& JoinSlot() { return Slot(JobSlot::Join); }
+    SlotControl& SplitSlot() { return Slot(JobSlot::Split); }
 
     // Runs inside every PumpEvents call.
     std::function<void(RecordingJobControl&)> onPump;
@@ -29,6 +73,8 @@ class RecordingJobControl : public JobSlots {
     bool splitControlsEnabled = true;
     std::string buttonCaption[2];
     bool buttonEnabled[2] = {true, true};
+    // The messages of refused starts, in order.
+    std::vector<std::string> refusals;
     // Every position each bar showed, in order.
     std::vector<std::int32_t> barPositions[2];
     std::vector<std::int32_t> barMaxima[2];
@@ -37,10 +83,6 @@ class RecordingJobControl : public JobSlots {
     bool ButtonEnabled(JobSlot slot) const { return buttonEnabled[SlotIndex(slot)]; }
     static int SlotIndex(JobSlot slot) { return slot == JobSlot::Join ? 0 : 1; }
     static int BarIndex(Bar bar) { return bar == Bar::CurrentFile ? 0 : 1; }
-
-  protected:
-    void ShowJobButton(JobSlot slot, const std::string& caption, bool enabled) override;
-    void ShowBar(Bar bar, std::int32_t max, std::int32_t position) override;
 };
 
 } // namespace trevo::test

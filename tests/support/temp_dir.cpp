@@ -1,6 +1,6 @@
 #include "temp_dir.h"
 
-#include "app/platform_text.h"
+#include "platform/platform_text.h"
 
 #include <fstream>
 #include <random>

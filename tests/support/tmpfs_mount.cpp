@@ -1,6 +1,6 @@
 #include "tmpfs_mount.h"
 
-#include "app/platform_text.h"
+#include "platform/platform_text.h"
 
 #include <cerrno>
 #include <cstring>

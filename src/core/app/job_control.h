@@ -1,8 +1,10 @@
 #pragma once
-// The job machine that the window and the three engines share: which of the two job
-// slots runs, the user's abort request, the status line and the two progress bars.
-// Engines see only JobControl; JobSlots keeps the state rules in one place so that the
-// window and the test doubles behave alike.
+// The job machine that the window and the engines share: two job slots (join, and split
+// for both extraction and plain split), each idle, running or aborting, and the status line
+// and two progress bars that both slots drive. The rules live here once; the window only
+// shows them (its job presenters and progress panel), and so do the test doubles.
+
+#include "app/job.h"
 
 #include <cstdint>
 #include <string>
@@ -10,79 +12,121 @@
 namespace trevo {
 
 enum class JobSlot { Join, Split };
-enum class Bar { CurrentFile, AllFiles };
 
-class JobControl {
+// A slot is idle, running, or aborting (an abort was asked for and the engine has not yet
+// seen it). The phase is kept as such, never read back from what a button shows.
+enum class JobPhase { Idle, Running, Aborting };
+
+// The status line and the two bars. A bar keeps its position inside its range, so steps
+// past the maximum do not pile up.
+class ProgressPanel {
   public:
-    virtual ~JobControl() = default;
+    virtual ~ProgressPanel() = default;
 
-    virtual bool IsRunning(JobSlot slot) const = 0;
-    virtual void BeginJob(JobSlot slot) = 0;
-    virtual void CancelJob(JobSlot slot) = 0;
-    virtual void RequestAbort(JobSlot slot) = 0;
-    virtual bool IsAbortRequested(JobSlot slot) const = 0;
-    // Handles pending window events; engines may call it as often as they like.
     virtual void PumpEvents() = 0;
     virtual void SetStatus(const std::string& text) = 0;
-    virtual void SetBarRange(Bar bar, std::int32_t max) = 0;
-    virtual void SetBarPosition(Bar bar, std::int32_t position) = 0;
-    virtual void StepBar(Bar bar) = 0;
-    // Common end of every engine; returns the final status text for the engine's log.
-    virtual std::string FinishJob(JobSlot slot) = 0;
-    virtual void EnableJoinControls(bool enabled) = 0;
-    virtual void EnableSplitControls(bool enabled) = 0;
-};
 
-// The flag and bar rules of both slots. A subclass only shows the state: the job button,
-// the bars, the status line and the side controls.
-class JobSlots : public JobControl {
-  public:
-    bool IsRunning(JobSlot slot) const override;
-    void BeginJob(JobSlot slot) override;
-    void CancelJob(JobSlot slot) override;
-    void RequestAbort(JobSlot slot) override;
-    bool IsAbortRequested(JobSlot slot) const override;
-    void SetBarRange(Bar bar, std::int32_t max) override;
-    void SetBarPosition(Bar bar, std::int32_t position) override;
-    void StepBar(Bar bar) override;
-    std::string FinishJob(JobSlot slot) override;
-
-    // What a click handler does once its engine has returned: the button shows the idle word.
-    void ShowIdleButton(JobSlot slot);
-
+    void SetBarRange(Bar bar, std::int32_t max);
+    void SetBarPosition(Bar bar, std::int32_t position);
+    void StepBar(Bar bar);
     std::int32_t BarMax(Bar bar) const { return bars_[Index(bar)].max; }
     std::int32_t BarPosition(Bar bar) const { return bars_[Index(bar)].position; }
 
-    // The texts a slot shows: its idle word, and its status texts when done or aborted.
-    static std::string IdleWord(JobSlot slot);
-    static std::string DoneText(JobSlot slot);
-    static std::string AbortedText(JobSlot slot);
-
   protected:
-    virtual void ShowJobButton(JobSlot slot, const std::string& caption, bool enabled) = 0;
     virtual void ShowBar(Bar bar, std::int32_t max, std::int32_t position) = 0;
 
   private:
-    struct SlotState {
-        bool running = false;
-        bool abortRequested = false;
-    };
     struct BarState {
         std::int32_t max = 100;
         std::int32_t position = 0;
     };
-    static int Index(JobSlot slot) { return slot == JobSlot::Join ? 0 : 1; }
     static int Index(Bar bar) { return bar == Bar::CurrentFile ? 0 : 1; }
-    void EnableSideControls(JobSlot slot, bool enabled);
     void MoveBar(Bar bar, std::int32_t position);
 
-    SlotState slots_[2];
     BarState bars_[2];
 };
 
-// Returns a slot to idle after a file error ended its engine: flags cleared, button idle and
-// enabled, side controls enabled, both bars at 0. The status line is left as it was, so it
-// never claims that the job was done.
-void AbandonJob(JobControl& jc, JobSlot slot);
+// One job slot with its flags and the rules of its phases. A subclass shows the state: the
+// job button, the side controls, a refused start's message.
+class SlotControl : public JobProgress {
+  public:
+    SlotControl(JobSlot slot, ProgressPanel& panel) : slot_(slot), panel_(panel) {}
+
+    JobSlot Slot() const { return slot_; }
+    JobPhase Phase() const { return phase_; }
+    bool IsRunning() const { return phase_ == JobPhase::Running; }
+    // Running: the abort is asked for; the button reads "Aborting" and is disabled until
+    // the engine has seen it.
+    void RequestAbort();
+    // A start refused by the caller's own checks, before any job ran.
+    void CancelJob();
+    // What a click handler does once its engine has returned: the button shows the idle word.
+    void ShowIdleButton();
+
+    void BeginJob() override;
+    void RefuseJob(const std::string& message) override;
+    bool IsAbortRequested() const override { return abortRequested_; }
+    void PumpEvents() override { panel_.PumpEvents(); }
+    void SetStatus(const std::string& text) override { panel_.SetStatus(text); }
+    void SetBarRange(Bar bar, std::int32_t max) override { panel_.SetBarRange(bar, max); }
+    void SetBarPosition(Bar bar, std::int32_t position) override {
+        panel_.SetBarPosition(bar, position);
+    }
+    void StepBar(Bar bar) override { panel_.StepBar(bar); }
+    std::string FinishJob() override;
+    void AbandonJob() override;
+
+    // The texts of the slot: its idle word, and its status texts when done or aborted.
+    std::string IdleWord() const;
+    std::string DoneText() const;
+    std::string AbortedText() const;
+
+  protected:
+    virtual void ShowJobButton(const std::string& caption, bool enabled) = 0;
+    virtual void EnableSideControls(bool enabled) = 0;
+    // The message of a refused start (never empty when called).
+    virtual void ShowRefusal(const std::string& message) = 0;
+
+  private:
+    JobSlot slot_;
+    ProgressPanel& panel_;
+    JobPhase phase_ = JobPhase::Idle;
+    // Set by an abort request; stays set after the aborted job until the slot's next
+    // BeginJob or CancelJob.
+    bool abortRequested_ = false;
+};
+
+// The window's job control: both slots and the panel they share, addressed by slot.
+class JobControl {
+  public:
+    JobControl(SlotControl& join, SlotControl& split, ProgressPanel& panel)
+        : join_(join), split_(split), panel_(panel) {}
+
+    SlotControl& Slot(JobSlot slot) { return slot == JobSlot::Join ? join_ : split_; }
+    const SlotControl& Slot(JobSlot slot) const { return slot == JobSlot::Join ? join_ : split_; }
+    ProgressPanel& Panel() { return panel_; }
+
+    JobPhase Phase(JobSlot slot) const { return Slot(slot).Phase(); }
+    bool IsRunning(JobSlot slot) const { return Slot(slot).IsRunning(); }
+    bool IsAbortRequested(JobSlot slot) const { return Slot(slot).IsAbortRequested(); }
+    void BeginJob(JobSlot slot) { Slot(slot).BeginJob(); }
+    void CancelJob(JobSlot slot) { Slot(slot).CancelJob(); }
+    void RequestAbort(JobSlot slot) { Slot(slot).RequestAbort(); }
+    std::string FinishJob(JobSlot slot) { return Slot(slot).FinishJob(); }
+    void ShowIdleButton(JobSlot slot) { Slot(slot).ShowIdleButton(); }
+
+    void PumpEvents() { panel_.PumpEvents(); }
+    void SetStatus(const std::string& text) { panel_.SetStatus(text); }
+    void SetBarRange(Bar bar, std::int32_t max) { panel_.SetBarRange(bar, max); }
+    void SetBarPosition(Bar bar, std::int32_t position) { panel_.SetBarPosition(bar, position); }
+    void StepBar(Bar bar) { panel_.StepBar(bar); }
+    std::int32_t BarMax(Bar bar) const { return panel_.BarMax(bar); }
+    std::int32_t BarPosition(Bar bar) const { return panel_.BarPosition(bar); }
+
+  private:
+    SlotControl& join_;
+    SlotControl& split_;
+    ProgressPanel& panel_;
+};
 
 } // namespace trevo

@@ -1,62 +1,10 @@
 #include "app/operation_log.h"
 
-#include "app/platform_text.h"
+#include "platform/platform_text.h"
 
-#include <chrono>
 #include <cstdio>
-#include <ctime>
-
-#ifdef _WIN32
-#include <windows.h>
-#else
-#include <langinfo.h>
-#endif
 
 namespace trevo {
-namespace {
-
-std::string DetectTimeSeparator() {
-#ifdef _WIN32
-    wchar_t buffer[8] = {};
-    if (GetLocaleInfoW(LOCALE_USER_DEFAULT, LOCALE_STIME, buffer, 8) > 0 && buffer[0] != 0) {
-        char narrow[16] = {};
-        WideCharToMultiByte(CP_UTF8, 0, buffer, -1, narrow, sizeof narrow, nullptr, nullptr);
-        return narrow;
-    }
-    return ":";
-#else
-    // The locale's time format, for example "%H:%M:%S" or "%H.%M.%S": what stands between
-    // the hour and the minutes is the separator.
-    const std::string format = nl_langinfo(T_FMT);
-    for (const char* hour : {"%H", "%I", "%k", "%l"}) {
-        const auto at = format.find(hour);
-        if (at == std::string::npos)
-            continue;
-        const auto start = at + 2;
-        const auto end = format.find('%', start);
-        if (end != std::string::npos && end > start)
-            return format.substr(start, end - start);
-    }
-    return ":";
-#endif
-}
-
-} // namespace
-
-LogTime LogTime::Now() {
-    using namespace std::chrono;
-    const auto now = system_clock::now();
-    const auto ms = duration_cast<milliseconds>(now.time_since_epoch()).count() % 1000;
-    const std::time_t t = system_clock::to_time_t(now);
-    std::tm local{};
-#ifdef _WIN32
-    localtime_s(&local, &t);
-#else
-    localtime_r(&t, &local);
-#endif
-    return {local.tm_year + 1900, local.tm_mon + 1, local.tm_mday,       local.tm_hour,
-            local.tm_min,         local.tm_sec,     static_cast<int>(ms)};
-}
 
 const std::string& LocaleTimeSeparator() {
     static const std::string separator = DetectTimeSeparator();
@@ -64,7 +12,7 @@ const std::string& LocaleTimeSeparator() {
 }
 
 std::string FormatLogLine(const std::string& message) {
-    return FormatLogLine(message, LogTime::Now());
+    return FormatLogLine(message, LocalTimeNow());
 }
 
 std::string FormatLogLine(const std::string& message, const LogTime& time) {

@@ -3,17 +3,15 @@
 // each line ended by CR LF. The file holds exactly one job: it is created or emptied when
 // the job starts and closed when it ends.
 
-#include "app/file_io.h"
+#include "platform/file_io.h"
+#include "platform/system_info.h"
 
 #include <string>
 
 namespace trevo {
 
 // The local time of one log line.
-struct LogTime {
-    int year, month, day, hour, minute, second, millisecond;
-    static LogTime Now();
-};
+using LogTime = LocalTime;
 
 // "[yyyy-mm-dd hh:nn:ss.zzz] : message" without a line end; the two separators inside the
 // time are the locale's time separator, and the message is converted to the system's

@@ -3,7 +3,7 @@
 // blocks whatever size a copy moves at once, bars take 32-bit values, and steps are
 // numbered " [k of N]" in status texts, log lines and the extraction report.
 
-#include "desktop/texts.h"
+#include "text/texts.h"
 
 #include <algorithm>
 #include <cstdint>

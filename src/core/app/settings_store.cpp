@@ -1,7 +1,8 @@
 #include "app/settings_store.h"
 
-#include "app/file_io.h"
-#include "app/platform_text.h"
+#include "platform/file_io.h"
+#include "platform/platform_text.h"
+#include "platform/system_info.h"
 
 // The file is UTF-8 and is handled as bytes, so SimpleIni's wide-character converters
 // (and the ConvertUTF sources they need, which Debian's package lacks) are left out.
@@ -20,30 +21,11 @@
 #include <system_error>
 #include <variant>
 
-#ifdef _WIN32
-// windows.h first: the shell headers build on its types.
-#include <windows.h>
-
-#include <io.h>
-#include <knownfolders.h>
-#include <shlobj.h>
-#else
-#include <pwd.h>
-#include <sys/stat.h>
-#include <unistd.h>
-#endif
-
 namespace trevo {
 namespace {
 
 constexpr const char* kSection = "Settings";
 constexpr const char* kWriteTestName = "chk.tmp";
-
-#ifdef _WIN32
-constexpr const char* kLineEnd = "\r\n";
-#else
-constexpr const char* kLineEnd = "\n";
-#endif
 
 // One key of the file: its name, the field it fills, and for the window keys the offset
 // the file adds to the plain value and the flag that records its presence.
@@ -175,27 +157,11 @@ void ReplaceFileContents(const std::string& target, const std::string& bytes) {
     const std::string temporary = target + ".tmp";
     try {
         File file(temporary, File::Mode::Create);
-#ifndef _WIN32
         // Keep the old file's permissions and, where allowed, its owner.
-        struct stat old {};
-        if (::stat(target.c_str(), &old) == 0) {
-            if (::fchmod(file.NativeHandle(), old.st_mode & 07777) != 0) {
-                // The default permissions serve as well.
-            }
-            if (::fchown(file.NativeHandle(), old.st_uid, old.st_gid) != 0) {
-                // Only a privileged process may give the file away; nothing is lost.
-            }
-        }
-#endif
+        CopyPermissions(target, file);
         file.Write(bytes.data(), bytes.size());
-#ifdef _WIN32
         // The new contents reach the disk before the rename makes them the file.
-        if (_commit(file.NativeHandle()) != 0)
-            ThrowLastError(temporary);
-#else
-        if (::fsync(file.NativeHandle()) != 0)
-            ThrowLastError(temporary);
-#endif
+        file.Sync();
         file.Close();
         MoveFileReplacing(temporary, target);
     } catch (...) {
@@ -221,7 +187,7 @@ bool CanWriteToDirectory(const std::string& folder) {
     try {
         File file(path, File::Mode::Create);
         created = true;
-        const std::string lines = std::string("Hello") + kLineEnd + "World" + kLineEnd;
+        const std::string lines = std::string("Hello") + kTextLineEnd + "World" + kTextLineEnd;
         file.Write(lines.data(), lines.size());
         file.Close();
         ok = true;
@@ -256,33 +222,10 @@ std::optional<std::string> FindSettingsFolder(const std::string& fileName,
 }
 
 std::string PerUserSettingsFolder() {
-#ifdef _WIN32
-    PWSTR wide = nullptr;
-    std::string base;
-    if (SUCCEEDED(SHGetKnownFolderPath(FOLDERID_LocalAppData, 0, nullptr, &wide)))
-        base = PathToUtf8(std::filesystem::path(wide));
-    CoTaskMemFree(wide);
+    const std::string base = UserDataFolder();
     if (base.empty())
         return {};
-    return IncludeTrailingDelimiter(base) + "Trevo\\";
-#else
-    std::string base;
-    const char* dataHome = std::getenv("XDG_DATA_HOME");
-    if (dataHome != nullptr && dataHome[0] == '/') {
-        base = dataHome;
-    } else {
-        std::string home;
-        if (const char* env = std::getenv("HOME"); env != nullptr && env[0] != '\0') {
-            home = env;
-        } else if (const passwd* pw = ::getpwuid(::getuid()); pw != nullptr && pw->pw_dir) {
-            home = pw->pw_dir;
-        }
-        if (home.empty())
-            return {};
-        base = IncludeTrailingDelimiter(home) + ".local/share";
-    }
-    return IncludeTrailingDelimiter(base) + "Trevo/";
-#endif
+    return base + "Trevo" + kPathDelimiter;
 }
 
 ReadSettingsResult ReadSettings(const std::string& path, Settings& inOut) {

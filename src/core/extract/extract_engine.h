@@ -1,21 +1,31 @@
 #pragma once
 // Extraction of a joined set: the start checks of the Split button's LOF page and the
 // engine that writes each entry back as "[k]name" into the output folder, then checks
-// every target against its stored MD5. The engine reports through JobControl and a
-// report sink that the window mirrors into its extraction info text.
+// every target against its stored MD5. The engine reports through its slot's JobProgress
+// and through a report that the window mirrors into its extraction info text.
 
-#include "app/job_control.h"
+#include "app/job.h"
 
 #include <cstddef>
-#include <functional>
+#include <optional>
 #include <string>
 
 namespace trevo {
 
+// What the Split button takes from the window on the LOF page when the job starts.
+struct ExtractRequest {
+    std::string Path;         // the LOFi or LOFx
+    std::string OutputFolder; // ends with a path delimiter; see ExtractionOutputFolder
+    bool WriteLog = false;
+    bool CheckHashes = true;
+};
+
 // Where the engine's info lines go; the window shows them as they arrive.
-struct ExtractReport {
-    std::function<void()> clearInfo;                     // empties the info text
-    std::function<void(const std::string&)> addInfoLine; // appends one line
+class ExtractReport {
+  public:
+    virtual ~ExtractReport() = default;
+    virtual void ClearInfo() = 0;
+    virtual void AddInfoLine(const std::string& line) = 0;
 };
 
 // The output folder for a run: the chosen folder when there is one, otherwise the folder
@@ -33,36 +43,18 @@ std::string ExtractTargetPath(const std::string& outputFolder, std::size_t k,
 // "Extraction.log" in the output folder.
 std::string ExtractionLogPath(const std::string& outputFolder);
 
-// The outcome of the start checks.
-struct LOFixStart {
-    bool start = false;       // false: the start is refused
-    std::string message;      // the message to show for a refusal; empty for a silent one
-    std::string outputFolder; // the folder to extract into, when starting
-};
+// The start checks of the LOF page, made before anything is written: an empty path; a
+// path of neither kind (refused without a word); a LOFi whose LOF is missing; and an
+// output (any target, or the log when it is written) that is the container or its data
+// file itself. Reads the index for the last check; an index that cannot be read is left
+// for the engine to report.
+std::optional<Refusal> CheckExtractStart(const ExtractRequest& request);
 
-// The start checks of the LOF page, made after BeginJob and before anything is written:
-// an empty path; a LOFi whose LOF is missing; a path of neither kind (refused silently);
-// and an output (any target, or the log when writeLog is set) that is the container or
-// its data file itself. Reads the index for the last check; an index that cannot be read
-// is left for the engine to report.
-LOFixStart CheckLOFixStart(const std::string& path, const std::string& outputPathText,
-                           bool writeLog, JobControl& jc);
-
-// The LOF branch of the Split button after BeginJob: the start checks, then the engine.
-// A refused start calls CancelJob on the split slot and changes nothing else; the caller
-// shows the message (when not empty) and does not close the window. FileError from the
-// engine propagates with the slot already back to idle.
-LOFixStart StartLOFixExtraction(const std::string& path, const std::string& outputPathText,
-                                bool writeLog, bool checkHashes, JobControl& jc,
-                                const ExtractReport& report);
-
-// Writes every entry of the LOFi or LOFx at path into outputFolder (which ends with a
-// delimiter), then, unless aborted and when checkHashes is set, re-reads each target and
-// compares its MD5 with the stored hash. The caller has begun the split slot's job and,
-// for a LOFi, made sure that the LOF exists. Ends through FinishJob. On an I/O failure
-// the open files and the log are closed (the error text logged first), the slot is
-// returned to idle and the FileError is rethrown.
-void ExtractLOFix(const std::string& path, const std::string& outputFolder, bool writeLog,
-                  bool checkHashes, JobControl& jc, const ExtractReport& report);
+// Writes every entry of the set into the output folder, then, unless aborted and when
+// CheckHashes is set, re-reads each target and compares its MD5 with the stored hash. Runs
+// as one job of the slot: begins it, refuses what CheckExtractStart refuses, ends through
+// FinishJob. On an I/O failure the open files and the log are closed (the error text logged
+// first), the slot is returned to idle and the FileError is raised again.
+JobResult ExtractLOFix(const ExtractRequest& request, JobProgress& progress, ExtractReport& report);
 
 } // namespace trevo

@@ -1,16 +1,17 @@
 #include "extract/lofix_reader.h"
 
-#include "desktop/texts.h"
+#include "text/texts.h"
 
 namespace trevo {
 
-std::vector<TFileIndex> ReadLOFixIndex(const std::string& path, JobControl& jc) {
+std::vector<TFileIndex> ReadLOFixIndex(const std::string& path,
+                                       const std::function<void()>& beforeRecord) {
     const ContainerKind kind = KindOfPath(path);
     if (kind == ContainerKind::None)
         throw FileError(path, "not a LOFi or LOFx file");
     File in(path, File::Mode::Read);
     const IndexArea area = LocateIndex(in, kind);
-    std::vector<TFileIndex> entries = ReadIndex(in, area, [&jc] { jc.PumpEvents(); });
+    std::vector<TFileIndex> entries = ReadIndex(in, area, beforeRecord);
     in.Close();
     return entries;
 }
@@ -29,15 +30,15 @@ std::vector<std::string> ExtractionInfoLines(const std::vector<TFileIndex>& entr
     return lines;
 }
 
-LOFixInfo LoadLOFixInfo(const std::string& path, JobControl& jc) {
+LOFixInfo LoadLOFixInfo(const std::string& path, ProgressPanel& panel) {
     const ContainerKind kind = KindOfPath(path);
     if (kind == ContainerKind::None)
-        return {Tr(Rs::please_drag_and_drop_a_lofix_file), {}};
+        return {Refusal{Tr(Rs::please_drag_and_drop_a_lofix_file)}, {}};
     const bool lofi = kind == ContainerKind::Lofi;
-    jc.SetStatus(Tr(lofi ? Rs::reading_lofi : Rs::reading_lofx));
+    panel.SetStatus(Tr(lofi ? Rs::reading_lofi : Rs::reading_lofx));
     LOFixInfo info;
-    info.lines = ExtractionInfoLines(ReadLOFixIndex(path, jc));
-    jc.SetStatus(Tr(lofi ? Rs::reading_lofi_done : Rs::reading_lofx_done));
+    info.lines = ExtractionInfoLines(ReadLOFixIndex(path, [&panel] { panel.PumpEvents(); }));
+    panel.SetStatus(Tr(lofi ? Rs::reading_lofi_done : Rs::reading_lofx_done));
     return info;
 }
 

@@ -3,19 +3,24 @@
 // three lines per entry (number and name, size, stored hash). Loading keeps no entries;
 // the extraction engine reads the index again from the path when it starts.
 
+#include "app/job.h"
 #include "app/job_control.h"
 #include "formats/lof_format.h"
 
+#include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
 namespace trevo {
 
 // The accepted entries of the LOFi or LOFx at path, in file order. The file is opened for
-// reading only and closed before returning; jc.PumpEvents() runs before each record.
+// reading only and closed before returning; beforeRecord (the window's event handling)
+// runs before each record.
 // Raises FileError on an I/O failure (missing file, a LOFx shorter than its trailer, a
 // trailer that puts the index before the start of the file) and for a path of neither kind.
-std::vector<TFileIndex> ReadLOFixIndex(const std::string& path, JobControl& jc);
+std::vector<TFileIndex> ReadLOFixIndex(const std::string& path,
+                                       const std::function<void()>& beforeRecord = {});
 
 // The extraction info for the entries, numbered from 1:
 //   "[k]" + name, size caption + " : " + size, "LOFi hash : " + stored hash.
@@ -23,7 +28,7 @@ std::vector<std::string> ExtractionInfoLines(const std::vector<TFileIndex>& entr
 
 // What loading a set gives the window: the info lines, or a refusal to show instead.
 struct LOFixInfo {
-    std::string refusal; // not empty: the path is neither a LOFi nor a LOFx; show this
+    std::optional<Refusal> refused; // the path is neither a LOFi nor a LOFx: nothing read
     std::vector<std::string> lines;
 };
 
@@ -31,6 +36,6 @@ struct LOFixInfo {
 // first, then shows the refusal or the lines. Sets the status "Reading LOFi"/"Reading LOFx"
 // before reading and "... done" after. An I/O failure propagates as FileError with the
 // "Reading ..." status left in place and no lines given.
-LOFixInfo LoadLOFixInfo(const std::string& path, JobControl& jc);
+LOFixInfo LoadLOFixInfo(const std::string& path, ProgressPanel& panel);
 
 } // namespace trevo

@@ -1,7 +1,7 @@
 #include "formats/hash_file.h"
 
-#include "app/file_io.h"
 #include "formats/md5.h"
+#include "platform/file_io.h"
 
 #include <atomic>
 #include <condition_variable>
@@ -110,11 +110,11 @@ std::unique_ptr<HashInput> OpenFileForHash(const std::string& path) {
     }
 }
 
-std::optional<std::string> HashFile(const std::string& path, JobControl& jc, JobSlot slot) {
-    return HashFile(path, jc, slot, OpenFileForHash);
+std::optional<std::string> HashFile(const std::string& path, const HashWaiting& whileWaiting) {
+    return HashFile(path, whileWaiting, OpenFileForHash);
 }
 
-std::optional<std::string> HashFile(const std::string& path, JobControl& jc, JobSlot slot,
+std::optional<std::string> HashFile(const std::string& path, const HashWaiting& whileWaiting,
                                     const HashInputOpener& open) {
     HashHandOver handOver;
     handOver.HashDone.store(false, std::memory_order_relaxed);
@@ -126,8 +126,9 @@ std::optional<std::string> HashFile(const std::string& path, JobControl& jc, Job
     // handled at least once per file, also when the worker is done before the first look,
     // so that a click that came during a short digest is always seen by this call.
     std::unique_lock lock(handOver.HashLock, std::defer_lock);
+    bool wanted = true;
     do {
-        jc.PumpEvents();
+        wanted = whileWaiting();
         lock.lock();
         handOver.DoneSignal.wait_for(lock, kHashPumpInterval, [&] {
             return handOver.HashDone.load(std::memory_order_acquire);
@@ -136,7 +137,7 @@ std::optional<std::string> HashFile(const std::string& path, JobControl& jc, Job
     } while (!handOver.HashDone.load(std::memory_order_acquire));
     worker.Join();
 
-    if (jc.IsAbortRequested(slot))
+    if (!wanted)
         return std::nullopt;
     if (handOver.HashError)
         throw *handOver.HashError;

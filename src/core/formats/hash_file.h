@@ -3,8 +3,6 @@
 // handling its events. The worker hands its result over through HashResult and HashDone;
 // the waiting side wakes as soon as the worker is done.
 
-#include "app/job_control.h"
-
 #include <chrono>
 #include <cstddef>
 #include <functional>
@@ -17,13 +15,17 @@ namespace trevo {
 // The longest the waiting side goes without handling events while a worker runs.
 inline constexpr std::chrono::milliseconds kHashPumpInterval{20};
 
-// Runs one worker on the file at path (UTF-8) and waits for it, handling events through
-// jc.PumpEvents() once as it starts waiting and then at least every kHashPumpInterval
-// (well within 100 ms), so even the shortest digest handles pending events once. Returns the hash
-// text (32 uppercase hex digits), or nothing when the slot's abort was requested during the wait
-// (the digest is finished first, then dropped). A file that cannot be opened hashes as empty input.
-// A read error in the middle of the file raises FileError.
-std::optional<std::string> HashFile(const std::string& path, JobControl& jc, JobSlot slot);
+// What the waiting side does while the worker runs: handle the window's events, and answer
+// whether the job still wants the digest (false once its abort was requested).
+using HashWaiting = std::function<bool()>;
+
+// Runs one worker on the file at path and waits for it, calling whileWaiting once as it
+// starts waiting and then at least every kHashPumpInterval (well within 100 ms), so even the
+// shortest digest handles pending events once. Returns the hash text (32 uppercase hex
+// digits), or nothing when whileWaiting last answered false (the digest is finished first,
+// then dropped). A file that cannot be opened hashes as empty input. A read error in the
+// middle of the file raises FileError.
+std::optional<std::string> HashFile(const std::string& path, const HashWaiting& whileWaiting);
 
 // Where the worker takes a file's bytes from. The usual one reads the file itself; tests
 // hand in others (a failing disk, a slow one) through the overload below.
@@ -43,7 +45,7 @@ using HashInputOpener = std::function<std::unique_ptr<HashInput>(const std::stri
 std::unique_ptr<HashInput> OpenFileForHash(const std::string& path);
 
 // HashFile with another source of the bytes.
-std::optional<std::string> HashFile(const std::string& path, JobControl& jc, JobSlot slot,
+std::optional<std::string> HashFile(const std::string& path, const HashWaiting& whileWaiting,
                                     const HashInputOpener& open);
 
 } // namespace trevo

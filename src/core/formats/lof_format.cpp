@@ -1,6 +1,6 @@
 #include "formats/lof_format.h"
 
-#include "app/platform_text.h"
+#include "platform/platform_text.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -217,23 +217,20 @@ IndexArea LocateIndex(File& container, ContainerKind kind) {
     // Seeking to the trailer of a file shorter than the trailer, or to an index start before
     // the file's first byte, is the same invalid seek the system would refuse.
     if (size < kTrailerSize) {
-        errno = EINVAL;
-        ThrowLastError(container.Path());
+        ThrowFileError(container.Path(), EINVAL);
     }
     const std::int64_t end = size - kTrailerSize;
     char trailer[kTrailerSize];
     container.Seek(end);
     if (container.Read(trailer, sizeof trailer) < sizeof trailer) {
         // The file shrank between the size query and the read.
-        errno = EINVAL;
-        ThrowLastError(container.Path());
+        ThrowFileError(container.Path(), EINVAL);
     }
     const std::int64_t length = GetInt64(trailer);
     if (length < 0) // the index would start inside the trailer: past the area's end
         return {end, end};
     if (length > end) {
-        errno = EINVAL;
-        ThrowLastError(container.Path());
+        ThrowFileError(container.Path(), EINVAL);
     }
     return {end - length, end};
 }

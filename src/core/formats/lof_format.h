@@ -3,7 +3,7 @@
 // LOFi (entries back to back), the LOF (the files' bytes back to back) and the LOFx (data,
 // index, and an 8-byte trailer holding the index length). Integers are little-endian.
 
-#include "app/file_io.h"
+#include "platform/file_io.h"
 
 #include <array>
 #include <cstdint>

@@ -1,12 +1,11 @@
 #include "join/join_engine.h"
 
-#include "app/file_io.h"
-#include "app/operation_log.h"
-#include "app/platform_text.h"
 #include "app/progress_text.h"
-#include "desktop/texts.h"
 #include "formats/hash_file.h"
 #include "formats/lof_format.h"
+#include "platform/file_io.h"
+#include "platform/platform_text.h"
+#include "text/texts.h"
 
 #include <algorithm>
 #include <limits>
@@ -22,26 +21,21 @@ struct JoinOutputs {
           log(lof + ".log") {}
 };
 
-// Everything one join has open, closed quietly when an error leaves the engine.
-struct OpenFiles {
-    OperationLog log;
-    File lof, lofi, source, lofx;
-    void CloseAllQuietly() {
-        for (File* f : {&source, &lofi, &lof, &lofx})
-            f->CloseQuietly();
-    }
-};
-
-class Joiner {
+class Joiner final : public Job {
   public:
-    Joiner(const JoinRequest& request, JobControl& jc)
-        : r_(request), jc_(jc), out_(request), n_(request.Paths.size()),
-          hashes_(n_, std::string(kNoHash)), buffer_(kCopyBlockSize) {}
+    Joiner(const JoinRequest& request, JobProgress& progress)
+        : Job(progress), r_(request), n_(request.Paths.size()) {}
 
-    void Run() {
+  private:
+    std::optional<Refusal> CheckStart() override { return CheckJoinStart(r_); }
+
+    void DoWork() override {
+        out_.emplace(r_);
+        hashes_.assign(n_, std::string(kNoHash));
+        buffer_.resize(kCopyBlockSize);
         if (r_.WriteLog) {
-            files_.log.Open(out_.log);
-            files_.log.Write(Tr(Rs::start_creating) + " " + out_.lof);
+            log_.Open(out_->log);
+            log_.Write(Tr(Rs::start_creating) + " " + out_->lof);
         }
         if (r_.Hashing)
             HashingPass();
@@ -52,131 +46,118 @@ class Joiner {
             if (r_.MakeLOFx && !Aborted())
                 AssembleLofx();
         }
-        const std::string text = jc_.FinishJob(JobSlot::Join);
-        files_.log.Write(text);
-        files_.log.Close();
     }
 
-    void Fail(const std::exception& error) noexcept {
-        files_.CloseAllQuietly();
-        try {
-            files_.log.Write(error.what());
-        } catch (...) {
-        }
-        files_.log.CloseQuietly();
-        AbandonJob(jc_, JobSlot::Join);
+    void CloseQuietly() noexcept override {
+        for (File* f : {&source_, &lofi_, &lof_, &lofx_})
+            f->CloseQuietly();
     }
-
-  private:
-    bool Aborted() const { return jc_.IsAbortRequested(JobSlot::Join); }
 
     void HashingPass() {
-        jc_.SetBarRange(Bar::CurrentFile, static_cast<std::int32_t>(n_));
-        jc_.SetBarPosition(Bar::CurrentFile, 0);
+        progress_.SetBarRange(Bar::CurrentFile, static_cast<std::int32_t>(n_));
+        progress_.SetBarPosition(Bar::CurrentFile, 0);
         for (std::size_t k = 1; k <= n_; ++k) {
             const std::string& path = r_.Paths[k - 1];
-            jc_.PumpEvents();
-            jc_.StepBar(Bar::CurrentFile);
-            files_.log.Write(Tr(Rs::calculating_hash_key_for_the_file) + path + Numbered(k, n_));
-            jc_.SetStatus(Tr(Rs::hashing) + " " + std::to_string(k) + Tr(Rs::_of_) +
-                          std::to_string(n_));
-            const auto hash = HashFile(path, jc_, JobSlot::Join);
+            progress_.PumpEvents();
+            progress_.StepBar(Bar::CurrentFile);
+            log_.Write(Tr(Rs::calculating_hash_key_for_the_file) + path + Numbered(k, n_));
+            progress_.SetStatus(Tr(Rs::hashing) + " " + std::to_string(k) + Tr(Rs::_of_) +
+                                std::to_string(n_));
+            const auto hash = HashWhileResponsive(path);
             if (!hash)
                 return;
             hashes_[k - 1] = *hash;
-            files_.log.Write(Tr(Rs::the_file) + path + Tr(Rs::_has_hash_key_) + *hash);
+            log_.Write(Tr(Rs::the_file) + path + Tr(Rs::_has_hash_key_) + *hash);
         }
     }
 
     void JoinPass() {
-        files_.lof.Open(out_.lof, File::Mode::Create);
-        files_.lofi.Open(out_.lofi, File::Mode::Create);
-        jc_.SetBarRange(Bar::AllFiles, static_cast<std::int32_t>(n_));
-        jc_.SetBarPosition(Bar::AllFiles, 1);
-        jc_.SetBarPosition(Bar::CurrentFile, 0);
+        lof_.Open(out_->lof, File::Mode::Create);
+        lofi_.Open(out_->lofi, File::Mode::Create);
+        progress_.SetBarRange(Bar::AllFiles, static_cast<std::int32_t>(n_));
+        progress_.SetBarPosition(Bar::AllFiles, 1);
+        progress_.SetBarPosition(Bar::CurrentFile, 0);
         for (std::size_t k = 1; k <= n_; ++k) {
             if (Aborted())
                 break;
-            jc_.PumpEvents();
+            progress_.PumpEvents();
             JoinOne(k);
         }
-        files_.lofi.Close();
-        files_.lof.Close();
+        lofi_.Close();
+        lof_.Close();
     }
 
     void JoinOne(std::size_t k) {
         const std::string& path = r_.Paths[k - 1];
         // The size comes from the open file, so the entry describes exactly the file whose
         // bytes are copied next.
-        files_.source.Open(path, File::Mode::Read);
-        const std::int64_t size = files_.source.Size();
+        source_.Open(path, File::Mode::Read);
+        const std::int64_t size = source_.Size();
         const TFileIndex entry = MakeEntry(path, size, hashes_[k - 1]);
         const std::string name = entry.NameText();
 
-        jc_.SetStatus(Tr(Rs::creating_lofi));
-        files_.log.Write(Tr(Rs::start_creating_lofi_part_for) + name + Numbered(k, n_));
-        WriteEntry(files_.lofi, entry);
-        files_.log.Write(Tr(Rs::lofi_part_for) + name + Tr(Rs::_created));
+        progress_.SetStatus(Tr(Rs::creating_lofi));
+        log_.Write(Tr(Rs::start_creating_lofi_part_for) + name + Numbered(k, n_));
+        WriteEntry(lofi_, entry);
+        log_.Write(Tr(Rs::lofi_part_for) + name + Tr(Rs::_created));
 
-        jc_.SetStatus(Tr(Rs::creating_lof));
-        files_.log.Write(Tr(Rs::start_creating_lof_part_for) + name + Numbered(k, n_));
-        jc_.SetBarRange(Bar::CurrentFile, BarBlocks(size));
-        jc_.SetBarPosition(Bar::CurrentFile, 0);
+        progress_.SetStatus(Tr(Rs::creating_lof));
+        log_.Write(Tr(Rs::start_creating_lof_part_for) + name + Numbered(k, n_));
+        progress_.SetBarRange(Bar::CurrentFile, BarBlocks(size));
+        progress_.SetBarPosition(Bar::CurrentFile, 0);
         // Exactly the size the entry states: a file that grew gives its first bytes only.
-        const std::int64_t copied =
-            CopyBytes(files_.source, files_.lof, size, buffer_, [&](std::int64_t done) {
-                jc_.SetBarPosition(Bar::CurrentFile, BarBlocks(done));
-                jc_.PumpEvents();
-                return !Aborted();
-            });
+        const std::int64_t copied = CopyBytes(source_, lof_, size, buffer_, [&](std::int64_t done) {
+            progress_.SetBarPosition(Bar::CurrentFile, BarBlocks(done));
+            progress_.PumpEvents();
+            return !Aborted();
+        });
         if (copied < size && !Aborted())
             throw FileError(path, FormatTr(Rs::source_changed, std::to_string(size)));
-        files_.log.Write(Tr(Rs::lof_part_for) + name + Tr(Rs::_created));
-        files_.source.Close();
-        jc_.StepBar(Bar::AllFiles);
+        log_.Write(Tr(Rs::lof_part_for) + name + Tr(Rs::_created));
+        source_.Close();
+        progress_.StepBar(Bar::AllFiles);
     }
 
     void AssembleLofx() {
-        files_.log.Write(Tr(Rs::start_creating_lofx));
-        MoveFileReplacing(out_.lof, out_.lofx);
-        files_.lofi.Open(out_.lofi, File::Mode::Read);
-        const std::int64_t indexLength = files_.lofi.Size();
-        files_.lofx.Open(out_.lofx, File::Mode::ReadWrite);
-        files_.lofx.Seek(files_.lofx.Size());
+        log_.Write(Tr(Rs::start_creating_lofx));
+        MoveFileReplacing(out_->lof, out_->lofx);
+        lofi_.Open(out_->lofi, File::Mode::Read);
+        const std::int64_t indexLength = lofi_.Size();
+        lofx_.Open(out_->lofx, File::Mode::ReadWrite);
+        lofx_.Seek(lofx_.Size());
         const std::int64_t copied =
-            CopyBytes(files_.lofi, files_.lofx, indexLength, buffer_, [&](std::int64_t) {
-                jc_.PumpEvents();
+            CopyBytes(lofi_, lofx_, indexLength, buffer_, [&](std::int64_t) {
+                progress_.PumpEvents();
                 return true;
             });
         if (copied != indexLength)
-            throw FileError(out_.lofi, FormatTr(Rs::source_changed, std::to_string(indexLength)));
+            throw FileError(out_->lofi, FormatTr(Rs::source_changed, std::to_string(indexLength)));
         unsigned char trailer[kTrailerSize];
         auto value = static_cast<std::uint64_t>(indexLength);
         for (auto& byte : trailer) {
             byte = static_cast<unsigned char>(value & 0xFF);
             value >>= 8;
         }
-        files_.lofx.Write(trailer, sizeof trailer);
-        files_.lofx.Close();
-        files_.lofi.Close();
-        DeleteFileQuietly(out_.lofi);
-        files_.log.Write(Tr(Rs::lofx_created));
+        lofx_.Write(trailer, sizeof trailer);
+        lofx_.Close();
+        lofi_.Close();
+        DeleteFileQuietly(out_->lofi);
+        log_.Write(Tr(Rs::lofx_created));
     }
 
     const JoinRequest& r_;
-    JobControl& jc_;
-    JoinOutputs out_;
     std::size_t n_;
+    std::optional<JoinOutputs> out_;
     std::vector<std::string> hashes_;
     std::vector<char> buffer_;
-    OpenFiles files_;
+    File lof_, lofi_, source_, lofx_;
 };
 
 } // namespace
 
-std::string JoinRefusal(const JoinRequest& request) {
+std::optional<Refusal> CheckJoinStart(const JoinRequest& request) {
     if (request.Paths.empty())
-        return {};
+        return Refusal{Tr(Rs::please_load_some_files)};
     const JoinOutputs out(request);
     std::vector<const std::string*> outputs = {&out.lof, &out.lofi};
     if (request.MakeLOFx)
@@ -190,29 +171,14 @@ std::string JoinRefusal(const JoinRequest& request) {
             continue;
         for (const std::string& input : request.Paths)
             if (SameFile(*output, input))
-                return FormatTr(Rs::output_is_input, *output);
+                return Refusal{FormatTr(Rs::output_is_input, *output)};
     }
-    return {};
+    return std::nullopt;
 }
 
-void JoinFiles(const JoinRequest& request, JobControl& jc) {
-    // The window checks both before it starts the job; the engine checks again so that no
-    // caller can make it empty one of its own inputs.
-    if (request.Paths.empty()) {
-        AbandonJob(jc, JobSlot::Join);
-        throw std::invalid_argument("JoinFiles: no files to join");
-    }
-    if (std::string refusal = JoinRefusal(request); !refusal.empty()) {
-        AbandonJob(jc, JobSlot::Join);
-        throw JoinRefused(refusal);
-    }
-    Joiner joiner(request, jc);
-    try {
-        joiner.Run();
-    } catch (const std::exception& error) {
-        joiner.Fail(error);
-        throw;
-    }
+JobResult JoinFiles(const JoinRequest& request, JobProgress& progress) {
+    Joiner joiner(request, progress);
+    return joiner.Run();
 }
 
 } // namespace trevo

@@ -1,6 +1,6 @@
 #include "join/join_list.h"
 
-#include "app/file_io.h"
+#include "platform/file_io.h"
 
 #include <utility>
 

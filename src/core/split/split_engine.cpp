@@ -1,10 +1,10 @@
 #include "split/split_engine.h"
 
-#include "app/operation_log.h"
-#include "app/platform_text.h"
 #include "app/progress_text.h"
-#include "desktop/texts.h"
+#include "platform/file_io.h"
+#include "platform/platform_text.h"
 #include "split/split_plan.h"
+#include "text/texts.h"
 
 #include <algorithm>
 #include <filesystem>
@@ -66,22 +66,86 @@ std::string OutputThatIsInput(const SplitRequest& request, const SplitLayout& la
     return {};
 }
 
-struct CheckedRequest {
-    SplitLayout layout;
-    std::string refusedOutput; // an output that is the input; empty when there is none
-};
-
-CheckedRequest CheckRequest(const SplitRequest& request) {
-    CheckedRequest checked;
-    checked.layout = PlanSplit(request, MeasureInput(request.InputPath));
-    checked.refusedOutput = OutputThatIsInput(request, checked.layout);
-    return checked;
+// The start checks, and the plan of the parts when they pass.
+std::optional<Refusal> CheckAndPlan(const SplitRequest& request, SplitLayout& layout) {
+    if (request.InputPath.empty())
+        return Refusal{Tr(Rs::please_load_a_split_file)};
+    try {
+        layout = PlanSplit(request, MeasureInput(request.InputPath));
+    } catch (const std::exception& error) {
+        // A missing input, or a request outside its ranges: nothing to plan with.
+        return Refusal{error.what()};
+    }
+    if (const std::string output = OutputThatIsInput(request, layout); !output.empty())
+        return Refusal{FormatTr(Rs::output_is_input, output)};
+    return std::nullopt;
 }
 
-} // namespace
+class Splitter final : public Job {
+  public:
+    Splitter(const SplitRequest& request, JobProgress& progress) : Job(progress), r_(request) {}
 
-SplitRefused::SplitRefused(const std::string& outputPath, const std::string& message)
-    : FileError(outputPath, message), message_(message) {}
+  private:
+    std::optional<Refusal> CheckStart() override { return CheckAndPlan(r_, layout_); }
+
+    void CloseQuietly() noexcept override {
+        input_.CloseQuietly();
+        part_.CloseQuietly();
+    }
+
+    void DoWork() override {
+        if (r_.WriteLog) {
+            log_.Open(r_.OutputFolder + kSplitLogName);
+            log_.Write(Tr(Rs::start_splitting) + " " + r_.InputPath + Tr(Rs::_into_) +
+                       r_.OutputFolder);
+        }
+
+        progress_.SetStatus(Tr(Rs::reading_file));
+        log_.Write(Tr(Rs::reading_file));
+        input_.Open(r_.InputPath, File::Mode::Read);
+
+        progress_.SetBarRange(Bar::AllFiles, ClampToBar(layout_.PartCount));
+        progress_.SetBarPosition(Bar::AllFiles, 1);
+        progress_.SetBarPosition(Bar::CurrentFile, 0);
+
+        std::vector<char> buffer(static_cast<std::size_t>(std::clamp<std::int64_t>(
+            layout_.PartSize, 1, static_cast<std::int64_t>(kCopyBlockSize))));
+        for (std::int64_t i = 1; i <= layout_.PartCount; ++i) {
+            if (Aborted())
+                break;
+            progress_.PumpEvents();
+            progress_.SetBarRange(Bar::CurrentFile, BarBlocks(layout_.PartSize));
+            progress_.SetBarPosition(Bar::CurrentFile, 0);
+            progress_.SetStatus(Tr(Rs::splitting_file) + Numbered(i, layout_.PartCount));
+
+            const std::string name = SplitPartName(r_.InputPath, i);
+            log_.Write(Tr(Rs::start_splitting) + " " + name + Numbered(i, layout_.PartCount));
+            part_.Open(r_.OutputFolder + name, File::Mode::Create);
+
+            // Reads past the end of the input return fewer bytes or none: the part that
+            // reaches the end is shorter and later parts stay empty.
+            CopyBytes(input_, part_, layout_.PartSize, buffer, [&](std::int64_t done) {
+                progress_.SetBarPosition(Bar::CurrentFile, BarBlocks(done));
+                if (Aborted())
+                    return false;
+                progress_.PumpEvents();
+                return true;
+            });
+
+            part_.Close();
+            progress_.StepBar(Bar::AllFiles);
+            log_.Write(Tr(Rs::_file_) + name + " " + Tr(Rs::splitted));
+        }
+        input_.Close();
+    }
+
+    const SplitRequest& r_;
+    SplitLayout layout_;
+    File input_;
+    File part_;
+};
+
+} // namespace
 
 SplitLayout PlanSplit(const SplitRequest& request, std::int64_t inputSize) {
     if (inputSize < 0)
@@ -110,87 +174,14 @@ std::string SplitPartName(std::string_view inputPath, std::int64_t number) {
     return ExtractFileName(inputPath) + "." + digits;
 }
 
-std::string SplitRefusal(const SplitRequest& request) {
-    const CheckedRequest checked = CheckRequest(request);
-    if (checked.refusedOutput.empty())
-        return {};
-    return FormatTr(Rs::output_is_input, checked.refusedOutput);
+std::optional<Refusal> CheckSplitStart(const SplitRequest& request) {
+    SplitLayout layout;
+    return CheckAndPlan(request, layout);
 }
 
-void SplitPlainFile(const SplitRequest& request, JobControl& jc) {
-    OperationLog log;
-    File input;
-    File part;
-    try {
-        // Every check comes before the first file is created or emptied.
-        const CheckedRequest checked = CheckRequest(request);
-        if (!checked.refusedOutput.empty()) {
-            throw SplitRefused(checked.refusedOutput,
-                               FormatTr(Rs::output_is_input, checked.refusedOutput));
-        }
-        const SplitLayout& layout = checked.layout;
-
-        if (request.WriteLog) {
-            log.Open(request.OutputFolder + kSplitLogName);
-            log.Write(Tr(Rs::start_splitting) + " " + request.InputPath + Tr(Rs::_into_) +
-                      request.OutputFolder);
-        }
-
-        jc.SetStatus(Tr(Rs::reading_file));
-        log.Write(Tr(Rs::reading_file));
-        input.Open(request.InputPath, File::Mode::Read);
-
-        jc.SetBarRange(Bar::AllFiles, ClampToBar(layout.PartCount));
-        jc.SetBarPosition(Bar::AllFiles, 1);
-        jc.SetBarPosition(Bar::CurrentFile, 0);
-
-        std::vector<char> buffer(static_cast<std::size_t>(std::clamp<std::int64_t>(
-            layout.PartSize, 1, static_cast<std::int64_t>(kCopyBlockSize))));
-        for (std::int64_t i = 1; i <= layout.PartCount; ++i) {
-            if (jc.IsAbortRequested(JobSlot::Split))
-                break;
-            jc.PumpEvents();
-            jc.SetBarRange(Bar::CurrentFile, BarBlocks(layout.PartSize));
-            jc.SetBarPosition(Bar::CurrentFile, 0);
-            jc.SetStatus(Tr(Rs::splitting_file) + Numbered(i, layout.PartCount));
-
-            const std::string name = SplitPartName(request.InputPath, i);
-            log.Write(Tr(Rs::start_splitting) + " " + name + Numbered(i, layout.PartCount));
-            part.Open(request.OutputFolder + name, File::Mode::Create);
-
-            // Reads past the end of the input return fewer bytes or none: the part that
-            // reaches the end is shorter and later parts stay empty.
-            CopyBytes(input, part, layout.PartSize, buffer, [&](std::int64_t done) {
-                jc.SetBarPosition(Bar::CurrentFile, BarBlocks(done));
-                if (jc.IsAbortRequested(JobSlot::Split))
-                    return false;
-                jc.PumpEvents();
-                return true;
-            });
-
-            part.Close();
-            jc.StepBar(Bar::AllFiles);
-            log.Write(Tr(Rs::_file_) + name + " " + Tr(Rs::splitted));
-        }
-        input.Close();
-
-        const std::string finalText = jc.FinishJob(JobSlot::Split);
-        log.Write(finalText);
-        log.Close();
-    } catch (const std::exception& error) {
-        input.CloseQuietly();
-        part.CloseQuietly();
-        if (log.IsOpen()) {
-            try {
-                log.Write(error.what());
-            } catch (...) {
-                // The log itself may be what failed; the error raised below says why.
-            }
-            log.CloseQuietly();
-        }
-        AbandonJob(jc, JobSlot::Split);
-        throw;
-    }
+JobResult SplitPlainFile(const SplitRequest& request, JobProgress& progress) {
+    Splitter splitter(request, progress);
+    return splitter.Run();
 }
 
 } // namespace trevo

@@ -3,10 +3,11 @@
 // an output folder, with progress on the job control and an optional Split.log. Parts are
 // byte ranges of the input back to back; joined in number order they give the file again.
 
-#include "app/file_io.h"
 #include "app/job_control.h"
+#include "platform/file_io.h"
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -44,28 +45,16 @@ std::string SplitPartName(std::string_view inputPath, std::int64_t number);
 // The name of the log that a logged split writes into its output folder.
 inline constexpr const char* kSplitLogName = "Split.log";
 
-// Raised when an output of the split (a part or Split.log) is the input file itself, under
-// another name or through a link. Its text is the message to show, naming that output.
-class SplitRefused : public FileError {
-  public:
-    SplitRefused(const std::string& outputPath, const std::string& message);
-    const char* what() const noexcept override { return message_.c_str(); }
+// The checks to make before a split touches anything: an empty input path ("Please load
+// a file to split"), an input that cannot be measured (missing, or a folder: refused with
+// the system's reason), a request outside its ranges, and a part or Split.log that would
+// be the input itself. Nothing when the split may run.
+std::optional<Refusal> CheckSplitStart(const SplitRequest& request);
 
-  private:
-    std::string message_;
-};
-
-// The checks to make before a split touches anything. Raises FileError when the input
-// cannot be measured (missing, or a folder), since no plan can be made for it, and
-// std::invalid_argument for a request outside its ranges. Returns the message to show
-// when a part or the log would be the input itself; empty when the split may run.
-std::string SplitRefusal(const SplitRequest& request);
-
-// Runs the split job of the split slot, from the log's first line to FinishJob. Makes the
-// checks of SplitRefusal first (raising SplitRefused instead of returning the message), so
-// nothing is created or emptied for a refused request. A failed file operation closes what
-// is open, logs the error when the log is open, returns the slot to idle with AbandonJob and
-// is raised again; files written up to then stay.
-void SplitPlainFile(const SplitRequest& request, JobControl& jc);
+// Runs the split as one job of the slot, from the log's first line to FinishJob; refuses
+// what CheckSplitStart refuses before anything is created or emptied. A failed file
+// operation closes what is open, logs the error when the log is open, returns the slot to
+// idle and is raised again; files written up to then stay.
+JobResult SplitPlainFile(const SplitRequest& request, JobProgress& progress);
 
 } // namespace trevo

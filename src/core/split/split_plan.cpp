@@ -1,8 +1,8 @@
 #include "split/split_plan.h"
 
-#include "app/file_io.h"
-#include "app/platform_text.h"
-#include "desktop/texts.h"
+#include "platform/file_io.h"
+#include "platform/platform_text.h"
+#include "text/texts.h"
 
 #include <algorithm>
 #include <limits>
@@ -34,16 +34,14 @@ SplitAnalysis AnalyseSplitSize(std::int64_t size, std::string_view fileName,
     a.Parts = controls.Parts;
     a.SizeValue = controls.SizeValue;
     if (size <= 0) {
-        a.Failure = SplitAnalysisFailure::CouldNotCalculateSize;
-        a.Message = Tr(Rs::could_not_calculate_the_filesize);
+        a.Refused = Refusal{Tr(Rs::could_not_calculate_the_filesize)};
         return a;
     }
 
     a.SetStatus = true;
     a.StatusText = FormatTr(Rs::size_of_s_s_bytes, fileName, std::to_string(size));
     if (size < 2) {
-        a.Failure = SplitAnalysisFailure::TooSmall;
-        a.Message = Tr(Rs::file_too_small_to_be_splitted);
+        a.Refused = Refusal{Tr(Rs::file_too_small_to_be_splitted)};
         return a;
     }
 

@@ -3,8 +3,11 @@
 // the File page's two spin edits and fills its two preview labels. Everything here is
 // pure arithmetic on the file size, so the window only applies the results.
 
+#include "app/job.h"
+
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -46,19 +49,13 @@ struct SplitControlValues {
     std::int32_t SizeValue = kMinSplitSizeValue; // SpinEditSize
 };
 
-enum class SplitAnalysisFailure {
-    None,
-    CouldNotCalculateSize, // missing or empty file
-    TooSmall,              // a one-byte file
-};
-
-// The outcome of one analysis. On CouldNotCalculateSize only Failure and Message count;
-// on TooSmall the status text counts too. Otherwise every field is to be applied: the
+// The outcome of one analysis. A refused analysis (a missing or empty file, whose size
+// cannot be used, or a one-byte file, which is too small) carries the message to show, and
+// for the one-byte file the status text too. Otherwise every field is to be applied: the
 // bounds first, then the values, then the labels.
 struct SplitAnalysis {
-    SplitAnalysisFailure Failure = SplitAnalysisFailure::None;
+    std::optional<Refusal> Refused;
     std::int64_t Size = -1;
-    std::string Message; // the message box text of a failure; empty otherwise
 
     bool SetStatus = false;
     std::string StatusText; // "Size of <name> : <size> bytes"
@@ -74,7 +71,7 @@ struct SplitAnalysis {
     std::int64_t PartsToGenerate = 0;
     std::string InfoParts; // LabelInfoParts
 
-    bool Failed() const { return Failure != SplitAnalysisFailure::None; }
+    bool Failed() const { return Refused.has_value(); }
 };
 
 // size / (parts * 1000000) with exactly three decimals, halves rounded up, at least one

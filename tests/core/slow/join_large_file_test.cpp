@@ -3,9 +3,9 @@
 // so it costs no disk space; the joined copy does, and is deleted at the end.
 #include "join/join_engine.h"
 
-#include "app/file_io.h"
-#include "app/platform_text.h"
 #include "lof_fixtures.h"
+#include "platform/file_io.h"
+#include "platform/platform_text.h"
 #include "recording_job_control.h"
 #include "temp_dir.h"
 

@@ -9,20 +9,13 @@
 
 namespace trevo {
 
-// The path delimiter of this system, and whether a character is one.
-#ifdef _WIN32
-inline constexpr char kPathDelimiter = '\\';
-inline bool IsPathDelimiter(char c) {
-    return c == '\\' || c == '/';
-}
-#else
-inline constexpr char kPathDelimiter = '/';
-inline bool IsPathDelimiter(char c) {
-    return c == '/';
-}
-#endif
+// The path delimiter of this system ('\\' on Windows, '/' elsewhere), and whether a
+// character is one (on Windows both '\\' and '/').
+extern const char kPathDelimiter;
+bool IsPathDelimiter(char c);
 
-// UTF-8 text to a native path and back (UTF-16 on Windows).
+// A path's text to a native path and back: UTF-8 to UTF-16 on Windows; on POSIX systems
+// the bytes are kept as they are, so a name that is not valid UTF-8 survives the trip.
 std::filesystem::path ToPath(const std::string& utf8);
 std::string PathToUtf8(const std::filesystem::path& path);
 
@@ -45,10 +38,9 @@ bool IsAllDigits(std::string_view text);
 // page lacks become the conversion's replacement character. Unchanged on UTF-8 systems.
 std::string ToSystemCodePage(const std::string& utf8);
 
-#ifndef _WIN32
-// Converts UTF-8 text to the named charset (an iconv name such as "ISO-8859-7"), with "?"
-// for what the charset lacks. UTF-8, and the C locale's ASCII, leave the text unchanged.
+// Converts UTF-8 text to the named charset (an iconv name such as "ISO-8859-7", or a
+// Windows code page such as "CP1253"), with "?" for what the charset lacks. UTF-8, and the C
+// locale's ASCII, leave the text unchanged.
 std::string ConvertFromUtf8(const std::string& utf8, const std::string& codeset);
-#endif
 
 } // namespace trevo

@@ -1,7 +1,8 @@
 #pragma once
 // Files as the engines use them: open, read, write, position, close, each failure raised
-// as a FileError with the system's text and the path. Paths arrive as UTF-8 and become
-// native paths here (UTF-16 on Windows), never through a narrow fopen.
+// as a FileError with the system's text and the path. Paths travel as text (UTF-8 inside
+// the program, the file system's own bytes on POSIX systems) and become native paths only
+// in the platform files (UTF-16 on Windows), never through a narrow fopen.
 
 #include <cstddef>
 #include <cstdint>
@@ -23,8 +24,8 @@ class FileError : public std::runtime_error {
     std::string systemText_;
 };
 
-// Builds a FileError from the last system error (errno, or GetLastError on Windows).
-[[noreturn]] void ThrowLastError(const std::string& path);
+// Raises a FileError for path with the system's text for an errno-style code.
+[[noreturn]] void ThrowFileError(const std::string& path, int errorCode);
 
 class File {
   public:
@@ -52,6 +53,9 @@ class File {
     void Write(const void* buffer, std::size_t count);
     void Seek(std::int64_t offset);
     std::int64_t Size() const;
+    // Makes what was written reach the disk before the caller goes on (for a file that is
+    // about to replace another one).
+    void Sync();
     // Closes and reports a failure of the close itself (delayed write errors).
     void Close();
     // Closes without reporting; for clean-up after another error.
@@ -62,6 +66,7 @@ class File {
   private:
     int handle_ = -1;
     std::string path_;
+    std::int64_t written_ = 0; // bytes written through this object, for the fault hook
 };
 
 // Copies up to count bytes from the current position of in to the current position of
@@ -85,8 +90,24 @@ bool SameFile(const std::string& a, const std::string& b);
 void MoveFileReplacing(const std::string& from, const std::string& to);
 // Deletes a file; answers whether it worked.
 bool DeleteFileQuietly(const std::string& path);
+// Gives the file open in to the permissions (and, where allowed, the owner) of the file at
+// model, so that a file written anew to replace model looks like it; quietly does nothing
+// where that cannot be done.
+void CopyPermissions(const std::string& model, File& to);
 
 // The size of a block that the engines move at once.
 inline constexpr std::size_t kCopyBlockSize = 1024 * 1024;
+
+// ---- Failing on purpose ---------------------------------------------------------------
+// Tests make file operations fail as a failing disk would, without mounting anything: the
+// hook is asked before each operation and answers an errno-style code to fail it with (for
+// example ENOSPC or EROFS), or 0 to let it run. For a write, bytes is the number of bytes
+// this File has written so far (so a test can fail a file after N bytes); for the others
+// it is 0. While a hook is installed, copies go through read and write, never through the
+// kernel's copy, so that every write passes the hook.
+enum class FileOperation { Open, Read, Write, Close, Rename };
+using FileFaultHook =
+    std::function<int(FileOperation operation, const std::string& path, std::int64_t bytes)>;
+void SetFileFaultHook(FileFaultHook hook);
 
 } // namespace trevo

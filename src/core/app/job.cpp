@@ -1,0 +1,50 @@
+#include "app/job.h"
+
+#include "formats/hash_file.h"
+
+#include <exception>
+
+namespace trevo {
+
+JobResult Job::Run() {
+    progress_.BeginJob();
+    std::optional<Refusal> refusal;
+    try {
+        refusal = CheckStart();
+    } catch (const std::exception& error) {
+        refusal = Refusal{error.what()};
+    }
+    if (refusal) {
+        progress_.RefuseJob(refusal->Message);
+        return {JobOutcome::Refused, refusal->Message};
+    }
+
+    try {
+        DoWork();
+        const std::string text = progress_.FinishJob();
+        log_.Write(text);
+        log_.Close();
+    } catch (const std::exception& error) {
+        CloseQuietly();
+        if (log_.IsOpen()) {
+            try {
+                log_.Write(error.what());
+            } catch (...) {
+                // The log itself may be what failed; the error raised below says why.
+            }
+            log_.CloseQuietly();
+        }
+        progress_.AbandonJob();
+        throw;
+    }
+    return {progress_.IsAbortRequested() ? JobOutcome::Aborted : JobOutcome::Finished, {}};
+}
+
+std::optional<std::string> Job::HashWhileResponsive(const std::string& path) {
+    return HashFile(path, [this] {
+        progress_.PumpEvents();
+        return !progress_.IsAbortRequested();
+    });
+}
+
+} // namespace trevo

@@ -1,0 +1,86 @@
+#pragma once
+// What every job shares: the narrow progress interface an engine sees (bound to its own
+// job slot), the one shape of a refused start, and the skeleton that begins a job, makes
+// its start checks, runs its work and ends it the same way whatever happens.
+
+#include "app/operation_log.h"
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+namespace trevo {
+
+enum class Bar { CurrentFile, AllFiles };
+
+// The job slot an engine runs in, as the engine sees it: its flags, the shared status line
+// and bars, and the window's events. Every call is made on the thread that runs the job.
+class JobProgress {
+  public:
+    virtual ~JobProgress() = default;
+
+    // Running, abort request cleared, the button reads "Abort", side controls disabled.
+    virtual void BeginJob() = 0;
+    // A refused start: the message (when not empty) is shown, then the slot is idle again.
+    virtual void RefuseJob(const std::string& message) = 0;
+    virtual bool IsAbortRequested() const = 0;
+    // Handles pending window events; engines may call it as often as they like.
+    virtual void PumpEvents() = 0;
+    virtual void SetStatus(const std::string& text) = 0;
+    virtual void SetBarRange(Bar bar, std::int32_t max) = 0;
+    virtual void SetBarPosition(Bar bar, std::int32_t position) = 0;
+    virtual void StepBar(Bar bar) = 0;
+    // The common end of a job that ran: returns the final status text for the log.
+    virtual std::string FinishJob() = 0;
+    // Returns the slot to idle after a file error ended the job: flags cleared, button idle
+    // and enabled, side controls enabled, both bars at 0. The status line is left as it
+    // was, so it never claims that the job was done.
+    virtual void AbandonJob() = 0;
+};
+
+// A start that a job refuses before it touches anything. An empty message refuses
+// without a word.
+struct Refusal {
+    std::string Message;
+};
+
+enum class JobOutcome { Finished, Aborted, Refused };
+
+struct JobResult {
+    JobOutcome Outcome = JobOutcome::Finished;
+    std::string RefusalMessage; // the refusal's message, when refused
+};
+
+// The frame of every job. Run() begins the slot's job, makes the start checks (a refusal
+// returns the slot to idle with its message), runs DoWork, and ends with FinishJob, whose
+// text is logged last. A file error (or any other exception) leaving DoWork closes what the
+// job has open, logs the error as the last line, returns the slot to idle and is raised
+// again for the caller to show.
+class Job {
+  public:
+    explicit Job(JobProgress& progress) : progress_(progress) {}
+    virtual ~Job() = default;
+    Job(const Job&) = delete;
+    Job& operator=(const Job&) = delete;
+
+    JobResult Run();
+
+  protected:
+    // Answers a refusal, or nothing when the job may start. An exception here (an input
+    // that cannot be measured) refuses with the exception's text.
+    virtual std::optional<Refusal> CheckStart() = 0;
+    // The job's own steps; the log, when the job writes one, is log_.
+    virtual void DoWork() = 0;
+    // Closes every file the job has open, reporting nothing.
+    virtual void CloseQuietly() noexcept = 0;
+
+    bool Aborted() const { return progress_.IsAbortRequested(); }
+    // The MD5 of a file through HashFile, with the window handling its events while it
+    // waits; nothing when the job's abort was requested during the wait.
+    std::optional<std::string> HashWhileResponsive(const std::string& path);
+
+    JobProgress& progress_;
+    OperationLog log_;
+};
+
+} // namespace trevo

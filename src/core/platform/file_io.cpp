@@ -1,0 +1,215 @@
+#include "platform/file_io.h"
+
+#include "platform/file_io_native.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <mutex>
+#include <system_error>
+#include <utility>
+
+namespace trevo {
+namespace {
+
+struct FaultState {
+    std::mutex lock;
+    FileFaultHook hook;
+    bool installed = false;
+};
+
+FaultState& Faults() {
+    static FaultState state;
+    return state;
+}
+
+bool FaultHookInstalled() {
+    FaultState& f = Faults();
+    std::lock_guard guard(f.lock);
+    return f.installed;
+}
+
+// Raises the failure the test hook asks for, if any.
+void CheckFault(FileOperation operation, const std::string& path, std::int64_t bytes) {
+    FaultState& f = Faults();
+    int code = 0;
+    {
+        std::lock_guard guard(f.lock);
+        if (!f.installed)
+            return;
+        code = f.hook(operation, path, bytes);
+    }
+    if (code != 0)
+        ThrowFileError(path, code);
+}
+
+} // namespace
+
+FileError::FileError(const std::string& path, const std::string& systemText)
+    : std::runtime_error(path + ": " + systemText), path_(path), systemText_(systemText) {}
+
+void ThrowFileError(const std::string& path, int errorCode) {
+    throw FileError(path, std::generic_category().message(errorCode));
+}
+
+void SetFileFaultHook(FileFaultHook hook) {
+    FaultState& f = Faults();
+    std::lock_guard guard(f.lock);
+    f.installed = static_cast<bool>(hook);
+    f.hook = std::move(hook);
+}
+
+File::~File() {
+    CloseQuietly();
+}
+
+File::File(File&& other) noexcept
+    : handle_(std::exchange(other.handle_, -1)), path_(std::move(other.path_)),
+      written_(std::exchange(other.written_, 0)) {}
+
+File& File::operator=(File&& other) noexcept {
+    if (this != &other) {
+        CloseQuietly();
+        handle_ = std::exchange(other.handle_, -1);
+        path_ = std::move(other.path_);
+        written_ = std::exchange(other.written_, 0);
+    }
+    return *this;
+}
+
+void File::Open(const std::string& path, Mode mode) {
+    CloseQuietly();
+    path_ = path;
+    written_ = 0;
+    CheckFault(FileOperation::Open, path, 0);
+    handle_ = native::Open(path, mode);
+    // A folder opens for reading on POSIX systems; it is not a file to copy.
+    if (native::IsFolder(handle_)) {
+        CloseQuietly();
+        ThrowFileError(path, EISDIR);
+    }
+}
+
+std::size_t File::Read(void* buffer, std::size_t count) {
+    CheckFault(FileOperation::Read, path_, 0);
+    auto* out = static_cast<char*>(buffer);
+    std::size_t done = 0;
+    while (done < count) {
+        const std::size_t got = native::ReadSome(handle_, path_, out + done, count - done);
+        if (got == 0)
+            break;
+        done += got;
+    }
+    return done;
+}
+
+void File::Write(const void* buffer, std::size_t count) {
+    const auto* in = static_cast<const char*>(buffer);
+    std::size_t done = 0;
+    while (done < count) {
+        CheckFault(FileOperation::Write, path_, written_);
+        const std::size_t put = native::WriteSome(handle_, path_, in + done, count - done);
+        if (put == 0)
+            ThrowFileError(path_, ENOSPC);
+        done += put;
+        written_ += static_cast<std::int64_t>(put);
+    }
+}
+
+void File::Seek(std::int64_t offset) {
+    native::Seek(handle_, path_, offset);
+}
+
+std::int64_t File::Size() const {
+    return native::Size(handle_, path_);
+}
+
+void File::Sync() {
+    native::Sync(handle_, path_);
+}
+
+void File::Close() {
+    if (handle_ < 0)
+        return;
+    const int handle = std::exchange(handle_, -1);
+    try {
+        CheckFault(FileOperation::Close, path_, written_);
+    } catch (...) {
+        native::CloseQuietly(handle);
+        throw;
+    }
+    native::Close(handle, path_);
+}
+
+void File::CloseQuietly() noexcept {
+    if (handle_ < 0)
+        return;
+    native::CloseQuietly(std::exchange(handle_, -1));
+}
+
+std::int64_t CopyBytes(File& in, File& out, std::int64_t count, std::vector<char>& buffer,
+                       const std::function<bool(std::int64_t bytesDone)>& afterBlock) {
+    std::int64_t done = 0;
+    // The hook sees every write only when the bytes pass through our buffer.
+    bool kernelCopy = !FaultHookInstalled();
+    while (done < count) {
+        const auto want =
+            static_cast<std::size_t>(std::min<std::int64_t>(count - done, buffer.size()));
+        if (kernelCopy) {
+            const std::int64_t moved =
+                native::KernelCopy(in.NativeHandle(), out.NativeHandle(), want);
+            // Nothing moved: an error, or the end of the input, which some file systems
+            // report early; a plain read tells which.
+            if (moved <= 0) {
+                kernelCopy = false;
+                continue;
+            }
+            done += moved;
+            if (!afterBlock(done))
+                break;
+            continue;
+        }
+        const std::size_t got = in.Read(buffer.data(), want);
+        if (got == 0)
+            break;
+        out.Write(buffer.data(), got);
+        done += static_cast<std::int64_t>(got);
+        if (!afterBlock(done))
+            break;
+        if (got < want)
+            break;
+    }
+    return done;
+}
+
+std::int64_t FileSizeOf(const std::string& path) {
+    std::int64_t size = -1;
+    return native::KindOf(path, &size) == native::PathKind::File ? size : -1;
+}
+
+bool IsDirectory(const std::string& path) {
+    return native::KindOf(path) == native::PathKind::Folder;
+}
+
+bool FileExists(const std::string& path) {
+    return native::KindOf(path) == native::PathKind::File;
+}
+
+bool SameFile(const std::string& a, const std::string& b) {
+    return native::SameFile(a, b);
+}
+
+void MoveFileReplacing(const std::string& from, const std::string& to) {
+    CheckFault(FileOperation::Rename, to, 0);
+    native::Rename(from, to);
+}
+
+bool DeleteFileQuietly(const std::string& path) {
+    return native::Delete(path);
+}
+
+void CopyPermissions(const std::string& model, File& to) {
+    if (to.IsOpen())
+        native::CopyPermissions(model, to.NativeHandle());
+}
+
+} // namespace trevo

@@ -1,0 +1,174 @@
+// The file calls on Windows: paths become UTF-16 and go to the wide C runtime and Win32
+// calls, never to a narrow fopen that would read them in the ANSI code page.
+#include "platform/file_io_native.h"
+
+#include "platform/platform_text.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <filesystem>
+#include <string_view>
+#include <system_error>
+
+#include <fcntl.h>
+#include <io.h>
+#include <sys/stat.h>
+#include <sys/types.h>
+#include <windows.h>
+
+namespace trevo::native {
+namespace {
+
+using StatBuf = struct _stat64;
+
+[[noreturn]] void ThrowErrno(const std::string& path) {
+    ThrowFileError(path, errno);
+}
+
+// The C runtime's stat refuses a folder named with a trailing delimiter ("C:\data\"), which
+// the rest of the program uses freely; the delimiters are dropped, except after a drive
+// letter ("C:\" is the root, "C:" the drive's working folder). A file named with a trailing
+// delimiter is no file, as on POSIX systems.
+int StatPath(const std::string& path, StatBuf* st) {
+    std::wstring native = ToPath(path).native();
+    bool trimmed = false;
+    while (native.size() > 1 && (native.back() == L'\\' || native.back() == L'/') &&
+           native[native.size() - 2] != L':') {
+        native.pop_back();
+        trimmed = true;
+    }
+    if (_wstat64(native.c_str(), st) != 0)
+        return -1;
+    if (trimmed && (st->st_mode & S_IFMT) != S_IFDIR) {
+        errno = ENOTDIR;
+        return -1;
+    }
+    return 0;
+}
+
+// The system's text for a Win32 error code, as UTF-8 (the narrow FormatMessage answers in
+// the ANSI code page), without the full stop and line end that the system adds.
+std::string SystemErrorText(DWORD code) {
+    wchar_t* buffer = nullptr;
+    const DWORD length = FormatMessageW(
+        FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
+        nullptr, code, 0, reinterpret_cast<wchar_t*>(&buffer), 0, nullptr);
+    std::wstring_view wide(buffer, buffer ? length : 0);
+    while (!wide.empty() && (wide.back() == L'\r' || wide.back() == L'\n' || wide.back() == L' ' ||
+                             wide.back() == L'.'))
+        wide.remove_suffix(1);
+    std::string text;
+    if (!wide.empty()) {
+        const int size = WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()),
+                                             nullptr, 0, nullptr, nullptr);
+        text.resize(static_cast<std::size_t>(size));
+        WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()), text.data(),
+                            size, nullptr, nullptr);
+    }
+    LocalFree(buffer);
+    return text.empty() ? "error " + std::to_string(code) : text;
+}
+
+} // namespace
+
+int Open(const std::string& path, File::Mode mode) {
+    int flags = 0;
+    switch (mode) {
+    case File::Mode::Read:
+        flags = _O_RDONLY;
+        break;
+    case File::Mode::Create:
+        flags = _O_WRONLY | _O_CREAT | _O_TRUNC;
+        break;
+    case File::Mode::ReadWrite:
+        flags = _O_RDWR;
+        break;
+    }
+    const int handle =
+        _wopen(ToPath(path).c_str(), flags | _O_BINARY | _O_NOINHERIT, _S_IREAD | _S_IWRITE);
+    if (handle < 0)
+        ThrowErrno(path);
+    return handle;
+}
+
+std::size_t ReadSome(int handle, const std::string& path, void* buffer, std::size_t count) {
+    const std::size_t chunk = std::min<std::size_t>(count, 1u << 30);
+    const int got = _read(handle, buffer, static_cast<unsigned>(chunk));
+    if (got < 0)
+        ThrowErrno(path);
+    return static_cast<std::size_t>(got);
+}
+
+std::size_t WriteSome(int handle, const std::string& path, const void* buffer, std::size_t count) {
+    const std::size_t chunk = std::min<std::size_t>(count, 1u << 30);
+    const int put = _write(handle, buffer, static_cast<unsigned>(chunk));
+    if (put < 0)
+        ThrowErrno(path);
+    return static_cast<std::size_t>(put);
+}
+
+void Seek(int handle, const std::string& path, std::int64_t offset) {
+    if (_lseeki64(handle, offset, SEEK_SET) < 0)
+        ThrowErrno(path);
+}
+
+std::int64_t Size(int handle, const std::string& path) {
+    StatBuf st{};
+    if (_fstat64(handle, &st) != 0)
+        ThrowErrno(path);
+    return static_cast<std::int64_t>(st.st_size);
+}
+
+bool IsFolder(int handle) {
+    StatBuf st{};
+    return _fstat64(handle, &st) == 0 && (st.st_mode & S_IFMT) == S_IFDIR;
+}
+
+void Sync(int handle, const std::string& path) {
+    if (_commit(handle) != 0)
+        ThrowErrno(path);
+}
+
+void Close(int handle, const std::string& path) {
+    if (_close(handle) != 0)
+        ThrowErrno(path);
+}
+
+void CloseQuietly(int handle) noexcept {
+    _close(handle);
+}
+
+std::int64_t KernelCopy(int, int, std::size_t) {
+    return -1;
+}
+
+PathKind KindOf(const std::string& path, std::int64_t* size) {
+    StatBuf st{};
+    if (StatPath(path, &st) != 0)
+        return PathKind::Missing;
+    if ((st.st_mode & S_IFMT) == S_IFDIR)
+        return PathKind::Folder;
+    if (size)
+        *size = static_cast<std::int64_t>(st.st_size);
+    return PathKind::File;
+}
+
+bool SameFile(const std::string& a, const std::string& b) {
+    std::error_code ec;
+    return std::filesystem::equivalent(ToPath(a), ToPath(b), ec);
+}
+
+void Rename(const std::string& from, const std::string& to) {
+    if (!MoveFileExW(ToPath(from).c_str(), ToPath(to).c_str(), MOVEFILE_REPLACE_EXISTING))
+        throw FileError(to, SystemErrorText(GetLastError()));
+}
+
+bool Delete(const std::string& path) {
+    return _wunlink(ToPath(path).c_str()) == 0;
+}
+
+void CopyPermissions(const std::string&, int) {
+    // A new file takes the folder's inherited permissions, as the replaced one did.
+}
+
+} // namespace trevo::native

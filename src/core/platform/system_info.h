@@ -1,0 +1,28 @@
+#pragma once
+// What the program asks of the system besides files: the user's local data folder, the
+// local time with milliseconds, the locale's time separator, and the line end of text
+// files. One implementation per platform (system_info_posix.cpp, system_info_windows.cpp).
+
+#include <string>
+
+namespace trevo {
+
+// The user's local application-data folder with a trailing delimiter ($XDG_DATA_HOME, or
+// ~/.local/share, on POSIX systems; the local application-data folder on Windows). Empty
+// when the system names none.
+std::string UserDataFolder();
+
+// The line end of the system's text files ("\r\n" on Windows, "\n" elsewhere).
+extern const char* const kTextLineEnd;
+
+// Local date and time with milliseconds.
+struct LocalTime {
+    int year, month, day, hour, minute, second, millisecond;
+};
+LocalTime LocalTimeNow();
+
+// The locale's time separator, as the system reports it now (":" unless the locale sets
+// another).
+std::string DetectTimeSeparator();
+
+} // namespace trevo

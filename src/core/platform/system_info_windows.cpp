@@ -1,0 +1,53 @@
+// System facts on Windows: the known local application-data folder, the system clock in
+// local time, and the user's time separator.
+#include "platform/system_info.h"
+
+#include "platform/platform_text.h"
+
+#include <chrono>
+#include <ctime>
+#include <filesystem>
+
+// windows.h first: the shell headers build on its types.
+#include <windows.h>
+
+#include <knownfolders.h>
+#include <shlobj.h>
+
+namespace trevo {
+
+const char* const kTextLineEnd = "\r\n";
+
+std::string UserDataFolder() {
+    PWSTR wide = nullptr;
+    std::string base;
+    if (SUCCEEDED(SHGetKnownFolderPath(FOLDERID_LocalAppData, 0, nullptr, &wide)))
+        base = PathToUtf8(std::filesystem::path(wide));
+    CoTaskMemFree(wide);
+    if (base.empty())
+        return {};
+    return IncludeTrailingDelimiter(base);
+}
+
+LocalTime LocalTimeNow() {
+    using namespace std::chrono;
+    const auto now = system_clock::now();
+    const auto ms = duration_cast<milliseconds>(now.time_since_epoch()).count() % 1000;
+    const std::time_t t = system_clock::to_time_t(now);
+    std::tm local{};
+    localtime_s(&local, &t);
+    return {local.tm_year + 1900, local.tm_mon + 1, local.tm_mday,       local.tm_hour,
+            local.tm_min,         local.tm_sec,     static_cast<int>(ms)};
+}
+
+std::string DetectTimeSeparator() {
+    wchar_t buffer[8] = {};
+    if (GetLocaleInfoW(LOCALE_USER_DEFAULT, LOCALE_STIME, buffer, 8) > 0 && buffer[0] != 0) {
+        char narrow[16] = {};
+        WideCharToMultiByte(CP_UTF8, 0, buffer, -1, narrow, sizeof narrow, nullptr, nullptr);
+        return narrow;
+    }
+    return ":";
+}
+
+} // namespace trevo
