@@ -9,9 +9,17 @@
 #include <QFileInfo>
 
 #include <cstdio>
+#include <string>
+#include <vector>
 
 int main(int argc, char* argv[]) {
-    QApplication app(argc, argv);
+    // The command line is read exactly as received, byte for byte. Qt sees only the
+    // program's own name, so a file named like one of Qt's options ("-platform",
+    // "-reverse") is an ordinary file to join; Qt takes its settings from the environment
+    // (QT_QPA_PLATFORM and the like).
+    const std::vector<std::string> arguments(argv, argv + argc);
+    int qtArgc = 1;
+    QApplication app(qtArgc, argv);
     QApplication::setApplicationName(QStringLiteral("Trevo"));
 
     // The folder of the real program file, links resolved, so that a program started
@@ -20,7 +28,7 @@ int main(int argc, char* argv[]) {
     const QString programFolder =
         QDir::toNativeSeparators(QFileInfo(programPath).absolutePath()) + QDir::separator();
 
-    trevo::TFormMain form(QApplication::arguments(), programFolder);
+    trevo::TFormMain form(arguments, programFolder);
     if (form.TerminationRequested()) {
         // Without a usable Settings.ini the program does not start.
         std::fprintf(

@@ -1,9 +1,6 @@
-// The About page: the program's name and version, and the buttons that open the maker's
-// pages and a mail to its support address.
-#include "form_main.h"
-#include "pages.h"
+#include "about_page.h"
 
-#include "desktop/texts.h"
+#include "text/version.h"
 
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -13,38 +10,44 @@
 
 namespace trevo {
 
-QWidget* BuildAboutPage(TFormMain& f) {
-    auto* page = Named(new QWidget, "TabSheetAbout");
+AboutPage::AboutPage(QWidget* parent) : Page(parent) {
+    setObjectName(QStringLiteral("TabSheetAbout"));
     auto* title =
-        new QLabel(QStringLiteral("<h2>Trevo %1</h2>").arg(QLatin1String(kProgramVersion)), page);
+        new QLabel(QStringLiteral("<h2>Trevo %1</h2>").arg(QLatin1String(kProgramVersion)), this);
 
-    f.GroupBoxSupport = Named(new QGroupBox(page), "GroupBoxSupport");
-    f.BitBtnDocumentation = Named(new QPushButton(f.GroupBoxSupport), "BitBtnDocumentation");
-    f.BitBtnEmail = Named(new QPushButton(f.GroupBoxSupport), "BitBtnEmail");
-    f.BitBtnForum = Named(new QPushButton(f.GroupBoxSupport), "BitBtnForum");
-    auto* support = new QVBoxLayout(f.GroupBoxSupport);
-    support->addWidget(f.BitBtnDocumentation);
-    support->addWidget(f.BitBtnEmail);
-    support->addWidget(f.BitBtnForum);
+    GroupBoxSupport = Named(new QGroupBox(this), "GroupBoxSupport");
+    BitBtnDocumentation = Named(new QPushButton(GroupBoxSupport), "BitBtnDocumentation");
+    BitBtnEmail = Named(new QPushButton(GroupBoxSupport), "BitBtnEmail");
+    BitBtnForum = Named(new QPushButton(GroupBoxSupport), "BitBtnForum");
+    auto* support = new QVBoxLayout(GroupBoxSupport);
+    support->addWidget(BitBtnDocumentation);
+    support->addWidget(BitBtnEmail);
+    support->addWidget(BitBtnForum);
 
-    f.BitBtnOfficialPage = Named(new QPushButton(page), "BitBtnOfficialPage");
-    f.BitBtnDownloadLatestVersion = Named(new QPushButton(page), "BitBtnDownloadLatestVersion");
+    BitBtnOfficialPage = Named(new QPushButton(this), "BitBtnOfficialPage");
+    BitBtnDownloadLatestVersion = Named(new QPushButton(this), "BitBtnDownloadLatestVersion");
 
     auto* right = new QVBoxLayout;
     right->addStretch();
-    right->addWidget(f.BitBtnOfficialPage);
-    right->addWidget(f.BitBtnDownloadLatestVersion);
-
+    right->addWidget(BitBtnOfficialPage);
+    right->addWidget(BitBtnDownloadLatestVersion);
     auto* row = new QHBoxLayout;
-    row->addWidget(f.GroupBoxSupport);
+    row->addWidget(GroupBoxSupport);
     row->addStretch();
     row->addLayout(right);
-
-    auto* layout = new QVBoxLayout(page);
+    auto* layout = new QVBoxLayout(this);
     layout->addWidget(title);
     layout->addStretch();
     layout->addLayout(row);
-    return page;
+}
+
+void AboutPage::ApplyTexts() {
+    GroupBoxSupport->setTitle(QTr(Rs::unit1groupboxsupportcaption));
+    BitBtnDocumentation->setText(QTr(Rs::unit1bitbtndocumentationcaption));
+    BitBtnEmail->setText(QTr(Rs::unit1bitbtnemailcaption));
+    BitBtnForum->setText(QTr(Rs::unit1bitbtnforumcaption));
+    BitBtnOfficialPage->setText(QTr(Rs::unit1bitbtnofficialpagecaption));
+    BitBtnDownloadLatestVersion->setText(QTr(Rs::unit1bitbtndownloadlatestversioncaption));
 }
 
 } // namespace trevo

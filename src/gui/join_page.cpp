@@ -1,28 +1,36 @@
-// The Join page: the list of files to join, its buttons, and the Join button.
-#include "form_main.h"
-#include "pages.h"
+#include "join_page.h"
+
+#include "file_dialogs.h"
+#include "paths.h"
+
+#include "platform/file_io.h"
 
 #include <QApplication>
 #include <QDragMoveEvent>
 #include <QDropEvent>
+#include <QFileDialog>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QMimeData>
 #include <QPushButton>
 #include <QStyle>
 #include <QTreeWidget>
-#include <QUrl>
 #include <QVBoxLayout>
 
 namespace trevo {
 namespace {
 
 // The list of files to join. Rows dragged within the list move to just before the row
-// they are dropped on; files dragged in from the desktop go through the window's drop
-// routing like files dropped anywhere else on it.
-class JoinListView : public QTreeWidget {
+// they are dropped on; files dragged in from the desktop are taken like files dropped
+// anywhere else on the Join page.
+class JoinListView final : public QTreeWidget {
   public:
-    JoinListView(TFormMain& form, QWidget* parent) : QTreeWidget(parent), form_(form) {
+    using RowsDropped = std::function<void(int dropRow)>;
+    using FilesDropped = std::function<void(const std::vector<std::string>& paths)>;
+
+    JoinListView(QWidget* parent, RowsDropped rowsDropped, FilesDropped filesDropped)
+        : QTreeWidget(parent), rowsDropped_(std::move(rowsDropped)),
+          filesDropped_(std::move(filesDropped)) {
         setDragEnabled(true);
         setAcceptDrops(true);
         setDragDropMode(QAbstractItemView::DragDrop);
@@ -39,71 +47,199 @@ class JoinListView : public QTreeWidget {
             event->setDropAction(Qt::IgnoreAction);
             event->accept();
             if (target)
-                form_.ListViewFilesDragDrop(indexOfTopLevelItem(target));
+                rowsDropped_(indexOfTopLevelItem(target));
             return;
         }
-        QStringList paths;
-        for (const QUrl& url : event->mimeData()->urls())
-            if (url.isLocalFile())
-                paths << url.toLocalFile();
+        const std::vector<std::string> paths = DroppedPaths(event->mimeData());
         event->acceptProposedAction();
-        if (!paths.isEmpty())
-            form_.FormDropFiles(paths);
+        if (!paths.empty())
+            filesDropped_(paths);
     }
 
   private:
-    TFormMain& form_;
+    RowsDropped rowsDropped_;
+    FilesDropped filesDropped_;
 };
 
 } // namespace
 
-QWidget* BuildJoinPage(TFormMain& f) {
-    auto* page = Named(new QWidget, "TabSheetJoin");
+JoinPage::JoinPage(ProgressPanel& panel, JobOptionsSource options, QWidget* parent)
+    : Page(parent), options_(std::move(options)) {
+    setObjectName(QStringLiteral("TabSheetJoin"));
 
-    f.ListViewFiles = Named(new JoinListView(f, page), "ListViewFiles");
-    f.ListViewFiles->setColumnCount(2);
-    f.ListViewFiles->setRootIsDecorated(false);
-    f.ListViewFiles->setSelectionMode(QAbstractItemView::ExtendedSelection);
-    f.ListViewFiles->setUniformRowHeights(true);
-    f.ListViewFiles->header()->setMinimumSectionSize(60);
-    f.ListViewFiles->header()->resizeSection(0, 270);
-    f.ListViewFiles->header()->resizeSection(1, 100);
-    f.ListViewFiles->header()->setStretchLastSection(false);
+    ListViewFiles = Named(new JoinListView(
+                              this, [this](int row) { ListViewFilesDragDrop(row); },
+                              [this](const std::vector<std::string>& paths) { DropFiles(paths); }),
+                          "ListViewFiles");
+    ListViewFiles->setColumnCount(2);
+    ListViewFiles->setRootIsDecorated(false);
+    ListViewFiles->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    ListViewFiles->setUniformRowHeights(true);
+    ListViewFiles->header()->setMinimumSectionSize(60);
+    ListViewFiles->header()->resizeSection(0, 270);
+    ListViewFiles->header()->resizeSection(1, 100);
+    ListViewFiles->header()->setStretchLastSection(false);
 
-    f.BitBtnMoveUp = Named(new QPushButton(page), "BitBtnMoveUp");
-    f.BitBtnMoveUp->setIcon(QApplication::style()->standardIcon(QStyle::SP_ArrowUp));
-    f.BitBtnMoveDown = Named(new QPushButton(page), "BitBtnMoveDown");
-    f.BitBtnMoveDown->setIcon(QApplication::style()->standardIcon(QStyle::SP_ArrowDown));
-
-    f.BitBtnAdd = Named(new QPushButton(page), "BitBtnAdd");
-    f.BitBtnRemoveSelected = Named(new QPushButton(page), "BitBtnRemoveSelected");
-    f.BitBtnRemoveAll = Named(new QPushButton(page), "BitBtnRemoveAll");
-    f.BitBtnJoin = Named(new QPushButton(page), "BitBtnJoin");
-    QFont bold = f.BitBtnJoin->font();
+    BitBtnMoveUp = Named(new QPushButton(this), "BitBtnMoveUp");
+    BitBtnMoveUp->setIcon(QApplication::style()->standardIcon(QStyle::SP_ArrowUp));
+    BitBtnMoveDown = Named(new QPushButton(this), "BitBtnMoveDown");
+    BitBtnMoveDown->setIcon(QApplication::style()->standardIcon(QStyle::SP_ArrowDown));
+    BitBtnAdd = Named(new QPushButton(this), "BitBtnAdd");
+    BitBtnRemoveSelected = Named(new QPushButton(this), "BitBtnRemoveSelected");
+    BitBtnRemoveAll = Named(new QPushButton(this), "BitBtnRemoveAll");
+    BitBtnJoin = Named(new QPushButton(this), "BitBtnJoin");
+    QFont bold = BitBtnJoin->font();
     bold.setBold(true);
-    f.BitBtnJoin->setFont(bold);
+    BitBtnJoin->setFont(bold);
+
+    OpenDialogFiles = Named(new QFileDialog(this), "OpenDialogFiles");
+    OpenDialogFiles->setFileMode(QFileDialog::ExistingFiles);
+    OpenDialogFiles->setViewMode(QFileDialog::Detail);
 
     auto* moves = new QVBoxLayout;
     moves->addStretch();
-    moves->addWidget(f.BitBtnMoveUp);
-    moves->addWidget(f.BitBtnMoveDown);
+    moves->addWidget(BitBtnMoveUp);
+    moves->addWidget(BitBtnMoveDown);
     moves->addStretch();
-
     auto* listRow = new QHBoxLayout;
-    listRow->addWidget(f.ListViewFiles, 1);
+    listRow->addWidget(ListViewFiles, 1);
     listRow->addLayout(moves);
-
     auto* buttons = new QHBoxLayout;
-    buttons->addWidget(f.BitBtnAdd);
-    buttons->addWidget(f.BitBtnRemoveSelected);
-    buttons->addWidget(f.BitBtnRemoveAll);
+    buttons->addWidget(BitBtnAdd);
+    buttons->addWidget(BitBtnRemoveSelected);
+    buttons->addWidget(BitBtnRemoveAll);
     buttons->addStretch();
-    buttons->addWidget(f.BitBtnJoin);
-
-    auto* layout = new QVBoxLayout(page);
+    buttons->addWidget(BitBtnJoin);
+    auto* layout = new QVBoxLayout(this);
     layout->addLayout(listRow, 1);
     layout->addLayout(buttons);
-    return page;
+
+    presenter_ = std::make_unique<JobPresenter>(JobSlot::Join, panel, BitBtnJoin, this);
+    presenter_->SetSideControls(
+        {BitBtnAdd, BitBtnRemoveSelected, BitBtnRemoveAll, BitBtnMoveUp, BitBtnMoveDown});
+
+    connect(BitBtnAdd, &QPushButton::clicked, this, [this] { BitBtnAddClick(); });
+    connect(BitBtnRemoveSelected, &QPushButton::clicked, this,
+            [this] { BitBtnRemoveSelectedClick(); });
+    connect(BitBtnRemoveAll, &QPushButton::clicked, this, [this] { BitBtnRemoveAllClick(); });
+    connect(BitBtnMoveUp, &QPushButton::clicked, this, [this] { BitBtnMoveUpClick(); });
+    connect(BitBtnMoveDown, &QPushButton::clicked, this, [this] { BitBtnMoveDownClick(); });
+    connect(BitBtnJoin, &QPushButton::clicked, this, [this] { BitBtnJoinClick(); });
+    connect(ListViewFiles, &QTreeWidget::itemSelectionChanged, this, [this] {
+        if (syncingSelection_)
+            return;
+        for (int i = 0; i < ListViewFiles->topLevelItemCount(); ++i)
+            list_.SetSelected(static_cast<std::size_t>(i),
+                              ListViewFiles->topLevelItem(i)->isSelected());
+    });
+}
+
+JoinPage::~JoinPage() = default;
+
+void JoinPage::ApplyTexts() {
+    ListViewFiles->setHeaderLabels({QTr(Rs::unit1listviewfilescolumnsitems0caption),
+                                    QTr(Rs::unit1listviewfilescolumnsitems1caption)});
+    BitBtnAdd->setText(QTr(Rs::unit1bitbtnaddcaption));
+    BitBtnRemoveSelected->setText(QTr(Rs::unit1bitbtnremoveselectedcaption));
+    BitBtnRemoveAll->setText(QTr(Rs::unit1bitbtnremoveallcaption));
+    BitBtnJoin->setText(QTr(Rs::unit1join));
+    BitBtnMoveUp->setToolTip(QTr(Rs::unit1bitbtnmoveuphint));
+    BitBtnMoveDown->setToolTip(QTr(Rs::unit1bitbtnmovedownhint));
+    OpenDialogFiles->setWindowTitle(QTr(Rs::unit1opendialogfilestitle));
+}
+
+void JoinPage::DropFiles(const std::vector<std::string>& paths) {
+    // Files up to the first folder are taken; the folder stops the drop.
+    for (std::size_t i = 0; i < paths.size(); ++i) {
+        if (IsDirectory(paths[i])) {
+            AddFiles({paths.begin(), paths.begin() + static_cast<std::ptrdiff_t>(i)});
+            Message(Tr(Rs::folders_not_accepted));
+            return;
+        }
+    }
+    AddFiles(paths);
+}
+
+void JoinPage::AddFiles(const std::vector<std::string>& paths) {
+    list_.AddRows(paths);
+    RefreshListView();
+}
+
+void JoinPage::SetFiles(const std::vector<std::string>& paths) {
+    list_.RemoveAll();
+    AddFiles(paths);
+}
+
+void JoinPage::RefreshListView() {
+    syncingSelection_ = true;
+    ListViewFiles->setUpdatesEnabled(false);
+    const int count = static_cast<int>(list_.Count());
+    while (ListViewFiles->topLevelItemCount() > count)
+        delete ListViewFiles->takeTopLevelItem(ListViewFiles->topLevelItemCount() - 1);
+    while (ListViewFiles->topLevelItemCount() < count)
+        ListViewFiles->addTopLevelItem(new QTreeWidgetItem);
+    for (int i = 0; i < count; ++i) {
+        const JoinEntry& row = list_.Row(static_cast<std::size_t>(i));
+        QTreeWidgetItem* item = ListViewFiles->topLevelItem(i);
+        item->setText(0, PathText(row.Path));
+        item->setText(1, QString::fromStdString(row.SizeText));
+        item->setSelected(row.Selected);
+    }
+    ListViewFiles->setUpdatesEnabled(true);
+    syncingSelection_ = false;
+}
+
+void JoinPage::ListViewFilesDragDrop(int dropRow) {
+    if (dropRow < 0)
+        return;
+    list_.DropSelectedBefore(static_cast<std::size_t>(dropRow));
+    RefreshListView();
+}
+
+void JoinPage::BitBtnAddClick() {
+    const QStringList chosen = FileDialogs::Run(OpenDialogFiles);
+    if (!chosen.isEmpty())
+        AddFiles(TextPaths(chosen));
+}
+
+void JoinPage::BitBtnRemoveSelectedClick() {
+    list_.RemoveSelected();
+    RefreshListView();
+}
+
+void JoinPage::BitBtnRemoveAllClick() {
+    list_.RemoveAll();
+    RefreshListView();
+}
+
+void JoinPage::ShowMoveResult(JoinList::MoveResult result) {
+    switch (result) {
+    case JoinList::MoveResult::NoneSelected:
+        Message(Tr(Rs::please_select_one_element));
+        break;
+    case JoinList::MoveResult::SeveralSelected:
+        Message(Tr(Rs::please_select_only_one_element));
+        break;
+    default:
+        RefreshListView();
+    }
+}
+
+void JoinPage::BitBtnMoveUpClick() {
+    ShowMoveResult(list_.MoveUp());
+}
+
+void JoinPage::BitBtnMoveDownClick() {
+    ShowMoveResult(list_.MoveDown());
+}
+
+void JoinPage::BitBtnJoinClick() {
+    presenter_->Click([this](JobProgress& progress) {
+        const JobOptions options = options_();
+        const JoinRequest request{list_.Paths(), options.Hashing, options.MakeLOFx,
+                                  options.WriteLog};
+        return JoinEngine(request, progress);
+    });
 }
 
 } // namespace trevo

@@ -18,6 +18,15 @@ void MessageBox::Print(const QString& text) {
     std::fflush(stderr);
 }
 
+bool MessageBox::CanShowBoxes() {
+    // A recorder stands in for a user who reads every box.
+    if (CurrentRecorder())
+        return true;
+    const QString platform = QGuiApplication::platformName();
+    return platform != QLatin1String("offscreen") && platform != QLatin1String("minimal") &&
+           platform != QLatin1String("minimalegl");
+}
+
 void MessageBox::Show(QWidget* parent, const QString& text) {
     // Scripts that run a job from the command line see why it stopped.
     Print(text);
@@ -25,6 +34,8 @@ void MessageBox::Show(QWidget* parent, const QString& text) {
         CurrentRecorder()(text);
         return;
     }
+    if (!CanShowBoxes())
+        return;
     QMessageBox box(QMessageBox::NoIcon, QApplication::applicationName(), text, QMessageBox::Ok,
                     parent);
     box.exec();

@@ -1,7 +1,9 @@
 #pragma once
 // The program's message box: a modal box with a text and an OK button, titled with the
 // application title. The text also goes to standard error, for scripts that run a job
-// from the command line. Tests install a recorder instead, so no test waits on a box.
+// from the command line. Where nobody can see a window (the offscreen or minimal
+// platforms that scripts and servers use) no box is opened at all, since nobody could
+// close it. Tests install a recorder instead, so no test waits on a box.
 
 #include <QString>
 
@@ -17,6 +19,8 @@ class MessageBox {
     // Only the standard-error line, for a job run from the command line that must not wait
     // for a user.
     static void Print(const QString& text);
+    // False on a platform that shows no windows to anybody (and no recorder is installed).
+    static bool CanShowBoxes();
 
     // While a recorder is installed, Show hands it the text and returns at once.
     using Recorder = std::function<void(const QString& text)>;

@@ -1,6 +1,4 @@
-// The Settings page: the options the jobs read when they start, and the language.
-#include "form_main.h"
-#include "pages.h"
+#include "settings_page.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -10,35 +8,87 @@
 
 namespace trevo {
 
-QWidget* BuildSettingsPage(TFormMain& f) {
-    auto* page = Named(new QWidget, "TabSheetSettings");
-    f.CheckBoxEnableHashing = Named(new QCheckBox(page), "CheckBoxEnableHashing");
-    f.CheckBoxEnableHashing->setChecked(true);
-    f.LabelLanguage = Named(new QLabel(page), "LabelLanguage");
-    f.ComboBoxLanguage = Named(new QComboBox(page), "ComboBoxLanguage");
-    f.ComboBoxLanguage->addItems({QString(), QString(), QString()});
-    f.ComboBoxLanguage->setCurrentIndex(0);
-    f.CheckBoxRegisterLOFixFiles = Named(new QCheckBox(page), "CheckBoxRegisterLOFixFiles");
-    f.CheckBoxGenerateLOFx = Named(new QCheckBox(page), "CheckBoxGenerateLOFx");
-    f.CheckBoxGenerateLog = Named(new QCheckBox(page), "CheckBoxGenerateLog");
-    f.CheckBoxRunMinimized = Named(new QCheckBox(page), "CheckBoxRunMinimized");
-    f.CheckBoxCloseWhenDone = Named(new QCheckBox(page), "CheckBoxCloseWhenDone");
+SettingsPage::SettingsPage(QWidget* parent) : Page(parent) {
+    setObjectName(QStringLiteral("TabSheetSettings"));
+    CheckBoxEnableHashing = Named(new QCheckBox(this), "CheckBoxEnableHashing");
+    CheckBoxEnableHashing->setChecked(true);
+    LabelLanguage = Named(new QLabel(this), "LabelLanguage");
+    ComboBoxLanguage = Named(new QComboBox(this), "ComboBoxLanguage");
+    ComboBoxLanguage->addItems({QString(), QString(), QString()});
+    ComboBoxLanguage->setCurrentIndex(0);
+    CheckBoxRegisterLOFixFiles = Named(new QCheckBox(this), "CheckBoxRegisterLOFixFiles");
+    CheckBoxGenerateLOFx = Named(new QCheckBox(this), "CheckBoxGenerateLOFx");
+    CheckBoxGenerateLog = Named(new QCheckBox(this), "CheckBoxGenerateLog");
+    CheckBoxRunMinimized = Named(new QCheckBox(this), "CheckBoxRunMinimized");
+    CheckBoxCloseWhenDone = Named(new QCheckBox(this), "CheckBoxCloseWhenDone");
 
     auto* language = new QHBoxLayout;
-    language->addWidget(f.LabelLanguage);
-    language->addWidget(f.ComboBoxLanguage);
+    language->addWidget(LabelLanguage);
+    language->addWidget(ComboBoxLanguage);
     language->addStretch();
-
-    auto* layout = new QVBoxLayout(page);
-    layout->addWidget(f.CheckBoxEnableHashing);
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(CheckBoxEnableHashing);
     layout->addLayout(language);
-    layout->addWidget(f.CheckBoxRegisterLOFixFiles);
-    layout->addWidget(f.CheckBoxGenerateLOFx);
-    layout->addWidget(f.CheckBoxGenerateLog);
-    layout->addWidget(f.CheckBoxRunMinimized);
-    layout->addWidget(f.CheckBoxCloseWhenDone);
+    layout->addWidget(CheckBoxRegisterLOFixFiles);
+    layout->addWidget(CheckBoxGenerateLOFx);
+    layout->addWidget(CheckBoxGenerateLog);
+    layout->addWidget(CheckBoxRunMinimized);
+    layout->addWidget(CheckBoxCloseWhenDone);
     layout->addStretch();
-    return page;
+
+    connect(CheckBoxCloseWhenDone, &QCheckBox::stateChanged, this,
+            [this] { CheckBoxCloseWhenDoneChange(); });
+}
+
+void SettingsPage::LoadSettings(const Settings& s) {
+    CheckBoxEnableHashing->setChecked(s.EnableHashing);
+    if (s.Language >= 0 && s.Language < ComboBoxLanguage->count())
+        ComboBoxLanguage->setCurrentIndex(s.Language);
+    CheckBoxRegisterLOFixFiles->setChecked(s.AssociateLOFix);
+    CheckBoxRunMinimized->setChecked(s.RunMinimized);
+    CheckBoxCloseWhenDone->setChecked(s.CloseWhenDone);
+    CheckBoxGenerateLOFx->setChecked(s.GenerateLOFx);
+    CheckBoxGenerateLog->setChecked(s.GenerateLog);
+}
+
+void SettingsPage::SaveSettings(Settings& s) const {
+    s.EnableHashing = CheckBoxEnableHashing->isChecked();
+    s.Language = ComboBoxLanguage->currentIndex();
+    s.AssociateLOFix = CheckBoxRegisterLOFixFiles->isChecked();
+    s.RunMinimized = CheckBoxRunMinimized->isChecked();
+    s.CloseWhenDone = CheckBoxCloseWhenDone->isChecked();
+    s.GenerateLOFx = CheckBoxGenerateLOFx->isChecked();
+    s.GenerateLog = CheckBoxGenerateLog->isChecked();
+}
+
+void SettingsPage::ApplyTexts() {
+    CheckBoxEnableHashing->setText(QTr(Rs::unit1checkboxenablehashingcaption));
+    LabelLanguage->setText(QTr(Rs::unit1labellanguagecaption));
+    CheckBoxRegisterLOFixFiles->setText(QTr(Rs::unit1checkboxregisterlofixfilescaption));
+    CheckBoxGenerateLOFx->setText(QTr(Rs::unit1checkboxgeneratelofxcaption));
+    CheckBoxGenerateLog->setText(QTr(Rs::unit1checkboxgeneratelogcaption));
+    CheckBoxRunMinimized->setText(QTr(Rs::unit1checkboxrunminimizedcaption));
+    CheckBoxCloseWhenDone->setText(QTr(Rs::unit1checkboxclosewhendonecaption));
+    ComboBoxLanguage->setItemText(0, QTr(Rs::unit1english));
+    ComboBoxLanguage->setItemText(1, QTr(Rs::unit1greek));
+    ComboBoxLanguage->setItemText(2, QTr(Rs::unit1italian));
+}
+
+JobOptions SettingsPage::Options() const {
+    return {CheckBoxEnableHashing->isChecked(), CheckBoxGenerateLOFx->isChecked(),
+            CheckBoxGenerateLog->isChecked()};
+}
+
+bool SettingsPage::RunMinimized() const {
+    return CheckBoxRunMinimized->isChecked();
+}
+
+bool SettingsPage::CloseWhenDone() const {
+    return CheckBoxCloseWhenDone->isChecked();
+}
+
+void SettingsPage::CheckBoxCloseWhenDoneChange() {
+    emit closeWhenDoneChanged(CheckBoxCloseWhenDone->isChecked());
 }
 
 } // namespace trevo

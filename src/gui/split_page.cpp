@@ -1,126 +1,153 @@
-// The Split page: the mode pages (extract a LOFi/LOFx, or cut a file into parts), the
-// output folder shared by both, and the Split button.
-#include "form_main.h"
-#include "pages.h"
+#include "split_page.h"
 
-#include <QComboBox>
-#include <QGridLayout>
+#include "file_dialogs.h"
+#include "paths.h"
+
+#include "formats/lof_format.h"
+#include "platform/platform_text.h"
+
+#include <QFileDialog>
 #include <QGroupBox>
 #include <QHBoxLayout>
-#include <QLabel>
 #include <QLineEdit>
-#include <QPlainTextEdit>
 #include <QPushButton>
-#include <QRadioButton>
-#include <QSpinBox>
 #include <QTabWidget>
 #include <QVBoxLayout>
 
 namespace trevo {
 
-static QLineEdit* ReadOnlyField(QWidget* parent, const char* name) {
-    auto* edit = Named(new QLineEdit(parent), name);
-    edit->setReadOnly(true);
-    edit->setAcceptDrops(false);
-    return edit;
-}
+SplitPage::SplitPage(ProgressPanel& panel, JobOptionsSource options, QWidget* parent)
+    : Page(parent), options_(std::move(options)) {
+    setObjectName(QStringLiteral("TabSheetSplit"));
+    GroupBoxMode = Named(new QGroupBox(this), "GroupBoxMode");
+    PageControlMode = Named(new QTabWidget(GroupBoxMode), "PageControlMode");
+    extract_ =
+        new ExtractPanel(panel, [this](const std::string& folder) { DefaultOutputFolder(folder); });
+    file_ = new SplitFilePanel(panel);
+    PageControlMode->addTab(extract_, QString());
+    PageControlMode->addTab(file_, QString());
+    PageControlMode->setCurrentIndex(FileMode);
+    auto* modeLayout = new QVBoxLayout(GroupBoxMode);
+    modeLayout->addWidget(PageControlMode);
 
-static QWidget* BuildLofPage(TFormMain& f) {
-    auto* page = Named(new QWidget, "TabSheetLOF");
-    f.EditLoadLOFix = ReadOnlyField(page, "EditLoadLOFix");
-    f.BitBtnLoadLOFix = Named(new QPushButton(page), "BitBtnLoadLOFix");
-    f.LabelExtractionInfo = Named(new QLabel(page), "LabelExtractionInfo");
-    f.MemoSplitInfo = Named(new QPlainTextEdit(page), "MemoSplitInfo");
-    f.MemoSplitInfo->setReadOnly(true);
-    f.MemoSplitInfo->setAcceptDrops(false);
-    f.MemoSplitInfo->setLineWrapMode(QPlainTextEdit::NoWrap);
-
-    auto* row = new QHBoxLayout;
-    row->addWidget(f.EditLoadLOFix, 1);
-    row->addWidget(f.BitBtnLoadLOFix);
-    auto* layout = new QVBoxLayout(page);
-    layout->addLayout(row);
-    layout->addWidget(f.LabelExtractionInfo);
-    layout->addWidget(f.MemoSplitInfo, 1);
-    return page;
-}
-
-static QWidget* BuildFilePage(TFormMain& f) {
-    auto* page = Named(new QWidget, "TabSheetFile");
-    f.EditLoadSplitFile = ReadOnlyField(page, "EditLoadSplitFile");
-    f.BitBtnLoadFile = Named(new QPushButton(page), "BitBtnLoadFile");
-
-    f.GroupBoxSplitEvery = Named(new QGroupBox(page), "GroupBoxSplitEvery");
-    f.GroupBoxSplitEvery->setEnabled(false);
-    auto* g = f.GroupBoxSplitEvery;
-    f.RadioButtonSplitEqually = Named(new QRadioButton(g), "RadioButtonSplitEqually");
-    f.SpinEditParts = Named(new QSpinBox(g), "SpinEditParts");
-    f.SpinEditParts->setRange(2, 999);
-    f.SpinEditParts->setValue(2);
-    f.LabelInfoMB = Named(new QLabel(g), "LabelInfoMB");
-    f.RadioButtonSplitAfterX = Named(new QRadioButton(g), "RadioButtonSplitAfterX");
-    f.RadioButtonSplitAfterX->setChecked(true);
-    f.SpinEditSize = Named(new QSpinBox(g), "SpinEditSize");
-    f.SpinEditSize->setRange(1, 999999999);
-    f.SpinEditSize->setValue(1);
-    f.ComboBoxSizeType = Named(new QComboBox(g), "ComboBoxSizeType");
-    f.ComboBoxSizeType->addItems({"KB", "KiB", "MB", "MiB", "GB", "GiB"});
-    f.ComboBoxSizeType->setCurrentIndex(2);
-    f.LabelInfoParts = Named(new QLabel(g), "LabelInfoParts");
-    for (QSpinBox* spin : {f.SpinEditParts, f.SpinEditSize})
-        spin->setAcceptDrops(false);
-    // The previews wrap rather than being cut off in a narrow window.
-    for (QLabel* label : {f.LabelInfoMB, f.LabelInfoParts})
-        label->setWordWrap(true);
-
-    auto* grid = new QGridLayout(g);
-    grid->addWidget(f.RadioButtonSplitEqually, 0, 0);
-    grid->addWidget(f.SpinEditParts, 0, 1);
-    grid->addWidget(f.LabelInfoMB, 0, 2, 1, 2);
-    grid->addWidget(f.RadioButtonSplitAfterX, 1, 0);
-    grid->addWidget(f.SpinEditSize, 1, 1);
-    grid->addWidget(f.ComboBoxSizeType, 1, 2);
-    grid->addWidget(f.LabelInfoParts, 1, 3);
-    grid->setColumnStretch(3, 1);
-
-    auto* row = new QHBoxLayout;
-    row->addWidget(f.EditLoadSplitFile, 1);
-    row->addWidget(f.BitBtnLoadFile);
-    auto* layout = new QVBoxLayout(page);
-    layout->addLayout(row);
-    layout->addWidget(f.GroupBoxSplitEvery);
-    layout->addStretch();
-    return page;
-}
-
-QWidget* BuildSplitPage(TFormMain& f) {
-    auto* page = Named(new QWidget, "TabSheetSplit");
-    f.GroupBoxMode = Named(new QGroupBox(page), "GroupBoxMode");
-    f.PageControlMode = Named(new QTabWidget(f.GroupBoxMode), "PageControlMode");
-    f.TabSheetLOF = BuildLofPage(f);
-    f.TabSheetFile = BuildFilePage(f);
-    f.PageControlMode->addTab(f.TabSheetLOF, QString());
-    f.PageControlMode->addTab(f.TabSheetFile, QString());
-    f.PageControlMode->setCurrentIndex(1);
-    auto* modeLayout = new QVBoxLayout(f.GroupBoxMode);
-    modeLayout->addWidget(f.PageControlMode);
-
-    f.EditOutputPath = ReadOnlyField(page, "EditOutputPath");
-    f.BitBtnOutputPath = Named(new QPushButton(page), "BitBtnOutputPath");
-    f.BitBtnSplit = Named(new QPushButton(page), "BitBtnSplit");
-    QFont bold = f.BitBtnSplit->font();
+    EditOutputPath = Named(new QLineEdit(this), "EditOutputPath");
+    EditOutputPath->setReadOnly(true);
+    EditOutputPath->setAcceptDrops(false);
+    BitBtnOutputPath = Named(new QPushButton(this), "BitBtnOutputPath");
+    BitBtnSplit = Named(new QPushButton(this), "BitBtnSplit");
+    QFont bold = BitBtnSplit->font();
     bold.setBold(true);
-    f.BitBtnSplit->setFont(bold);
+    BitBtnSplit->setFont(bold);
+    SelectDirectoryDialogSaveExtractedFiles =
+        Named(new QFileDialog(this), "SelectDirectoryDialogSaveExtractedFiles");
+    SelectDirectoryDialogSaveExtractedFiles->setFileMode(QFileDialog::Directory);
+    SelectDirectoryDialogSaveExtractedFiles->setViewMode(QFileDialog::Detail);
+    SelectDirectoryDialogSaveExtractedFiles->setOption(QFileDialog::ShowDirsOnly, true);
 
     auto* outputRow = new QHBoxLayout;
-    outputRow->addWidget(f.EditOutputPath, 1);
-    outputRow->addWidget(f.BitBtnOutputPath);
-    outputRow->addWidget(f.BitBtnSplit);
-
-    auto* layout = new QVBoxLayout(page);
-    layout->addWidget(f.GroupBoxMode, 1);
+    outputRow->addWidget(EditOutputPath, 1);
+    outputRow->addWidget(BitBtnOutputPath);
+    outputRow->addWidget(BitBtnSplit);
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(GroupBoxMode, 1);
     layout->addLayout(outputRow);
-    return page;
+
+    presenter_ = std::make_unique<JobPresenter>(JobSlot::Split, panel, BitBtnSplit, this);
+    presenter_->SetSideControls({extract_->LoadButton(), file_->LoadButton(), BitBtnOutputPath,
+                                 file_->Choices(), PageControlMode});
+
+    connect(BitBtnOutputPath, &QPushButton::clicked, this, [this] { BitBtnOutputPathClick(); });
+    connect(BitBtnSplit, &QPushButton::clicked, this, [this] { BitBtnSplitClick(); });
+}
+
+SplitPage::~SplitPage() = default;
+
+void SplitPage::LoadSettings(const Settings& settings) {
+    if (settings.ActiveTabSplit >= 0 && settings.ActiveTabSplit < PageControlMode->count())
+        PageControlMode->setCurrentIndex(settings.ActiveTabSplit);
+}
+
+void SplitPage::SaveSettings(Settings& settings) const {
+    settings.ActiveTabSplit = PageControlMode->currentIndex();
+}
+
+void SplitPage::ApplyTexts() {
+    GroupBoxMode->setTitle(QTr(Rs::unit1groupboxmodecaption));
+    PageControlMode->setTabText(LofMode, QTr(Rs::unit1tabsheetlofcaption));
+    PageControlMode->setTabText(FileMode, QTr(Rs::unit1tabsheetfilecaption));
+    BitBtnOutputPath->setText(QTr(Rs::unit1bitbtnoutputpathcaption));
+    BitBtnSplit->setText(QTr(Rs::unit1split));
+    SelectDirectoryDialogSaveExtractedFiles->setWindowTitle(
+        QTr(Rs::unit1selectdirectorydialogsaveextractedfilestitle));
+    extract_->ApplyTexts();
+    file_->ApplyTexts();
+}
+
+void SplitPage::DropFiles(const std::vector<std::string>& paths) {
+    const bool lofMode = PageControlMode->currentIndex() == LofMode;
+    if (paths.size() > 1) {
+        Message(Tr(lofMode ? Rs::please_drag_and_drop_only_one_lofix
+                           : Rs::please_drag_and_drop_only_one_file));
+        return;
+    }
+    const std::string& path = paths.front();
+    if (lofMode) {
+        if (KindOfPath(path) == ContainerKind::None) {
+            Message(Tr(Rs::please_drag_and_drop_a_lofix_file));
+            return;
+        }
+        extract_->LoadSet(path);
+    } else {
+        file_->SetFilePath(path);
+        DefaultOutputFolder(ExtractFilePath(path));
+        file_->AnalyseSplitFile(file_->FilePath());
+    }
+}
+
+void SplitPage::ShowMode(Mode mode) {
+    PageControlMode->setCurrentIndex(mode);
+}
+
+std::string SplitPage::OutputFolder() const {
+    return FieldPath(EditOutputPath);
+}
+
+void SplitPage::SetOutputFolder(const std::string& folder) {
+    SetFieldPath(EditOutputPath, folder);
+}
+
+void SplitPage::DefaultOutputFolder(const std::string& folder) {
+    if (EditOutputPath->text().isEmpty())
+        SetOutputFolder(folder);
+}
+
+void SplitPage::BitBtnOutputPathClick() {
+    const QString current = EditOutputPath->text();
+    if (!current.isEmpty()) {
+        SelectDirectoryDialogSaveExtractedFiles->setDirectory(current);
+        SelectDirectoryDialogSaveExtractedFiles->selectFile(current);
+    }
+    const QStringList chosen = FileDialogs::Run(SelectDirectoryDialogSaveExtractedFiles);
+    if (!chosen.isEmpty())
+        SetOutputFolder(IncludeTrailingDelimiter(TextPath(chosen.front())));
+}
+
+void SplitPage::BitBtnSplitClick() {
+    presenter_->Click([this](JobProgress& progress) {
+        const JobOptions options = options_();
+        if (PageControlMode->currentIndex() == FileMode) {
+            SplitRequest request;
+            request.InputPath = file_->FilePath();
+            request.OutputFolder = ExtractionOutputFolder(OutputFolder(), request.InputPath);
+            request.WriteLog = options.WriteLog;
+            file_->FillRequest(request);
+            return SplitEngine(request, progress);
+        }
+        const std::string path = extract_->SetPath();
+        const ExtractRequest request{path, ExtractionOutputFolder(OutputFolder(), path),
+                                     options.WriteLog, options.Hashing};
+        return ExtractEngine(request, progress, *extract_);
+    });
 }
 
 } // namespace trevo

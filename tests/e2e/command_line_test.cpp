@@ -105,14 +105,86 @@ TEST_F(CommandLine, SplitlofWithMixedCaseIndexExtractsIntoTheFolderGivenWithoutD
     EXPECT_EQ(ReadAll(out + "/[2]two.txt"), "second");
 }
 
-TEST_F(CommandLine, SplitlofWithTheLofMissingNamesItAndKeepsTheWindowOpen) {
+// Where nobody can see the window (offscreen, as scripts and servers run it), a start that
+// would wait for the user with a message box says why on standard error and ends with
+// status 2 instead of waiting for ever.
+TEST_F(CommandLine, RefusedStartsEndTheProgramWithTheirReasonWhereNobodySeesTheWindow) {
     const auto set = BuildLofSet({Hashed("one.txt", "first")});
     WriteAll(data + "/set.lofi", set.index);
-    const ProcessResult r = Run({"splitlof", data + "/set.lofi", out}, 3s);
-    EXPECT_FALSE(r.exited) << "the window stays open after a refused start";
-    EXPECT_NE(r.errorText.find("LOF file " + data + "/set.lof not found."), std::string::npos)
-        << r.errorText;
+    const std::string file = DataFile("data", PatternBytes(100));
+    struct Case {
+        std::vector<std::string> args;
+        std::string reason;
+    };
+    const std::vector<Case> cases{
+        {{"splitlof", data + "/set.lofi", out}, "LOF file " + data + "/set.lof not found."},
+        {{"splitfile", "99999999999", file, out}, "\"99999999999\" is an invalid integer"},
+    };
+    for (const Case& c : cases) {
+        const ProcessResult r = Run(c.args, 15s);
+        ASSERT_TRUE(r.exited) << c.reason << ": the program waited";
+        EXPECT_EQ(r.status, 2) << c.reason;
+        EXPECT_NE(r.errorText.find(c.reason), std::string::npos) << r.errorText;
+    }
     EXPECT_TRUE(Listing(out).empty());
+}
+
+TEST_F(CommandLine, JoinOfEveryFileRunTwiceIsRefusedTheSecondTimeAndChangesNothing) {
+    // "trevo join *": the second time the list holds the first run's outputs.
+    DataFile("a.txt", "abc");
+    DataFile("b.txt", "defg");
+    const auto all = [&] {
+        std::vector<std::string> args{"join"};
+        for (const auto& name : Listing(data))
+            args.push_back(data + "/" + name);
+        return args;
+    };
+    ASSERT_EQ(Run(all()).status, 0);
+    const std::string lof = ReadAll(data + "/a.txt.lof");
+    const std::string lofi = ReadAll(data + "/a.txt.lofi");
+
+    const ProcessResult r = Run(all(), 15s);
+    ASSERT_TRUE(r.exited) << "the program waited on a box nobody sees";
+    EXPECT_EQ(r.status, 2);
+    EXPECT_NE(r.errorText.find("is one of the files being read"), std::string::npos) << r.errorText;
+    EXPECT_EQ(ReadAll(data + "/a.txt.lof"), lof);
+    EXPECT_EQ(ReadAll(data + "/a.txt.lofi"), lofi);
+}
+
+TEST_F(CommandLine, FilesNamedLikeQtOptionsAreOrdinaryFiles) {
+    // Only the program reads its command line: "-reverse" and "-platform" are names.
+    DataFile("a.txt", "abc");
+    DataFile("-reverse", "rev");
+    DataFile("-platform", "plat");
+    const ProcessResult r = RunProgram(program, {"join", "a.txt", "-reverse", "-platform"}, 20s,
+                                       {"XDG_DATA_HOME=" + dir.Path("xdg")}, data);
+    ASSERT_TRUE(r.exited);
+    EXPECT_EQ(r.status, 0) << r.errorText;
+    EXPECT_EQ(ReadAll(data + "/a.txt.lof"), "abcrevplat");
+    const auto entries = ReadIndexBytes(ReadAll(data + "/a.txt.lofi"));
+    ASSERT_EQ(entries.size(), 3u);
+    EXPECT_EQ(entries[1].NameText(), "-reverse");
+    EXPECT_EQ(entries[2].NameText(), "-platform");
+}
+
+TEST_F(CommandLine, NamesThatAreNotUtf8KeepTheirBytes) {
+    // Latin-1 bytes, as an old archive or a foreign disk may hold them.
+    const std::string a = DataFile("caf\xE9.txt", "abc");
+    const std::string b = DataFile("na\xEFve.bin", PatternBytes(3000));
+    ASSERT_EQ(Run({"join", a, b}).status, 0);
+    EXPECT_EQ(ReadAll(a + ".lof"), "abc" + PatternBytes(3000));
+    const auto entries = ReadIndexBytes(ReadAll(a + ".lofi"));
+    ASSERT_EQ(entries.size(), 2u);
+    EXPECT_EQ(entries[1].NameText(), "na\xEFve.bin");
+
+    ASSERT_EQ(Run({"splitfile", "2", b, out}).status, 0);
+    EXPECT_EQ(Listing(out), (std::vector<std::string>{"na\xEFve.bin.001", "na\xEFve.bin.002"}));
+    ASSERT_EQ(Run({"splitlof", a + ".lofi", out}).status, 0);
+    EXPECT_EQ(ReadAll(out + "/[1]caf\xE9.txt"), "abc");
+    // Nothing was written under a name with a replacement character in it.
+    for (const auto& folder : {data, out})
+        for (const auto& name : Listing(folder))
+            EXPECT_EQ(name.find("\xEF\xBF\xBD"), std::string::npos) << name;
 }
 
 struct SplitfileCase {
@@ -148,15 +220,6 @@ INSTANTIATE_TEST_SUITE_P(Counts, Splitfile,
                              return "count" + std::string(info.param.count) + "_size" +
                                     std::to_string(info.param.size);
                          });
-
-TEST_F(CommandLine, SplitfileWithACountBeyond32BitsShowsAnInvalidIntegerAndRunsNoJob) {
-    const std::string file = DataFile("data", PatternBytes(100));
-    const ProcessResult r = Run({"splitfile", "99999999999", file, out}, 3s);
-    EXPECT_FALSE(r.exited);
-    EXPECT_NE(r.errorText.find("\"99999999999\" is an invalid integer"), std::string::npos)
-        << r.errorText;
-    EXPECT_TRUE(Listing(out).empty());
-}
 
 TEST_F(CommandLine, LoadlofiOpensTheSetAndRunsNoJobEvenWithASurplusArgument) {
     const auto set = BuildLofSet({Hashed("one.txt", "first")});

@@ -35,8 +35,8 @@ std::string DeliveredSettings() {
 }
 
 ProcessResult RunProgram(const std::string& folder, const std::vector<std::string>& args,
-                         std::chrono::milliseconds limit,
-                         const std::vector<std::string>& extraEnv) {
+                         std::chrono::milliseconds limit, const std::vector<std::string>& extraEnv,
+                         const std::string& workingFolder) {
     const std::string program = (fs::path(folder) / "trevo").string();
     // Beside the program folder, so that the folder holds only what the program wrote.
     const std::string errFile = (fs::path(folder).parent_path() / "stderr.txt").string();
@@ -72,6 +72,8 @@ ProcessResult RunProgram(const std::string& folder, const std::vector<std::strin
         const int devnull = ::open("/dev/null", O_RDWR);
         dup2(devnull, 0);
         dup2(devnull, 1);
+        if (!workingFolder.empty() && chdir(workingFolder.c_str()) != 0)
+            _exit(126);
         execve(program.c_str(), argv.data(), envp.data());
         _exit(127);
     }

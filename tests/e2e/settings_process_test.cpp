@@ -113,7 +113,7 @@ TEST_F(SettingsProcess, ValuesAreWrittenBackInTheirOwnFormAndOtherKeysSurvive) {
                                "[Settings]\n"
                                "EnableHashing=TRUE\nLanguage=0\nCustom=keep me\n"
                                "GenerateLog=1\nGenerateLOFx=0\nActiveTab=0\nActiveTabSplit=1\n"
-                               "SecretKey1=99999\nSecretKey2=88888\n"
+                               "SecretKey1=100096\nSecretKey2=88898\n"
                                "[Other]\nfoo=bar\n");
     const ProcessResult r = StartAndClose();
     ASSERT_TRUE(r.exited);
@@ -121,8 +121,9 @@ TEST_F(SettingsProcess, ValuesAreWrittenBackInTheirOwnFormAndOtherKeysSurvive) {
     EXPECT_EQ(Value(after, "EnableHashing"), "-1");
     EXPECT_EQ(Value(after, "GenerateLog"), "-1");
     EXPECT_EQ(Value(after, "AssociateLOFix"), "0") << "a missing key reads as 0";
-    EXPECT_EQ(Value(after, "SecretKey1"), "99999") << "top 0";
-    EXPECT_EQ(Value(after, "SecretKey2"), "88888") << "left 0";
+    // The window opened where the file put it (top 97, left 10) and is stored there again.
+    EXPECT_EQ(Value(after, "SecretKey1"), "100096") << "top 97";
+    EXPECT_EQ(Value(after, "SecretKey2"), "88898") << "left 10";
     EXPECT_EQ(Value(after, "Custom"), "keep me");
     EXPECT_EQ(Value(after, "foo"), "bar");
     EXPECT_NE(after.find("; kept comment"), std::string::npos);
@@ -140,6 +141,19 @@ TEST_F(SettingsProcess, AValueThatDoesNotConvertIsNamedAndTheWindowStillStarts) 
     const ProcessResult r = RunProgram(program, {}, 3s, {"XDG_DATA_HOME=" + dir.Path("xdg")});
     EXPECT_FALSE(r.exited);
     EXPECT_NE(r.errorText.find("abc"), std::string::npos) << r.errorText;
+}
+
+TEST_F(SettingsProcess, AValueThatDoesNotConvertDoesNotStopACommandLineJob) {
+    // No box waits for an answer before the job: the reason goes to standard error.
+    MakeProgramFolder(program, "[Settings]\nEnableHashing=0\nLanguage=abc\n");
+    const std::string a = dir.Path("a.txt");
+    WriteAll(a, "abc");
+    const ProcessResult r =
+        RunProgram(program, {"join", a}, 20s, {"XDG_DATA_HOME=" + dir.Path("xdg")});
+    ASSERT_TRUE(r.exited);
+    EXPECT_EQ(r.status, 0) << r.errorText;
+    EXPECT_NE(r.errorText.find("\"abc\" is an invalid integer"), std::string::npos) << r.errorText;
+    EXPECT_EQ(ReadAll(a + ".lof"), "abc");
 }
 
 } // namespace

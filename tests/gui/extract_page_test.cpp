@@ -47,7 +47,7 @@ struct LofPage {
 
     TempDir dir;
     WindowFixture w;
-    TFormMain& f = *w.form;
+    Window& f = *w.view;
 };
 
 const std::string kA = "abc";
@@ -261,16 +261,12 @@ void ExtractPageTest::refusedStartsStayIdle() {
         p.f.EditLoadLOFix->setText(p.Folder() + lofix);
     p.f.EditOutputPath->setText(QString::fromStdString(out.Folder()));
     p.f.SetStatus("previous");
-    bool engineRan = false;
-    p.f.ExtractEngine = [&](const std::string&, const std::string&, bool, bool, JobControl&,
-                            const ExtractReport&) { engineRan = true; };
 
     QTest::mouseClick(p.f.BitBtnSplit, Qt::LeftButton);
 
     QCOMPARE(p.w.messages, message.isEmpty()
                                ? QStringList{}
                                : QStringList{QString(message).replace("%1", p.Folder())});
-    QVERIFY(!engineRan);
     QVERIFY(FolderIsEmpty(out));
     QCOMPARE(p.f.BitBtnSplit->text(), QStringLiteral("Split"));
     QVERIFY(p.f.BitBtnSplit->isEnabled());

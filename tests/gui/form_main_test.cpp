@@ -119,25 +119,25 @@ void FormMainTest::windowTitleAndMinimumSize() {
     QCOMPARE(w.form->windowTitle(), QStringLiteral("Trevo ver 1.2.2 by Halbeck"));
     QCOMPARE(w.form->minimumSize(), QSize(469, 378));
     const QStringList pages = {"Join", "Split", "Settings", "About"};
-    QCOMPARE(w.form->PageControlMain->count(), 4);
+    QCOMPARE(w.view->PageControlMain->count(), 4);
     for (int i = 0; i < 4; ++i)
-        QCOMPARE(w.form->PageControlMain->tabText(i), pages[i]);
-    QCOMPARE(w.form->PageControlMode->tabText(0), QStringLiteral("LOF"));
-    QCOMPARE(w.form->PageControlMode->tabText(1), QStringLiteral("File"));
-    QCOMPARE(w.form->ListViewFiles->headerItem()->text(0), QStringLiteral("Files"));
-    QCOMPARE(w.form->ListViewFiles->headerItem()->text(1), QStringLiteral("Size"));
-    QCOMPARE(w.form->ComboBoxLanguage->itemText(1), QStringLiteral("Greek"));
-    QVERIFY(!w.form->GroupBoxSplitEvery->isEnabled());
-    QVERIFY(w.form->CheckBoxEnableHashing->isChecked());
-    QVERIFY(w.form->RadioButtonSplitAfterX->isChecked());
-    QCOMPARE(w.form->ComboBoxSizeType->currentText(), QStringLiteral("MB"));
-    QVERIFY(w.form->StatusPanel->text().isEmpty());
+        QCOMPARE(w.view->PageControlMain->tabText(i), pages[i]);
+    QCOMPARE(w.view->PageControlMode->tabText(0), QStringLiteral("LOF"));
+    QCOMPARE(w.view->PageControlMode->tabText(1), QStringLiteral("File"));
+    QCOMPARE(w.view->ListViewFiles->headerItem()->text(0), QStringLiteral("Files"));
+    QCOMPARE(w.view->ListViewFiles->headerItem()->text(1), QStringLiteral("Size"));
+    QCOMPARE(w.view->ComboBoxLanguage->itemText(1), QStringLiteral("Greek"));
+    QVERIFY(!w.view->GroupBoxSplitEvery->isEnabled());
+    QVERIFY(w.view->CheckBoxEnableHashing->isChecked());
+    QVERIFY(w.view->RadioButtonSplitAfterX->isChecked());
+    QCOMPARE(w.view->ComboBoxSizeType->currentText(), QStringLiteral("MB"));
+    QVERIFY(w.view->StatusPanel->text().isEmpty());
 }
 
 // ---- Job slots on the widgets
 // --------------------------------------------------------------------
 
-static QList<QWidget*> SideControls(TFormMain& f, JobSlot slot) {
+static QList<QWidget*> SideControls(Window& f, JobSlot slot) {
     if (slot == JobSlot::Join)
         return {f.BitBtnAdd, f.BitBtnRemoveSelected, f.BitBtnRemoveAll, f.BitBtnMoveUp,
                 f.BitBtnMoveDown};
@@ -145,7 +145,7 @@ static QList<QWidget*> SideControls(TFormMain& f, JobSlot slot) {
             f.PageControlMode};
 }
 
-static QPushButton* JobButton(TFormMain& f, JobSlot slot) {
+static QPushButton* JobButton(Window& f, JobSlot slot) {
     return slot == JobSlot::Join ? f.BitBtnJoin : f.BitBtnSplit;
 }
 
@@ -180,7 +180,7 @@ void FormMainTest::slotStatesShowOnTheWidgets() {
     QFETCH(bool, sideEnabled);
     QFETCH(QString, status);
     WindowFixture w;
-    TFormMain& f = *w.form;
+    Window& f = *w.view;
     f.SetBarRange(Bar::CurrentFile, 10);
     f.SetBarPosition(Bar::CurrentFile, 4);
     for (QChar step : steps) {
@@ -225,7 +225,7 @@ void FormMainTest::clickDuringJobRequestsTheAbort() {
     QFETCH(JobSlot, slot);
     WindowFixture w;
     TempDir dir;
-    TFormMain& f = *w.form;
+    Window& f = *w.view;
     f.show();
     f.AddFilesToJoinList({QStringLiteral("/nonexistent/a.txt")});
     f.PageControlMain->setCurrentIndex(slot == JobSlot::Join ? 0 : 1);
@@ -233,17 +233,17 @@ void FormMainTest::clickDuringJobRequestsTheAbort() {
     f.EditLoadSplitFile->setText(QString::fromStdString(dir.Write("movie.avi", "0123456789")));
     QString captionWhileAborting;
     bool enabledWhileAborting = true;
-    const auto engine = [&](JobControl& jc) {
+    const auto engine = [&](JobProgress& progress) {
         // The user's click arrives while the engine handles events.
-        QTimer::singleShot(20, &f, [&] {
+        QTimer::singleShot(20, &f.form, [&] {
             QTest::mouseClick(JobButton(f, slot), Qt::LeftButton);
             captionWhileAborting = JobButton(f, slot)->text();
             enabledWhileAborting = JobButton(f, slot)->isEnabled();
         });
-        RunUntilAborted(jc, slot);
+        return RunUntilAborted(progress);
     };
-    f.JoinEngine = [&](const JoinRequest&, JobControl& jc) { engine(jc); };
-    f.SplitEngine = [&](const SplitRequest&, JobControl& jc) { engine(jc); };
+    f.JoinEngine = [&](const JoinRequest&, JobProgress& progress) { return engine(progress); };
+    f.SplitEngine = [&](const SplitRequest&, JobProgress& progress) { return engine(progress); };
     const QString idle = slot == JobSlot::Join ? "Join" : "Split";
     f.SetBarRange(Bar::AllFiles, 5);
     f.SetBarPosition(Bar::AllFiles, 3);
@@ -260,7 +260,7 @@ void FormMainTest::clickDuringJobRequestsTheAbort() {
 
 void FormMainTest::closeWhenDoneClosesAfterAbortButNotAfterRefusal() {
     WindowFixture w;
-    TFormMain& f = *w.form;
+    Window& f = *w.view;
     f.show();
     f.CheckBoxCloseWhenDone->setChecked(true);
     // Refused: nothing to join. The window stays.
@@ -269,9 +269,9 @@ void FormMainTest::closeWhenDoneClosesAfterAbortButNotAfterRefusal() {
     QVERIFY(f.isVisible());
     // Aborted: the window closes all the same.
     f.AddFilesToJoinList({QStringLiteral("/nonexistent/a.txt")});
-    f.JoinEngine = [&](const JoinRequest&, JobControl& jc) {
-        QTimer::singleShot(20, &f, [&] { QTest::mouseClick(f.BitBtnJoin, Qt::LeftButton); });
-        RunUntilAborted(jc, JobSlot::Join);
+    f.JoinEngine = [&](const JoinRequest&, JobProgress& progress) {
+        QTimer::singleShot(20, &f.form, [&] { QTest::mouseClick(f.BitBtnJoin, Qt::LeftButton); });
+        return RunUntilAborted(progress);
     };
     QTest::mouseClick(f.BitBtnJoin, Qt::LeftButton);
     QVERIFY(!f.isVisible());
@@ -279,11 +279,10 @@ void FormMainTest::closeWhenDoneClosesAfterAbortButNotAfterRefusal() {
 
 void FormMainTest::emptyJoinListIsRefused() {
     WindowFixture w;
-    TFormMain& f = *w.form;
-    bool engineRan = false;
-    f.JoinEngine = [&](const JoinRequest&, JobControl&) { engineRan = true; };
-    f.BitBtnJoinClick();
-    QVERIFY(!engineRan);
+    Window& f = *w.view;
+    f.SetStatus("before");
+    f.Join.BitBtnJoinClick();
+    QCOMPARE(f.StatusPanel->text(), QStringLiteral("before"));
     QCOMPARE(w.messages, QStringList{"Please load some files"});
     QCOMPARE(f.BitBtnJoin->text(), QStringLiteral("Join"));
     QVERIFY(f.BitBtnAdd->isEnabled());
@@ -308,7 +307,7 @@ void FormMainTest::guardsRefuseCloseAndPageChange() {
     QFETCH(bool, aborting);
     QFETCH(QString, message);
     WindowFixture w;
-    TFormMain& f = *w.form;
+    Window& f = *w.view;
     f.show();
     const int jobPage = slot == JobSlot::Join ? 0 : 1;
     f.PageControlMain->setCurrentIndex(jobPage);
@@ -333,7 +332,7 @@ void FormMainTest::guardsRefuseCloseAndPageChange() {
 
 void FormMainTest::idleWindowClosesAndChangesPage() {
     WindowFixture w;
-    TFormMain& f = *w.form;
+    Window& f = *w.view;
     f.show();
     f.BeginJob(JobSlot::Join);
     f.RequestAbort(JobSlot::Join);
@@ -414,7 +413,7 @@ void FormMainTest::dropRouting() {
     dir.Write("set.LOFX", std::string(8, '\0')); // an empty set: a trailer of 0
 
     WindowFixture w;
-    TFormMain& f = *w.form;
+    Window& f = *w.view;
     f.PageControlMain->setCurrentIndex(page);
     f.PageControlMode->setCurrentIndex(mode);
     QStringList paths;
@@ -439,7 +438,7 @@ void FormMainTest::dropOnSplitPageKeepsAnOutputFolderAlreadySet() {
     TempDir dir;
     const QString set = QString::fromStdString(dir.Write("x.lofx", ""));
     WindowFixture w;
-    TFormMain& f = *w.form;
+    Window& f = *w.view;
     f.PageControlMain->setCurrentIndex(1);
     f.PageControlMode->setCurrentIndex(0);
     f.EditOutputPath->setText(QStringLiteral("/elsewhere/"));
@@ -451,9 +450,9 @@ void FormMainTest::dropOnSplitPageKeepsAnOutputFolderAlreadySet() {
 void FormMainTest::closeWhenDoneBoxFollowsTheCheckBox() {
     WindowFixture w;
     QVERIFY(!w.form->CloseWhenDone());
-    w.form->CheckBoxCloseWhenDone->setChecked(true);
+    w.view->CheckBoxCloseWhenDone->setChecked(true);
     QVERIFY(w.form->CloseWhenDone());
-    w.form->CheckBoxCloseWhenDone->setChecked(false);
+    w.view->CheckBoxCloseWhenDone->setChecked(false);
     QVERIFY(!w.form->CloseWhenDone());
 }
 

@@ -1,27 +1,166 @@
 #pragma once
 // What the window tests share: a main window with a recorded message box and answered
-// file dialogs, and a fake engine that keeps the window responsive until it is aborted.
+// file dialogs, a view of it that finds every control by its name as the texts and users
+// know it, and a fake engine that keeps the window responsive until it is aborted.
 
 #include "file_dialogs.h"
 #include "form_main.h"
+#include "join_page.h"
 #include "message_box.h"
+#include "paths.h"
+#include "split_page.h"
 
+#include <QCheckBox>
+#include <QComboBox>
 #include <QCoreApplication>
 #include <QDeadlineTimer>
+#include <QFileDialog>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSpinBox>
+#include <QTabWidget>
 #include <QThread>
+#include <QTreeWidget>
 
 #include <memory>
+#include <string>
+#include <vector>
 
 namespace trevo::test {
 
+// A control of the window by its name; the test stops when there is none.
+template <typename T> T* Control(QObject& window, const char* name) {
+    T* found = window.findChild<T*>(QString::fromLatin1(name));
+    if (!found)
+        qFatal("the window has no %s named %s", T::staticMetaObject.className(), name);
+    return found;
+}
+
+// The window as a test drives it: its named controls, its two job pages and job control.
+struct Window {
+    explicit Window(TFormMain& f)
+        : form(f), Join(*Control<JoinPage>(f, "TabSheetJoin")),
+          Split(*Control<SplitPage>(f, "TabSheetSplit")), Jobs(f.Jobs()),
+          JoinEngine(Join.JoinEngine), SplitEngine(Split.SplitEngine),
+          ExtractEngine(Split.ExtractEngine) {}
+
+    TFormMain& form;
+    JoinPage& Join;
+    SplitPage& Split;
+    JobControl& Jobs;
+    decltype(JoinPage::JoinEngine)& JoinEngine;
+    decltype(SplitPage::SplitEngine)& SplitEngine;
+    decltype(SplitPage::ExtractEngine)& ExtractEngine;
+
+#define TREVO_CONTROL(Type, Name) Type* Name = Control<Type>(form, #Name);
+    TREVO_CONTROL(QTabWidget, PageControlMain)
+    TREVO_CONTROL(QProgressBar, ProgressBarCurrentFile)
+    TREVO_CONTROL(QProgressBar, ProgressBarAllFiles)
+    TREVO_CONTROL(QLabel, StatusPanel)
+    TREVO_CONTROL(QTreeWidget, ListViewFiles)
+    TREVO_CONTROL(QPushButton, BitBtnAdd)
+    TREVO_CONTROL(QPushButton, BitBtnRemoveSelected)
+    TREVO_CONTROL(QPushButton, BitBtnRemoveAll)
+    TREVO_CONTROL(QPushButton, BitBtnMoveUp)
+    TREVO_CONTROL(QPushButton, BitBtnMoveDown)
+    TREVO_CONTROL(QPushButton, BitBtnJoin)
+    TREVO_CONTROL(QGroupBox, GroupBoxMode)
+    TREVO_CONTROL(QTabWidget, PageControlMode)
+    TREVO_CONTROL(QLineEdit, EditLoadLOFix)
+    TREVO_CONTROL(QPushButton, BitBtnLoadLOFix)
+    TREVO_CONTROL(QLabel, LabelExtractionInfo)
+    TREVO_CONTROL(QPlainTextEdit, MemoSplitInfo)
+    TREVO_CONTROL(QLineEdit, EditLoadSplitFile)
+    TREVO_CONTROL(QPushButton, BitBtnLoadFile)
+    TREVO_CONTROL(QGroupBox, GroupBoxSplitEvery)
+    TREVO_CONTROL(QRadioButton, RadioButtonSplitEqually)
+    TREVO_CONTROL(QSpinBox, SpinEditParts)
+    TREVO_CONTROL(QLabel, LabelInfoMB)
+    TREVO_CONTROL(QRadioButton, RadioButtonSplitAfterX)
+    TREVO_CONTROL(QSpinBox, SpinEditSize)
+    TREVO_CONTROL(QComboBox, ComboBoxSizeType)
+    TREVO_CONTROL(QLabel, LabelInfoParts)
+    TREVO_CONTROL(QLineEdit, EditOutputPath)
+    TREVO_CONTROL(QPushButton, BitBtnOutputPath)
+    TREVO_CONTROL(QPushButton, BitBtnSplit)
+    TREVO_CONTROL(QCheckBox, CheckBoxEnableHashing)
+    TREVO_CONTROL(QComboBox, ComboBoxLanguage)
+    TREVO_CONTROL(QCheckBox, CheckBoxRegisterLOFixFiles)
+    TREVO_CONTROL(QCheckBox, CheckBoxGenerateLOFx)
+    TREVO_CONTROL(QCheckBox, CheckBoxGenerateLog)
+    TREVO_CONTROL(QCheckBox, CheckBoxRunMinimized)
+    TREVO_CONTROL(QCheckBox, CheckBoxCloseWhenDone)
+    TREVO_CONTROL(QFileDialog, SelectDirectoryDialogSaveExtractedFiles)
+#undef TREVO_CONTROL
+
+    // The job control, by slot.
+    bool IsRunning(JobSlot slot) const {
+        return Jobs.IsRunning(slot);
+    }
+    bool IsAbortRequested(JobSlot slot) const {
+        return Jobs.IsAbortRequested(slot);
+    }
+    void BeginJob(JobSlot slot) {
+        Jobs.BeginJob(slot);
+    }
+    void RequestAbort(JobSlot slot) {
+        Jobs.RequestAbort(slot);
+    }
+    std::string FinishJob(JobSlot slot) {
+        return Jobs.FinishJob(slot);
+    }
+    void CancelJob(JobSlot slot) {
+        Jobs.CancelJob(slot);
+    }
+    void ShowIdleButton(JobSlot slot) {
+        Jobs.ShowIdleButton(slot);
+    }
+    void SetStatus(const std::string& text) {
+        Jobs.SetStatus(text);
+    }
+    void SetBarRange(Bar bar, std::int32_t max) {
+        Jobs.SetBarRange(bar, max);
+    }
+    void SetBarPosition(Bar bar, std::int32_t position) {
+        Jobs.SetBarPosition(bar, position);
+    }
+
+    // The Join page and the drop routing, with paths as the tests write them.
+    void AddFilesToJoinList(const QStringList& paths) {
+        Join.AddFiles(TextPaths(paths));
+    }
+    const JoinList& JoinRows() const {
+        return Join.Rows();
+    }
+    void FormDropFiles(const QStringList& paths) {
+        form.FormDropFiles(TextPaths(paths));
+    }
+
+    void show() {
+        form.show();
+    }
+    bool close() {
+        return form.close();
+    }
+    bool isVisible() const {
+        return form.isVisible();
+    }
+};
+
 struct WindowFixture {
-    WindowFixture() {
+    explicit WindowFixture(QStringList arguments = {QStringLiteral("trevo")}) {
         // No settings file anywhere: the window keeps the defaults of its design.
         qputenv("XDG_DATA_HOME", "/nonexistent-trevo-test-data");
         MessageBox::SetRecorder([this](const QString& text) { messages << text; });
         FileDialogs::SetTestMode(true);
-        form = std::make_unique<TFormMain>(QStringList{QStringLiteral("trevo")},
+        form = std::make_unique<TFormMain>(TextPaths(arguments),
                                            QCoreApplication::applicationDirPath() + "/");
+        view = std::make_unique<Window>(*form);
     }
     ~WindowFixture() {
         MessageBox::SetRecorder({});
@@ -29,17 +168,20 @@ struct WindowFixture {
     }
     QStringList messages;
     std::unique_ptr<TFormMain> form;
+    std::unique_ptr<Window> view;
 };
 
 // An engine that handles events until the job's abort is requested (or a few seconds
 // pass), then ends the job as every engine does.
-inline void RunUntilAborted(JobControl& jc, JobSlot slot) {
+inline JobResult RunUntilAborted(JobProgress& progress) {
+    progress.BeginJob();
     QDeadlineTimer deadline(5000);
-    while (!jc.IsAbortRequested(slot) && !deadline.hasExpired()) {
-        jc.PumpEvents();
+    while (!progress.IsAbortRequested() && !deadline.hasExpired()) {
+        progress.PumpEvents();
         QThread::msleep(2);
     }
-    jc.FinishJob(slot);
+    progress.FinishJob();
+    return {progress.IsAbortRequested() ? JobOutcome::Aborted : JobOutcome::Finished, {}};
 }
 
 } // namespace trevo::test

@@ -4,6 +4,7 @@
 #include "gui_test_support.h"
 
 #include "lof_fixtures.h"
+#include "platform/file_io.h"
 #include "temp_dir.h"
 
 #include <QCheckBox>
@@ -57,7 +58,7 @@ struct FilePage {
 
     TempDir dir;
     WindowFixture w;
-    TFormMain& f = *w.form;
+    Window& f = *w.view;
 };
 
 // Sets the default locale for one test and puts the previous one back.
@@ -85,6 +86,8 @@ class SplitPageTest : public QObject {
     void splitWithNoFileIsRefused();
     void splitWritesPartsWhoseConcatenationIsTheFile_data();
     void splitWritesPartsWhoseConcatenationIsTheFile();
+    void splitAfterASizeInEachUnit_data();
+    void splitAfterASizeInEachUnit();
     void groupBoxIsEnabledAfterAnExtraction();
 };
 
@@ -264,10 +267,9 @@ void SplitPageTest::splitWithNoFileIsRefused() {
     FilePage p;
     p.f.show();
     p.f.CheckBoxCloseWhenDone->setChecked(true);
-    bool engineRan = false;
-    p.f.SplitEngine = [&](const SplitRequest&, JobControl&) { engineRan = true; };
+    p.f.SetStatus("before");
     QTest::mouseClick(p.f.BitBtnSplit, Qt::LeftButton);
-    QVERIFY(!engineRan);
+    QCOMPARE(p.f.StatusPanel->text(), QStringLiteral("before"));
     QCOMPARE(p.w.messages, QStringList{"Please load a file to split"});
     QCOMPARE(p.f.BitBtnSplit->text(), QStringLiteral("Split"));
     QVERIFY(p.f.BitBtnSplit->isEnabled());
@@ -316,6 +318,48 @@ void SplitPageTest::splitWritesPartsWhoseConcatenationIsTheFile() {
     QCOMPARE(p.f.BitBtnSplit->text(), QStringLiteral("Split"));
     QVERIFY(p.f.BitBtnSplit->isEnabled());
     QVERIFY(p.f.GroupBoxSplitEvery->isEnabled());
+}
+
+void SplitPageTest::splitAfterASizeInEachUnit_data() {
+    QTest::addColumn<int>("unit");
+    QTest::addColumn<int>("size");
+    QTest::addColumn<qint64>("fileSize");
+    QTest::addColumn<QList<qint64>>("parts");
+    QTest::newRow("3 KB") << int(KB) << 3 << qint64(7000) << QList<qint64>{3000, 3000, 1000};
+    QTest::newRow("2 KiB") << int(KiB) << 2 << qint64(5000) << QList<qint64>{2048, 2048, 904};
+    QTest::newRow("1 MB") << int(MB) << 1 << qint64(2500000)
+                          << QList<qint64>{1000000, 1000000, 500000};
+    QTest::newRow("1 MiB") << int(MiB) << 1 << qint64(1048577) << QList<qint64>{1048576, 1};
+    QTest::newRow("1 GB, a smaller file") << int(GB) << 1 << qint64(1234) << QList<qint64>{1234};
+    QTest::newRow("1 GiB, a smaller file") << int(GiB) << 1 << qint64(10) << QList<qint64>{10};
+}
+
+void SplitPageTest::splitAfterASizeInEachUnit() {
+    QFETCH(int, unit);
+    QFETCH(int, size);
+    QFETCH(qint64, fileSize);
+    QFETCH(QList<qint64>, parts);
+    FilePage p;
+    TempDir out;
+    const std::string bytes = PatternBytes(static_cast<std::size_t>(fileSize));
+    p.f.EditOutputPath->setText(QString::fromStdString(out.Folder()));
+    p.LoadThroughButton(QString::fromStdString(p.dir.Write("data", bytes)));
+    // As a user does: pick the mode, the unit, then type the size.
+    QTest::mouseClick(p.f.RadioButtonSplitAfterX, Qt::LeftButton);
+    p.f.ComboBoxSizeType->setCurrentIndex(unit);
+    p.f.SpinEditSize->setValue(size);
+
+    QTest::mouseClick(p.f.BitBtnSplit, Qt::LeftButton);
+
+    QVERIFY2(p.w.messages.isEmpty(), qPrintable(p.w.messages.join('\n')));
+    std::string joined;
+    for (int i = 0; i < parts.size(); ++i) {
+        const std::string part = out.Path("data.00" + std::to_string(i + 1));
+        QCOMPARE(static_cast<qint64>(FileSizeOf(part)), parts[i]);
+        joined += ReadAll(part);
+    }
+    QVERIFY(!std::filesystem::exists(out.Path("data.00" + std::to_string(parts.size() + 1))));
+    QVERIFY(joined == bytes);
 }
 
 void SplitPageTest::groupBoxIsEnabledAfterAnExtraction() {

@@ -57,8 +57,7 @@ TEST(JoinLargeFileTest, FileBeyondFourGiBIsJoinedWhole) {
         request.Hashing = false;
         request.MakeLOFx = lofx;
         RecordingJobControl jc;
-        jc.BeginJob(JobSlot::Join);
-        JoinFiles(request, jc);
+        JoinFiles(request, jc.JoinSlot());
         EXPECT_EQ(jc.status, "Join done");
 
         // The current-file bar's range for the big file is its size in 2048-byte blocks.

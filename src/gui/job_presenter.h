@@ -1,0 +1,73 @@
+#pragma once
+// One job slot on the window: its button (Join or Split), the side controls that rest
+// while its job runs, and the one path every click takes. A click while the job runs asks
+// for the abort; otherwise the engine runs, and whatever it ends with (done, aborted,
+// refused, or failed with a file error) is shown the same way for every job.
+
+#include "app/job_control.h"
+
+#include <QObject>
+
+#include <functional>
+#include <vector>
+
+class QPushButton;
+class QWidget;
+
+namespace trevo {
+
+class JobPresenter final : public QObject, public SlotControl {
+    Q_OBJECT
+
+  public:
+    // The engine of one click, given the slot to report through; it begins the job itself.
+    using Run = std::function<JobResult(JobProgress& progress)>;
+
+    JobPresenter(JobSlot slot, ProgressPanel& panel, QPushButton* button, QWidget* owner);
+
+    void SetSideControls(std::vector<QWidget*> controls) { sideControls_ = std::move(controls); }
+
+    // The job protocol of the slot's button.
+    void Click(const Run& run);
+
+    // Marks the job that the next Click starts as started from the command line: a failure
+    // then goes to standard error instead of a box that no script could answer, and the
+    // outcome becomes the program's exit status. The mark holds for that one click only.
+    void MarkNextClickFromCommandLine() { nextFromCommandLine_ = true; }
+    void ClearCommandLineMark() { nextFromCommandLine_ = false; }
+
+  signals:
+    // A job ran and ended (finished, aborted or failed): the window closes when it should.
+    void jobEnded();
+    // A job started from the command line ended with this exit status (0 done, 1 aborted
+    // or failed, 2 refused).
+    void commandLineJobEnded(int exitStatus);
+
+  protected:
+    void ShowJobButton(const std::string& caption, bool enabled) override;
+    void EnableSideControls(bool enabled) override;
+    void ShowRefusal(const std::string& message) override;
+
+  private:
+    QPushButton* button_;
+    QWidget* owner_;
+    std::vector<QWidget*> sideControls_;
+    bool nextFromCommandLine_ = false;
+};
+
+// Marks one click as started from the command line, and clears the mark however the
+// click ends (also when it only asked for an abort).
+class CommandLineClick {
+  public:
+    explicit CommandLineClick(JobPresenter& presenter) : presenter_(presenter) {
+        presenter_.MarkNextClickFromCommandLine();
+    }
+    ~CommandLineClick() { presenter_.ClearCommandLineMark(); }
+    CommandLineClick(const CommandLineClick&) = delete;
+    CommandLineClick& operator=(const CommandLineClick&) = delete;
+
+  private:
+    JobPresenter& presenter_;
+};
+
+} // namespace trevo

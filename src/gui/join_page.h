@@ -1,0 +1,72 @@
+#pragma once
+// The Join page: the list of files to join in their order, the buttons that fill and
+// order it, and the Join button that runs the join job of its slot.
+
+#include "job_presenter.h"
+#include "page.h"
+
+#include "join/join_engine.h"
+#include "join/join_list.h"
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+class QFileDialog;
+class QPushButton;
+class QTreeWidget;
+
+namespace trevo {
+
+class JoinPage final : public Page {
+    Q_OBJECT
+
+  public:
+    JoinPage(ProgressPanel& panel, JobOptionsSource options, QWidget* parent = nullptr);
+    ~JoinPage() override;
+
+    JobPresenter& Presenter() { return *presenter_; }
+    void ApplyTexts() override;
+    void DropFiles(const std::vector<std::string>& paths) override;
+
+    void BitBtnAddClick();
+    void BitBtnRemoveSelectedClick();
+    void BitBtnRemoveAllClick();
+    void BitBtnMoveUpClick();
+    void BitBtnMoveDownClick();
+    void BitBtnJoinClick();
+    // Rows dragged within the list and dropped on row dropRow.
+    void ListViewFilesDragDrop(int dropRow);
+
+    // Appends rows for the paths, in order.
+    void AddFiles(const std::vector<std::string>& paths);
+    // The command line's list: exactly these paths, in order.
+    void SetFiles(const std::vector<std::string>& paths);
+    const JoinList& Rows() const { return list_; }
+
+    // The engine the Join button runs; tests put a fake here.
+    std::function<JobResult(const JoinRequest&, JobProgress&)> JoinEngine = JoinFiles;
+
+  private:
+    // Shows the list's rows and selection in the list view.
+    void RefreshListView();
+    // A move up or down: its message, or the list shown anew.
+    void ShowMoveResult(JoinList::MoveResult result);
+
+    JobOptionsSource options_;
+    JoinList list_;
+    bool syncingSelection_ = false;
+
+    QTreeWidget* ListViewFiles = nullptr;
+    QPushButton* BitBtnAdd = nullptr;
+    QPushButton* BitBtnRemoveSelected = nullptr;
+    QPushButton* BitBtnRemoveAll = nullptr;
+    QPushButton* BitBtnMoveUp = nullptr;
+    QPushButton* BitBtnMoveDown = nullptr;
+    QPushButton* BitBtnJoin = nullptr;
+    QFileDialog* OpenDialogFiles = nullptr;
+    std::unique_ptr<JobPresenter> presenter_;
+};
+
+} // namespace trevo

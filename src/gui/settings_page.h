@@ -1,0 +1,46 @@
+#pragma once
+// The Settings page: the options each job reads when it starts (hashing, LOFx, log), the
+// interface language, the file association box, and the two window options (run
+// minimised, close when done).
+
+#include "page.h"
+
+class QCheckBox;
+class QComboBox;
+class QLabel;
+
+namespace trevo {
+
+class SettingsPage final : public Page {
+    Q_OBJECT
+
+  public:
+    explicit SettingsPage(QWidget* parent = nullptr);
+
+    void LoadSettings(const Settings& settings) override;
+    void SaveSettings(Settings& settings) const override;
+    void ApplyTexts() override;
+
+    // What a job that starts now takes from the check boxes.
+    JobOptions Options() const;
+    bool RunMinimized() const;
+    bool CloseWhenDone() const;
+
+    void CheckBoxCloseWhenDoneChange();
+
+  signals:
+    // The "Close when done" box changed.
+    void closeWhenDoneChanged(bool closeWhenDone);
+
+  private:
+    QCheckBox* CheckBoxEnableHashing = nullptr;
+    QLabel* LabelLanguage = nullptr;
+    QComboBox* ComboBoxLanguage = nullptr;
+    QCheckBox* CheckBoxRegisterLOFixFiles = nullptr;
+    QCheckBox* CheckBoxGenerateLOFx = nullptr;
+    QCheckBox* CheckBoxGenerateLog = nullptr;
+    QCheckBox* CheckBoxRunMinimized = nullptr;
+    QCheckBox* CheckBoxCloseWhenDone = nullptr;
+};
+
+} // namespace trevo

@@ -1,0 +1,151 @@
+#include "split_file_panel.h"
+
+#include "file_dialogs.h"
+#include "message_box.h"
+#include "page.h"
+#include "paths.h"
+
+#include "split/split_plan.h"
+
+#include <QComboBox>
+#include <QFileDialog>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QLocale>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSpinBox>
+#include <QVBoxLayout>
+
+namespace trevo {
+
+SplitFilePanel::SplitFilePanel(ProgressPanel& panel, QWidget* parent)
+    : QWidget(parent), panel_(panel) {
+    setObjectName(QStringLiteral("TabSheetFile"));
+    EditLoadSplitFile = Named(new QLineEdit(this), "EditLoadSplitFile");
+    EditLoadSplitFile->setReadOnly(true);
+    EditLoadSplitFile->setAcceptDrops(false);
+    BitBtnLoadFile = Named(new QPushButton(this), "BitBtnLoadFile");
+
+    GroupBoxSplitEvery = Named(new QGroupBox(this), "GroupBoxSplitEvery");
+    GroupBoxSplitEvery->setEnabled(false);
+    QGroupBox* g = GroupBoxSplitEvery;
+    RadioButtonSplitEqually = Named(new QRadioButton(g), "RadioButtonSplitEqually");
+    SpinEditParts = Named(new QSpinBox(g), "SpinEditParts");
+    SpinEditParts->setRange(kMinSplitParts, kMaxSplitParts);
+    SpinEditParts->setValue(kMinSplitParts);
+    LabelInfoMB = Named(new QLabel(g), "LabelInfoMB");
+    RadioButtonSplitAfterX = Named(new QRadioButton(g), "RadioButtonSplitAfterX");
+    RadioButtonSplitAfterX->setChecked(true);
+    SpinEditSize = Named(new QSpinBox(g), "SpinEditSize");
+    SpinEditSize->setRange(kMinSplitSizeValue, kMaxSplitSizeValue);
+    SpinEditSize->setValue(kMinSplitSizeValue);
+    ComboBoxSizeType = Named(new QComboBox(g), "ComboBoxSizeType");
+    for (const SizeUnit& unit : SizeUnits)
+        ComboBoxSizeType->addItem(
+            QString::fromLatin1(unit.Text.data(), static_cast<qsizetype>(unit.Text.size())));
+    ComboBoxSizeType->setCurrentIndex(kDefaultSizeUnitIndex);
+    LabelInfoParts = Named(new QLabel(g), "LabelInfoParts");
+    for (QSpinBox* spin : {SpinEditParts, SpinEditSize})
+        spin->setAcceptDrops(false);
+    // The previews wrap rather than being cut off in a narrow window.
+    for (QLabel* label : {LabelInfoMB, LabelInfoParts})
+        label->setWordWrap(true);
+    OpenDialogSplitFile = Named(new QFileDialog(this), "OpenDialogSplitFile");
+    OpenDialogSplitFile->setFileMode(QFileDialog::ExistingFile);
+    OpenDialogSplitFile->setViewMode(QFileDialog::Detail);
+
+    auto* grid = new QGridLayout(g);
+    grid->addWidget(RadioButtonSplitEqually, 0, 0);
+    grid->addWidget(SpinEditParts, 0, 1);
+    grid->addWidget(LabelInfoMB, 0, 2, 1, 2);
+    grid->addWidget(RadioButtonSplitAfterX, 1, 0);
+    grid->addWidget(SpinEditSize, 1, 1);
+    grid->addWidget(ComboBoxSizeType, 1, 2);
+    grid->addWidget(LabelInfoParts, 1, 3);
+    grid->setColumnStretch(3, 1);
+    auto* row = new QHBoxLayout;
+    row->addWidget(EditLoadSplitFile, 1);
+    row->addWidget(BitBtnLoadFile);
+    auto* layout = new QVBoxLayout(this);
+    layout->addLayout(row);
+    layout->addWidget(GroupBoxSplitEvery);
+    layout->addStretch();
+
+    connect(BitBtnLoadFile, &QPushButton::clicked, this, [this] { BitBtnLoadFileClick(); });
+    connect(SpinEditParts, &QSpinBox::valueChanged, this, [this] { SpinEditPartsChange(); });
+    connect(SpinEditSize, &QSpinBox::valueChanged, this, [this] { SpinEditPartsChange(); });
+    connect(ComboBoxSizeType, &QComboBox::currentIndexChanged, this,
+            [this] { SpinEditPartsChange(); });
+}
+
+void SplitFilePanel::ApplyTexts() {
+    BitBtnLoadFile->setText(QTr(Rs::unit1bitbtnloadfilecaption));
+    RadioButtonSplitEqually->setText(QTr(Rs::unit1radiobuttonsplitequallycaption));
+    RadioButtonSplitAfterX->setText(QTr(Rs::unit1radiobuttonsplitafterxcaption));
+    LabelInfoMB->setText(QTr(Rs::unit1labelinfombcaption));
+    LabelInfoParts->setText(QTr(Rs::unit1labelinfopartscaption));
+    OpenDialogSplitFile->setWindowTitle(QTr(Rs::unit1opendialogsplitfiletitle));
+}
+
+void SplitFilePanel::BitBtnLoadFileClick() {
+    const QStringList chosen = FileDialogs::Run(OpenDialogSplitFile);
+    if (chosen.isEmpty())
+        return;
+    SetFilePath(TextPath(chosen.front()));
+    AnalyseSplitFile(FilePath());
+}
+
+std::string SplitFilePanel::FilePath() const {
+    return FieldPath(EditLoadSplitFile);
+}
+
+void SplitFilePanel::SetFilePath(const std::string& path) {
+    SetFieldPath(EditLoadSplitFile, path);
+}
+
+void SplitFilePanel::AnalyseSplitFile(const std::string& path) {
+    const SplitControlValues values{SpinEditParts->value(), ComboBoxSizeType->currentIndex(),
+                                    SpinEditSize->value()};
+    const SplitAnalysis a =
+        trevo::AnalyseSplitFile(path, values, QLocale().decimalPoint().toStdString());
+    if (a.SetStatus)
+        panel_.SetStatus(a.StatusText);
+    if (a.Failed()) {
+        MessageBox::Show(window(), QString::fromStdString(a.Refused->Message));
+        GroupBoxSplitEvery->setEnabled(false);
+        return;
+    }
+    // A new bound may move a value, which runs this analysis once more from inside; that
+    // inner run finds the bounds already set and shows the same texts.
+    SpinEditParts->setRange(a.PartsMin, a.PartsMax);
+    LabelInfoMB->setText(QString::fromStdString(a.InfoMB));
+    SpinEditSize->setMinimum(a.SizeMin);
+    LabelInfoParts->setText(QString::fromStdString(a.InfoParts));
+    GroupBoxSplitEvery->setEnabled(true);
+}
+
+void SplitFilePanel::SpinEditPartsChange() {
+    AnalyseSplitFile(FilePath());
+}
+
+void SplitFilePanel::SelectIntoParts() {
+    RadioButtonSplitEqually->setChecked(true);
+}
+
+void SplitFilePanel::SetPartsCount(std::int32_t parts) {
+    SpinEditParts->setValue(parts);
+}
+
+void SplitFilePanel::FillRequest(SplitRequest& request) const {
+    request.Mode =
+        RadioButtonSplitEqually->isChecked() ? SplitMode::IntoParts : SplitMode::AfterSize;
+    request.PartsWanted = SpinEditParts->value();
+    request.SizeValue = SpinEditSize->value();
+    request.UnitBytes = SizeUnits[static_cast<std::size_t>(ComboBoxSizeType->currentIndex())].Bytes;
+}
+
+} // namespace trevo

@@ -1,0 +1,67 @@
+#pragma once
+// The File page of the Split tab: the file to cut, and the two ways of cutting it (into a
+// number of equal parts, or after a size), bounded and previewed by the split planning.
+
+#include "split/split_engine.h"
+
+#include <QWidget>
+
+#include <string>
+
+class QComboBox;
+class QFileDialog;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QRadioButton;
+class QSpinBox;
+
+namespace trevo {
+
+class ProgressPanel;
+
+class SplitFilePanel final : public QWidget {
+    Q_OBJECT
+
+  public:
+    explicit SplitFilePanel(ProgressPanel& panel, QWidget* parent = nullptr);
+
+    void ApplyTexts();
+
+    void BitBtnLoadFileClick();
+    // Measures the file and bounds, fills and enables the choices, or says why it cannot.
+    void AnalyseSplitFile(const std::string& path);
+    // A change of either spin edit or of the unit: the analysis runs again.
+    void SpinEditPartsChange();
+
+    // The file the field names, and a file handed over by a drop or the command line.
+    std::string FilePath() const;
+    void SetFilePath(const std::string& path);
+    // The command line's split into equal parts: "Split into" chosen, and the count, kept
+    // within the spin edit's bounds (a change of the value runs the analysis).
+    void SelectIntoParts();
+    void SetPartsCount(std::int32_t parts);
+    // The mode and sizes the controls hold, for a request.
+    void FillRequest(SplitRequest& request) const;
+
+    QPushButton* LoadButton() const { return BitBtnLoadFile; }
+    QGroupBox* Choices() const { return GroupBoxSplitEvery; }
+
+  private:
+    ProgressPanel& panel_;
+
+    QLineEdit* EditLoadSplitFile = nullptr;
+    QPushButton* BitBtnLoadFile = nullptr;
+    QGroupBox* GroupBoxSplitEvery = nullptr;
+    QRadioButton* RadioButtonSplitEqually = nullptr;
+    QSpinBox* SpinEditParts = nullptr;
+    QLabel* LabelInfoMB = nullptr;
+    QRadioButton* RadioButtonSplitAfterX = nullptr;
+    QSpinBox* SpinEditSize = nullptr;
+    QComboBox* ComboBoxSizeType = nullptr;
+    QLabel* LabelInfoParts = nullptr;
+    QFileDialog* OpenDialogSplitFile = nullptr;
+};
+
+} // namespace trevo
