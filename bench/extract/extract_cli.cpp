@@ -2,9 +2,9 @@
 // the engine's speed can be compared with head/tail/dd and md5sum.
 //   trevo_extract_cli [--hash] [--log] [--verbose] LOFI_OR_LOFX OUTPUT_FOLDER
 // Exits with 1 when a target's digest differs from the stored one (or on an I/O error).
-#include "desktop/texts.h"
 #include "extract/extract_engine.h"
 #include "quiet_job_control.h"
+#include "text/texts.h"
 
 #include <cstdio>
 #include <exception>
@@ -47,22 +47,25 @@ int main(int argc, char** argv) {
 
     int wrong = 0;
     const std::string wrongPrefix = trevo::Tr(trevo::Rs::wrong_hash_for);
-    trevo::ExtractReport report;
-    report.addInfoLine = [&](const std::string& line) {
-        if (StartsWith(line, wrongPrefix))
-            ++wrong;
-        if (verbose)
-            std::printf("%s\n", line.c_str());
-    };
-    try {
-        trevo::bench::QuietJobControl jc;
-        jc.BeginJob(trevo::JobSlot::Split);
-        const trevo::LOFixStart start =
-            trevo::StartLOFixExtraction(args[0], folder, writeLog, checkHashes, jc, report);
-        if (!start.start) {
-            std::fprintf(stderr, "refused: %s\n", start.message.c_str());
-            return 1;
+    struct CountingReport final : trevo::ExtractReport {
+        void ClearInfo() override {}
+        void AddInfoLine(const std::string& line) override {
+            if (StartsWith(line, wrongPrefix))
+                ++wrong;
+            if (verbose)
+                std::printf("%s\n", line.c_str());
         }
+        const std::string& wrongPrefix;
+        int& wrong;
+        bool verbose;
+        CountingReport(const std::string& prefix, int& count, bool print)
+            : wrongPrefix(prefix), wrong(count), verbose(print) {}
+    } report(wrongPrefix, wrong, verbose);
+    try {
+        trevo::bench::QuietJob job(trevo::JobSlot::Split);
+        const trevo::ExtractRequest request{args[0], folder, writeLog, checkHashes};
+        if (trevo::ExtractLOFix(request, job.slot, report).Outcome == trevo::JobOutcome::Refused)
+            return 1;
     } catch (const std::exception& e) {
         std::fprintf(stderr, "%s\n", e.what());
         return 1;

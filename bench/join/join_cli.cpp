@@ -25,13 +25,9 @@ int main(int argc, char** argv) {
         return 2;
     }
     try {
-        if (const std::string refusal = trevo::JoinRefusal(request); !refusal.empty()) {
-            std::fprintf(stderr, "%s\n", refusal.c_str());
+        trevo::bench::QuietJob job(trevo::JobSlot::Join);
+        if (trevo::JoinFiles(request, job.slot).Outcome == trevo::JobOutcome::Refused)
             return 1;
-        }
-        trevo::bench::QuietJobControl jc;
-        jc.BeginJob(trevo::JobSlot::Join);
-        trevo::JoinFiles(request, jc);
     } catch (const std::exception& e) {
         std::fprintf(stderr, "%s\n", e.what());
         return 1;

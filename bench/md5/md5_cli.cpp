@@ -3,9 +3,9 @@
 // control that shows nothing. Prints "HASH  path" per file, like md5sum.
 //   trevo_md5_cli FILE...            through HashFile
 //   trevo_md5_cli --direct FILE...   Md5 on this thread, no worker (for comparison)
-#include "app/file_io.h"
 #include "formats/hash_file.h"
 #include "formats/md5.h"
+#include "platform/file_io.h"
 #include "quiet_job_control.h"
 
 #include <cstdio>
@@ -45,12 +45,15 @@ int main(int argc, char** argv) {
         std::fputs("usage: trevo_md5_cli [--direct] FILE...\n", stderr);
         return 2;
     }
-    trevo::bench::QuietJobControl jc;
-    jc.BeginJob(trevo::JobSlot::Join);
+    trevo::bench::QuietJob job(trevo::JobSlot::Join);
+    const trevo::HashWaiting waiting = [&job] {
+        job.slot.PumpEvents();
+        return true;
+    };
     try {
         for (int i = first; i < argc; ++i) {
             const std::string hash =
-                direct ? HashDirect(argv[i]) : HashFile(argv[i], jc, trevo::JobSlot::Join).value();
+                direct ? HashDirect(argv[i]) : trevo::HashFile(argv[i], waiting).value();
             std::printf("%s  %s\n", hash.c_str(), argv[i]);
         }
     } catch (const std::exception& e) {

@@ -2,7 +2,7 @@
 // that the engine's speed can be compared with other splitters.
 //   trevo_split_cli INPUT OUTFOLDER parts N
 //   trevo_split_cli INPUT OUTFOLDER size VALUE UNITBYTES
-#include "app/platform_text.h"
+#include "platform/platform_text.h"
 #include "quiet_job_control.h"
 #include "split/split_engine.h"
 
@@ -39,9 +39,9 @@ int main(int argc, char** argv) {
         } else {
             return Usage();
         }
-        trevo::bench::QuietJobControl jc;
-        jc.BeginJob(trevo::JobSlot::Split);
-        trevo::SplitPlainFile(request, jc);
+        trevo::bench::QuietJob job(trevo::JobSlot::Split);
+        if (trevo::SplitPlainFile(request, job.slot).Outcome == trevo::JobOutcome::Refused)
+            return 1;
     } catch (const std::exception& e) {
         std::fprintf(stderr, "%s\n", e.what());
         return 1;

@@ -15,8 +15,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <filesystem>
 #include <memory>
+#include <system_error>
 
 #ifdef __linux__
 #endif
@@ -445,6 +447,62 @@ TEST_F(ExtractTest, UnreadableDataFileEndsWithTheErrorLoggedAndTheSlotIdle) {
     EXPECT_EQ(OpenDescriptors(), fds);
     EXPECT_EQ(LogMessages(LogPath()).back(), error);
 }
+
+// A failing disk without mounting anything: each file operation of the job fails in turn.
+struct ExtractFaultCase {
+    const char* label;
+    FileOperation operation;
+    const char* suffix; // of the path that fails
+    int code;
+    std::int64_t afterBytes;
+    const char* status; // the status line when the job stopped
+};
+
+void PrintTo(const ExtractFaultCase& c, std::ostream* os) {
+    *os << c.label;
+}
+
+class ExtractFaultTest : public ExtractTest,
+                         public ::testing::WithParamInterface<ExtractFaultCase> {};
+
+TEST_P(ExtractFaultTest, StopsCleanlyWithTheSystemsErrorLoggedLast) {
+    const ExtractFaultCase& c = GetParam();
+    const std::string path =
+        WriteLofiSet(src, "s.lofi",
+                     BuildLofSet({Hashed("small", "abc"), Hashed("big", PatternBytes(3 * kMiB))}));
+    FileFaults faults;
+    faults.Fail(c.operation, c.suffix, c.code, c.afterBytes);
+    const std::size_t fds = OpenDescriptors();
+    std::string errorText;
+    try {
+        Run(path, true, true);
+        ADD_FAILURE() << "the job reported success";
+    } catch (const FileError& e) {
+        errorText = e.what();
+        EXPECT_TRUE(e.Path().ends_with(c.suffix)) << e.Path();
+        EXPECT_EQ(e.SystemText(), std::generic_category().message(c.code));
+    }
+    ExpectIdle();
+    EXPECT_EQ(OpenDescriptors(), fds);
+    EXPECT_EQ(jc.status, c.status);
+    if (std::string(c.suffix) != "Extraction.log") {
+        EXPECT_EQ(LogMessages(LogPath()).back(), errorText);
+    }
+}
+
+// clang-format off
+const ExtractFaultCase kExtractFaults[] = {
+    {"LogCannotBeCreated",    FileOperation::Open,  "Extraction.log", EROFS,  0,   ""},
+    {"IndexUnreadable",       FileOperation::Read,  "s.lofi",         EIO,    0,   "Reading LOFi"},
+    {"TargetCannotBeCreated", FileOperation::Open,  "[1]small",       EROFS,  0,   "Extracting file [1 of 2]"},
+    {"DiskFullInATarget",     FileOperation::Write, "[2]big",         ENOSPC, kMiB, "Extracting file [2 of 2]"},
+    {"DataUnreadable",        FileOperation::Read,  "s.lof",          EIO,    0,   "Extracting file [1 of 2]"},
+    {"TargetCloseFails",      FileOperation::Close, "[2]big",         EIO,    0,   "Extracting file [2 of 2]"},
+};
+// clang-format on
+
+INSTANTIATE_TEST_SUITE_P(Faults, ExtractFaultTest, ::testing::ValuesIn(kExtractFaults),
+                         [](const auto& info) { return std::string(info.param.label); });
 
 #ifdef __linux__
 // An output folder on a tmpfs mounted for the test: read-only, or too small.

@@ -196,18 +196,21 @@ TEST(JobSkeleton, EveryOutcomeEndsWithTheSlotIdle) {
         }
         SCOPED_TRACE(static_cast<int>(c.step));
         EXPECT_EQ(threw, c.throws);
-        if (!c.throws)
+        if (!c.throws) {
             EXPECT_EQ(result.Outcome, c.outcome);
+        }
         EXPECT_EQ(job.closed, c.throws) << "files are closed quietly only after an error";
         EXPECT_EQ(jc.refusals, c.refusals);
         EXPECT_EQ(jc.Phase(JobSlot::Join), JobPhase::Idle);
         EXPECT_TRUE(jc.joinControlsEnabled);
-        if (c.log.empty())
+        if (c.log.empty()) {
             EXPECT_FALSE(FileExists(dir.Path("job.log")));
-        else
+        } else {
             EXPECT_EQ(LogMessages(dir.Path("job.log")), c.log);
-        if (c.throws)
+        }
+        if (c.throws) {
             ExpectAbandoned(jc, JobSlot::Join);
+        }
     }
 }
 

@@ -4,6 +4,7 @@
 // that cannot be replaced, a source that shrinks or grows while it is copied).
 #include "join/join_engine.h"
 
+#include "file_faults.h"
 #include "formats/lof_format.h"
 #include "job_checks.h"
 #include "lof_fixtures.h"
@@ -17,10 +18,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <filesystem>
 #include <fstream>
 #include <ostream>
 #include <stdexcept>
+#include <system_error>
 #include <tuple>
 #include <vector>
 
@@ -739,6 +742,67 @@ TEST(JoinFailureTest, FullDiskStopsTheJobAndLogsTheError) {
     }
 }
 #endif
+
+// A failing disk without mounting anything: each file operation of the job fails in turn.
+struct JoinFaultCase {
+    const char* label;
+    FileOperation operation;
+    const char* suffix; // of the path that fails
+    int code;
+    std::int64_t afterBytes;
+    bool lofx;
+    bool log;
+    const char* status; // the status line when the job stopped
+};
+
+void PrintTo(const JoinFaultCase& c, std::ostream* os) {
+    *os << c.label;
+}
+
+class JoinFaultTest : public ::testing::TestWithParam<JoinFaultCase> {};
+
+TEST_P(JoinFaultTest, StopsCleanlyWithTheSystemsErrorLoggedLast) {
+    const JoinFaultCase& c = GetParam();
+    TempDir dir;
+    const std::string a = dir.Write("a.txt", "abc");
+    const std::string big = dir.Write("big.bin", PatternBytes(3 * kMiB));
+    FileFaults faults;
+    faults.Fail(c.operation, c.suffix, c.code, c.afterBytes);
+
+    RecordingJobControl jc;
+    const std::size_t descriptors = OpenDescriptors();
+    std::string errorText;
+    try {
+        JoinFiles(Request({a, big}, false, c.lofx, c.log), jc.JoinSlot());
+        ADD_FAILURE() << "the job reported success";
+    } catch (const FileError& e) {
+        errorText = e.what();
+        EXPECT_TRUE(e.Path().ends_with(c.suffix)) << e.Path();
+        EXPECT_EQ(e.SystemText(), std::generic_category().message(c.code));
+    }
+    EXPECT_EQ(OpenDescriptors(), descriptors);
+    ExpectAbandoned(jc, JobSlot::Join);
+    EXPECT_EQ(jc.status, c.status);
+    if (c.log && std::string(c.suffix) != ".lof.log") {
+        EXPECT_EQ(LogMessages(a + ".lof.log").back(), errorText);
+    }
+}
+
+// clang-format off
+const JoinFaultCase kJoinFaults[] = {
+    {"LogCannotBeCreated",  FileOperation::Open,   ".lof.log", EROFS,  0,   false, true,  ""},
+    {"LofCannotBeCreated",  FileOperation::Open,   "a.txt.lof", EROFS, 0,   false, false, ""},
+    {"DiskFullInTheLof",    FileOperation::Write,  "a.txt.lof", ENOSPC, kMiB, false, true, "Creating LOF"},
+    {"DiskFullInTheLofi",   FileOperation::Write,  ".lofi",    ENOSPC, 0,   true,  true,  "Creating LOFi"},
+    {"SourceUnreadable",    FileOperation::Read,   "big.bin",  EIO,    0,   false, true,  "Creating LOF"},
+    {"LofiCloseFails",      FileOperation::Close,  ".lofi",    EIO,    0,   false, true,  "Creating LOF"},
+    {"LofxCannotBeNamed",   FileOperation::Rename, ".lofx",    EACCES, 0,   true,  true,  "Creating LOF"},
+    {"DiskFullInTheLofx",   FileOperation::Write,  ".lofx",    ENOSPC, 0,   true,  true,  "Creating LOF"},
+};
+// clang-format on
+
+INSTANTIATE_TEST_SUITE_P(JoinEngine, JoinFaultTest, ::testing::ValuesIn(kJoinFaults),
+                         [](const auto& info) { return std::string(info.param.label); });
 
 TEST(JoinFailureTest, LofxNameThatCannotBeReplacedStopsTheJob) {
     TempDir dir;

@@ -5,9 +5,12 @@
 #include "app/operation_log.h"
 #include "platform/file_io.h"
 #include "platform/platform_text.h"
+#include "platform/system_info.h"
 
 #include <gtest/gtest.h>
 
+#include <clocale>
+#include <cstdlib>
 #include <regex>
 #include <string>
 
@@ -48,11 +51,30 @@ TEST(FormatLogLine, ReadsTheClock) {
     EXPECT_TRUE(now.millisecond >= 0 && now.millisecond <= 999);
 }
 
-TEST(FormatLogLine, UsesTheLocalesTimeSeparatorBetweenTheTimeFieldsOnly) {
-    const std::string& sep = LocaleTimeSeparator();
-    EXPECT_EQ(FormatLogLine("m", LogTime{2013, 5, 4, 14, 3, 5, 7}),
-              "[2013-05-04 14" + sep + "03" + sep + "05.007] : m");
+TEST(FormatLogLine, TheTimeSeparatorStandsBetweenTheTimeFieldsOnly) {
+    const LogTime t{2013, 5, 4, 14, 3, 5, 7};
+    EXPECT_EQ(FormatLogLine("m", t, "."), "[2013-05-04 14.03.05.007] : m");
+    EXPECT_EQ(FormatLogLine("m", t, ":"), "[2013-05-04 14:03:05.007] : m");
 }
+
+#ifndef _WIN32
+// The separator comes from the locale's time format: Finnish writes 14.03.05.
+TEST(FormatLogLine, FinnishLocaleSeparatesTheTimeWithFullStops) {
+    TempDir dir;
+    const std::string build =
+        "localedef -i fi_FI -f UTF-8 " + dir.Path("fi_FI.UTF-8") + " >/dev/null 2>&1";
+    if (std::system(build.c_str()) != 0)
+        GTEST_SKIP() << "cannot build the fi_FI.UTF-8 locale (localedef, locales package)";
+    const std::string saved = std::setlocale(LC_TIME, nullptr);
+    ::setenv("LOCPATH", dir.Folder().c_str(), 1);
+    const char* finnish = std::setlocale(LC_TIME, "fi_FI.UTF-8");
+    const std::string separator = finnish ? DetectTimeSeparator() : "";
+    std::setlocale(LC_TIME, saved.c_str());
+    ::unsetenv("LOCPATH");
+    ASSERT_NE(finnish, nullptr);
+    EXPECT_EQ(separator, ".");
+}
+#endif
 
 class OperationLogTest : public ::testing::Test {
   protected:
@@ -138,9 +160,18 @@ TEST_F(OperationLogTest, MessageIsWrittenInTheSystemCodePage) {
     log.Write(kGreekUtf8);
     log.Close();
     const std::string text = ReadAll(path);
-    const std::string expected = ToSystemCodePage(kGreekUtf8) + "\r\n";
+#ifdef _WIN32
+    // A single-byte ANSI code page: one byte for each of the 18 characters.
+    const std::size_t expected = 18 + 2;
+    ASSERT_GE(text.size(), expected);
+    EXPECT_EQ(text.substr(text.size() - expected).find("\xCE"), std::string::npos);
+#else
+    // The tests run in a UTF-8 (or the C) locale: the text stays UTF-8. A real 8-bit locale
+    // is tried with the program itself (the end-to-end tests).
+    const std::string expected = kGreekUtf8 + "\r\n";
     ASSERT_GE(text.size(), expected.size());
     EXPECT_EQ(text.substr(text.size() - expected.size()), expected);
+#endif
 }
 
 #ifndef _WIN32

@@ -3,6 +3,7 @@
 // (missing input, outputs that are the input, a full disk, a read-only folder).
 #include "split/split_engine.h"
 
+#include "file_faults.h"
 #include "job_checks.h"
 #include "log_lines.h"
 #include "platform/file_io.h"
@@ -14,9 +15,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <filesystem>
 #include <ostream>
 #include <stdexcept>
+#include <system_error>
 #include <vector>
 
 #ifdef __linux__
@@ -337,6 +340,62 @@ TEST(SplitFailureTest, MissingOutputFolderStopsWithTheSystemsError) {
                  FileError);
     ExpectAbandoned(jc, JobSlot::Split);
 }
+
+// A failing disk without mounting anything: each file operation of the job fails in turn.
+struct SplitFaultCase {
+    const char* label;
+    FileOperation operation;
+    const char* suffix; // of the path that fails
+    int code;
+    std::int64_t afterBytes;
+    const char* status; // the status line when the job stopped
+};
+
+void PrintTo(const SplitFaultCase& c, std::ostream* os) {
+    *os << c.label;
+}
+
+class SplitFaultTest : public ::testing::TestWithParam<SplitFaultCase> {};
+
+TEST_P(SplitFaultTest, StopsCleanlyWithTheSystemsErrorLoggedLast) {
+    const SplitFaultCase& c = GetParam();
+    TempDir in, out;
+    const std::string path = in.Write("movie.avi", PatternBytes(3 * kMiB));
+    FileFaults faults;
+    faults.Fail(c.operation, c.suffix, c.code, c.afterBytes);
+    SplitRequest request = IntoParts(path, out.Folder(), 2);
+    request.WriteLog = true;
+    RecordingJobControl jc;
+    const std::size_t fds = OpenDescriptors();
+    std::string errorText;
+    try {
+        SplitPlainFile(request, jc.SplitSlot());
+        ADD_FAILURE() << "the job reported success";
+    } catch (const FileError& e) {
+        errorText = e.what();
+        EXPECT_TRUE(e.Path().ends_with(c.suffix)) << e.Path();
+        EXPECT_EQ(e.SystemText(), std::generic_category().message(c.code));
+    }
+    EXPECT_EQ(OpenDescriptors(), fds);
+    ExpectAbandoned(jc, JobSlot::Split);
+    EXPECT_EQ(jc.status, c.status);
+    if (std::string(c.suffix) != "Split.log") {
+        EXPECT_EQ(LogMessages(out.Path("Split.log")).back(), errorText);
+    }
+}
+
+// clang-format off
+const SplitFaultCase kSplitFaults[] = {
+    {"LogCannotBeCreated",  FileOperation::Open,  "Split.log",     EROFS,  0,    ""},
+    {"InputUnreadable",     FileOperation::Read,  "movie.avi",     EIO,    0,    "Splitting file [1 of 2]"},
+    {"PartCannotBeCreated", FileOperation::Open,  "movie.avi.002", EROFS,  0,    "Splitting file [2 of 2]"},
+    {"DiskFullInAPart",     FileOperation::Write, "movie.avi.001", ENOSPC, kMiB, "Splitting file [1 of 2]"},
+    {"PartCloseFails",      FileOperation::Close, "movie.avi.001", EIO,    0,    "Splitting file [1 of 2]"},
+};
+// clang-format on
+
+INSTANTIATE_TEST_SUITE_P(Faults, SplitFaultTest, ::testing::ValuesIn(kSplitFaults),
+                         [](const auto& info) { return std::string(info.param.label); });
 
 #ifdef __linux__
 TEST(SplitFailureTest, FullDiskStopsTheJobAndLogsTheError) {

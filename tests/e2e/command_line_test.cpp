@@ -10,6 +10,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <regex>
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
@@ -251,6 +252,31 @@ TEST_F(CommandLine, LogIsWrittenInTheCodePageOfANonUtf8Locale) {
     EXPECT_NE(log.find("Start creating " + data + "/" + greekInIso + ".lof\r\n"), std::string::npos)
         << log;
     EXPECT_EQ(log.find("\xCE\xB1"), std::string::npos) << "no UTF-8 left in the log";
+}
+
+TEST_F(CommandLine, LogTimesUseTheLocalesTimeSeparator) {
+    // Finnish writes the time as 14.03.05.
+    const std::string locales = dir.Path("locales");
+    fs::create_directories(locales);
+    const std::string build =
+        "localedef -i fi_FI -f UTF-8 " + locales + "/fi_FI.UTF-8 >/dev/null 2>&1";
+    if (std::system(build.c_str()) != 0)
+        GTEST_SKIP() << "cannot build the fi_FI.UTF-8 locale (localedef, locales package)";
+    WriteAll(program + "/Settings.ini", "[Settings]\nEnableHashing=-1\nGenerateLog=-1\n");
+    const std::string file = DataFile("a.txt", "abc");
+    const ProcessResult r = RunProgram(
+        program, {"join", file}, 20s,
+        {"XDG_DATA_HOME=" + dir.Path("xdg"), "LOCPATH=" + locales, "LC_ALL=fi_FI.UTF-8"});
+    ASSERT_TRUE(r.exited);
+    ASSERT_EQ(r.status, 0) << r.errorText;
+    const std::string log = ReadAll(file + ".lof.log");
+    const std::regex line(R"(\[\d{4}-\d\d-\d\d \d\d\.\d\d\.\d\d\.\d{3}\] : [^\r\n]*\r\n)");
+    std::size_t lines = 0;
+    for (auto it = std::sregex_iterator(log.begin(), log.end(), line); it != std::sregex_iterator();
+         ++it)
+        ++lines;
+    EXPECT_EQ(lines, 8u) << log; // start, two for the hash, four for the parts, done
+    EXPECT_NE(log.find("] : Join done\r\n"), std::string::npos) << log;
 }
 
 TEST_F(CommandLine, NoArgumentsOpensTheWindow) {

@@ -16,7 +16,10 @@ std::string FormatLogLine(const std::string& message) {
 }
 
 std::string FormatLogLine(const std::string& message, const LogTime& time) {
-    const std::string& sep = LocaleTimeSeparator();
+    return FormatLogLine(message, time, LocaleTimeSeparator());
+}
+
+std::string FormatLogLine(const std::string& message, const LogTime& time, const std::string& sep) {
     char date[16];
     std::snprintf(date, sizeof date, "%04d-%02d-%02d ", time.year, time.month, time.day);
     char hh[4], mm[4], ss[8];

@@ -18,6 +18,9 @@ using LogTime = LocalTime;
 // code page.
 std::string FormatLogLine(const std::string& message);
 std::string FormatLogLine(const std::string& message, const LogTime& time);
+// The same with a given time separator.
+std::string FormatLogLine(const std::string& message, const LogTime& time,
+                          const std::string& timeSeparator);
 
 // The locale's time separator, as it was when first asked (":" unless the locale sets
 // another).
