@@ -31,6 +31,20 @@ class AssociationBackend {
     virtual AssociationOutcome Unregister() = 0;
 };
 
+// The program that files are opened with: its full path and its folder, which ends with a
+// delimiter and holds the icons delivered with the program. Both are UTF-8.
+struct ProgramLocation {
+    std::string path;
+    std::string folder;
+};
+
+// The running program (GetModuleFileNameW on Windows, /proc/self/exe elsewhere).
+ProgramLocation RunningProgram();
+
+// The back-end of this system for the given program. Defined in associations_windows.cpp and
+// associations_freedesktop.cpp.
+std::unique_ptr<AssociationBackend> MakeSystemAssociations(const ProgramLocation& program);
+
 // ---- The registry sequence ---------------------------------------------------------------
 
 // The four calls on HKEY_CLASSES_ROOT that the sequence makes. Sub-keys are paths below
