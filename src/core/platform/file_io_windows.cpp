@@ -3,6 +3,7 @@
 #include "platform/file_io_native.h"
 
 #include "platform/platform_text.h"
+#include "platform/win32_text.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -44,29 +45,6 @@ int StatPath(const std::string& path, StatBuf* st) {
         return -1;
     }
     return 0;
-}
-
-// The system's text for a Win32 error code, as UTF-8 (the narrow FormatMessage answers in
-// the ANSI code page), without the full stop and line end that the system adds.
-std::string SystemErrorText(DWORD code) {
-    wchar_t* buffer = nullptr;
-    const DWORD length = FormatMessageW(
-        FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
-        nullptr, code, 0, reinterpret_cast<wchar_t*>(&buffer), 0, nullptr);
-    std::wstring_view wide(buffer, buffer ? length : 0);
-    while (!wide.empty() && (wide.back() == L'\r' || wide.back() == L'\n' || wide.back() == L' ' ||
-                             wide.back() == L'.'))
-        wide.remove_suffix(1);
-    std::string text;
-    if (!wide.empty()) {
-        const int size = WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()),
-                                             nullptr, 0, nullptr, nullptr);
-        text.resize(static_cast<std::size_t>(size));
-        WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()), text.data(),
-                            size, nullptr, nullptr);
-    }
-    LocalFree(buffer);
-    return text.empty() ? "error " + std::to_string(code) : text;
 }
 
 } // namespace
@@ -160,7 +138,7 @@ bool SameFile(const std::string& a, const std::string& b) {
 
 void Rename(const std::string& from, const std::string& to) {
     if (!MoveFileExW(ToPath(from).c_str(), ToPath(to).c_str(), MOVEFILE_REPLACE_EXISTING))
-        throw FileError(to, SystemErrorText(GetLastError()));
+        throw FileError(to, Win32ErrorText(GetLastError()));
 }
 
 bool Delete(const std::string& path) {

@@ -1,0 +1,63 @@
+#include "extract/windows_file_names.h"
+
+#include "platform/platform_text.h"
+
+#include <array>
+
+namespace trevo {
+namespace {
+
+bool IsRefusedCharacter(char c) {
+    const auto u = static_cast<unsigned char>(c);
+    if (u < 0x20)
+        return true;
+    switch (c) {
+    case '<':
+    case '>':
+    case ':':
+    case '"':
+    case '|':
+    case '?':
+    case '*':
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool IsReservedDeviceName(std::string_view base) {
+    static constexpr std::array<std::string_view, 6> kPlain = {"CON", "PRN",    "AUX",
+                                                               "NUL", "CONIN$", "CONOUT$"};
+    const std::string upper = AsciiUpper(base);
+    for (const std::string_view name : kPlain)
+        if (upper == name)
+            return true;
+    if (upper.size() < 4 || (upper.compare(0, 3, "COM") != 0 && upper.compare(0, 3, "LPT") != 0))
+        return false;
+    const std::string_view number = std::string_view(upper).substr(3);
+    // Windows also reserves these names with the superscript digits, as UTF-8.
+    return (number.size() == 1 && number[0] >= '0' && number[0] <= '9') || number == "\xC2\xB9" ||
+           number == "\xC2\xB2" || number == "\xC2\xB3";
+}
+
+} // namespace
+
+std::string WindowsSafeFileName(std::string_view name) {
+    std::string out(name);
+    for (char& c : out)
+        if (IsRefusedCharacter(c))
+            c = '_';
+    for (auto it = out.rbegin(); it != out.rend() && (*it == '.' || *it == ' '); ++it)
+        *it = '_';
+    if (out.empty())
+        return "_";
+    // Windows compares the part before the first dot, without the spaces that end it.
+    std::string_view base = std::string_view(out).substr(0, out.find('.'));
+    while (!base.empty() && base.back() == ' ')
+        base.remove_suffix(1);
+    if (IsReservedDeviceName(base))
+        out.insert(out.begin(), '_');
+    return out;
+}
+
+} // namespace trevo

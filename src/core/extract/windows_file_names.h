@@ -1,0 +1,25 @@
+#pragma once
+// File names made safe for Windows: an entry of a joined set may carry a name that was valid
+// where it was joined but that Windows refuses or reads as a device. Pure text work, so it is
+// tested on every system; the extraction engine applies it on Windows.
+
+#include <string>
+#include <string_view>
+
+namespace trevo {
+
+// Returns a name that Windows can create as an ordinary file, changed as little as possible:
+// - each character that a Windows file name cannot hold (< > : " | ? * and the control
+//   characters 0x00-0x1F) becomes "_";
+// - each dot or space at the end becomes "_", since Windows would drop them and the file
+//   would land under another name (or, for "." and "..", on a folder);
+// - a reserved device name gets "_" in front: CON, PRN, AUX, NUL, CONIN$, CONOUT$,
+//   COM0-COM9 and LPT0-LPT9 (also with the superscript digits 1, 2 and 3), in any letter
+//   case, alone or before an extension ("con.txt", "Com1.tar.gz") and with spaces between
+//   the name and its extension ("nul .txt"), which Windows drops as well;
+// - an empty name becomes "_".
+// The name is one component: folder delimiters are the caller's business and stay as they are.
+// Text is UTF-8; bytes from 0x80 up pass through unchanged.
+std::string WindowsSafeFileName(std::string_view name);
+
+} // namespace trevo

@@ -1,0 +1,426 @@
+// The associations on a freedesktop system, with XDG_DATA_HOME and XDG_CONFIG_HOME in a
+// temporary folder: xdg-mime's answers after registering, the Exec line read back by the
+// Desktop Entry Specification's rules, unregistering that leaves other entries alone,
+// read-only and full folders, and the default folders below HOME.
+#include "desktop/associations.h"
+
+#include "temp_dir.h"
+#include "tmpfs_mount.h"
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <filesystem>
+#include <map>
+#include <optional>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+extern char** environ;
+
+namespace trevo::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+#define SKIP_UNLESS_MOUNTED(m)                                                                     \
+    if (!(m).Mounted())                                                                            \
+    GTEST_SKIP() << "cannot mount a tmpfs here (" << (m).Error()                                   \
+                 << "); run as root with mount rights to test read-only and full folders"
+
+const std::string kLofiIcon = "<svg xmlns=\"http://www.w3.org/2000/svg\"><!-- i --></svg>\n";
+const std::string kLofxIcon = "<svg xmlns=\"http://www.w3.org/2000/svg\"><!-- x --></svg>\n";
+
+struct CommandResult {
+    int status = -1; // exit status; -1 when the program could not be started
+    std::string output;
+};
+
+// Runs a program found on PATH with our environment and returns its standard output, with
+// the line end at its end taken off.
+CommandResult RunCommand(const std::vector<std::string>& arguments) {
+    std::vector<char*> argv;
+    for (const auto& a : arguments)
+        argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    int pipeFds[2];
+    if (::pipe2(pipeFds, O_CLOEXEC) != 0)
+        return {};
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, pipeFds[1], STDOUT_FILENO);
+    pid_t pid = 0;
+    const int spawned = ::posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    ::close(pipeFds[1]);
+    CommandResult result;
+    char buffer[4096];
+    ssize_t got = 0;
+    while ((got = ::read(pipeFds[0], buffer, sizeof buffer)) > 0 || (got < 0 && errno == EINTR))
+        if (got > 0)
+            result.output.append(buffer, static_cast<std::size_t>(got));
+    ::close(pipeFds[0]);
+    if (spawned != 0)
+        return {};
+    int status = 0;
+    while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    }
+    result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    while (!result.output.empty() && result.output.back() == '\n')
+        result.output.pop_back();
+    return result;
+}
+
+bool ProgramExists(const std::string& name) {
+    return RunCommand({"sh", "-c", "command -v \"$0\" >/dev/null", name}).status == 0;
+}
+
+// The value of a key of the [Desktop Entry] group as it stands in the file.
+std::optional<std::string> DesktopEntryValue(const std::string& text, const std::string& key) {
+    std::size_t start = 0;
+    while (start < text.size()) {
+        const std::size_t end = text.find('\n', start);
+        const std::string line = text.substr(start, end - start);
+        if (line.rfind(key + "=", 0) == 0)
+            return line.substr(key.size() + 1);
+        if (end == std::string::npos)
+            break;
+        start = end + 1;
+    }
+    return std::nullopt;
+}
+
+// An Exec value read the way the Desktop Entry Specification tells launchers to: the string
+// escapes first, then the arguments split at spaces with their quoting undone, then "%%"
+// as a literal "%" (field codes stay as written).
+std::vector<std::string> ParseExec(const std::string& value) {
+    std::string unescaped;
+    for (std::size_t i = 0; i < value.size(); ++i) {
+        if (value[i] != '\\' || i + 1 == value.size()) {
+            unescaped += value[i];
+            continue;
+        }
+        const char next = value[++i];
+        const std::map<char, char> escapes = {
+            {'s', ' '}, {'n', '\n'}, {'t', '\t'}, {'r', '\r'}, {'\\', '\\'}};
+        if (auto e = escapes.find(next); e != escapes.end()) {
+            unescaped += e->second;
+        } else {
+            unescaped += '\\';
+            unescaped += next;
+        }
+    }
+    std::vector<std::string> args;
+    std::string current;
+    bool inArgument = false, quoted = false;
+    for (std::size_t i = 0; i < unescaped.size(); ++i) {
+        const char c = unescaped[i];
+        if (quoted) {
+            if (c == '\\' && i + 1 < unescaped.size()) {
+                current += unescaped[++i];
+            } else if (c == '"') {
+                quoted = false;
+            } else {
+                current += c;
+            }
+        } else if (c == ' ') {
+            if (inArgument)
+                args.push_back(current);
+            current.clear();
+            inArgument = false;
+        } else if (c == '"') {
+            quoted = inArgument = true;
+        } else {
+            current += c;
+            inArgument = true;
+        }
+    }
+    if (inArgument)
+        args.push_back(current);
+    for (std::string& arg : args) {
+        std::string literal;
+        for (std::size_t i = 0; i < arg.size(); ++i) {
+            literal += arg[i];
+            if (arg[i] == '%' && i + 1 < arg.size() && arg[i + 1] == '%')
+                ++i;
+        }
+        arg = literal;
+    }
+    return args;
+}
+
+class FreedesktopAssociationTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        for (const char* name : {"XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_CURRENT_DESKTOP", "HOME"})
+            if (const char* value = std::getenv(name))
+                saved_[name] = value;
+            else
+                saved_[name] = std::nullopt;
+        ::setenv("XDG_DATA_HOME", DataHome().c_str(), 1);
+        ::setenv("XDG_CONFIG_HOME", ConfigHome().c_str(), 1);
+        // xdg-mime answers by the freedesktop files alone outside a known desktop session.
+        ::setenv("XDG_CURRENT_DESKTOP", "X-Generic", 1);
+    }
+    void TearDown() override {
+        for (const auto& [name, value] : saved_)
+            if (value)
+                ::setenv(name.c_str(), value->c_str(), 1);
+            else
+                ::unsetenv(name.c_str());
+    }
+
+    std::string DataHome() const { return dir_.Path("data"); }
+    std::string ConfigHome() const { return dir_.Path("config"); }
+    std::string PackageFile() const { return DataHome() + "/mime/packages/trevo-lofix.xml"; }
+    std::string DesktopFile() const { return DataHome() + "/applications/trevo.desktop"; }
+    std::string IconFile(const std::string& type) const {
+        return DataHome() + "/icons/hicolor/scalable/mimetypes/application-x-trevo-" + type +
+               ".svg";
+    }
+    std::string MimeAppsFile() const { return ConfigHome() + "/mimeapps.list"; }
+
+    // A program folder with an executable "trevo" and the two icons beside it.
+    ProgramLocation MakeProgram(const std::string& folderName) const {
+        const std::string folder = dir_.Path(folderName) + "/";
+        fs::create_directories(folder);
+        const ProgramLocation program{folder + "trevo", folder};
+        WriteAll(program.path, "#!/bin/sh\nexit 0\n");
+        fs::permissions(program.path, fs::perms::owner_all | fs::perms::group_read |
+                                          fs::perms::group_exec | fs::perms::others_read |
+                                          fs::perms::others_exec);
+        WriteAll(folder + "lofi.svg", kLofiIcon);
+        WriteAll(folder + "lofx.svg", kLofxIcon);
+        return program;
+    }
+
+    std::vector<std::string> OurFiles() const {
+        return {PackageFile(), DesktopFile(), IconFile("lofi"), IconFile("lofx")};
+    }
+
+    std::string QueryType(const std::string& fileName) const {
+        const std::string file = dir_.Write(fileName, "");
+        return RunCommand({"xdg-mime", "query", "filetype", file}).output;
+    }
+    std::string QueryDefault(const std::string& mimeType) const {
+        return RunCommand({"xdg-mime", "query", "default", mimeType}).output;
+    }
+
+    TempDir dir_;
+
+  private:
+    std::map<std::string, std::optional<std::string>> saved_;
+};
+
+const AssociationOutcome kDone{};
+const AssociationOutcome kCannotWrite{AssociationResult::CannotWrite, {}};
+
+TEST_F(FreedesktopAssociationTest, RunningProgramIsThisExecutable) {
+    const ProgramLocation program = RunningProgram();
+    EXPECT_EQ(fs::path(program.path).filename(), "trevo_core_tests");
+    EXPECT_EQ(program.folder, program.path.substr(0, program.path.rfind('/') + 1));
+}
+
+TEST_F(FreedesktopAssociationTest, RegisterMakesBothTypesOpenWithTrevo) {
+    const ProgramLocation program = MakeProgram("bin");
+    ASSERT_EQ(MakeSystemAssociations(program)->Register(), kDone);
+
+    EXPECT_EQ(QueryType("some.lofi"), "application/x-trevo-lofi");
+    EXPECT_EQ(QueryType("some.lofx"), "application/x-trevo-lofx");
+    EXPECT_EQ(QueryType("UPPER.LOFX"), "application/x-trevo-lofx");
+    EXPECT_EQ(QueryDefault("application/x-trevo-lofi"), "trevo.desktop");
+    EXPECT_EQ(QueryDefault("application/x-trevo-lofx"), "trevo.desktop");
+    // The defaults are the user's choice in mimeapps.list, not only a cache entry.
+    const std::string mimeApps = ReadAll(MimeAppsFile());
+    EXPECT_NE(mimeApps.find("\napplication/x-trevo-lofi=trevo.desktop\n"), std::string::npos);
+    EXPECT_NE(mimeApps.find("\napplication/x-trevo-lofx=trevo.desktop\n"), std::string::npos);
+
+    EXPECT_EQ(ReadAll(IconFile("lofi")), kLofiIcon);
+    EXPECT_EQ(ReadAll(IconFile("lofx")), kLofxIcon);
+    const std::string entry = ReadAll(DesktopFile());
+    EXPECT_EQ(DesktopEntryValue(entry, "MimeType"),
+              "application/x-trevo-lofi;application/x-trevo-lofx;");
+    EXPECT_EQ(DesktopEntryValue(entry, "Type"), "Application");
+    // The update tools ran: the mime database and the desktop cache know the types.
+    EXPECT_TRUE(fs::exists(DataHome() + "/mime/mime.cache"));
+    EXPECT_NE(
+        ReadAll(DataHome() + "/applications/mimeinfo.cache").find("application/x-trevo-lofx="),
+        std::string::npos);
+
+    // Registering again over a registration is harmless and leaves no temporary files.
+    ASSERT_EQ(MakeSystemAssociations(program)->Register(), kDone);
+    EXPECT_EQ(QueryDefault("application/x-trevo-lofi"), "trevo.desktop");
+    for (const auto& entry : fs::directory_iterator(DataHome() + "/applications"))
+        EXPECT_EQ(entry.path().filename().string().find(".XXXXXX"), std::string::npos);
+}
+
+// Program folders whose names need the Exec line's quoting and escapes.
+class ExecLineTest : public FreedesktopAssociationTest,
+                     public ::testing::WithParamInterface<std::string> {};
+
+TEST_P(ExecLineTest, GivesTheProgramPathBack) {
+    const ProgramLocation program = MakeProgram(GetParam());
+    ASSERT_EQ(MakeSystemAssociations(program)->Register(), kDone);
+    const std::string entry = ReadAll(DesktopFile());
+    const auto exec = DesktopEntryValue(entry, "Exec");
+    ASSERT_TRUE(exec);
+    EXPECT_EQ(ParseExec(*exec), (std::vector<std::string>{program.path, "loadlofi", "%f"}))
+        << "Exec=" << *exec;
+
+    if (!ProgramExists("desktop-file-validate"))
+        GTEST_SKIP() << "desktop-file-validate is not installed; the file was not validated";
+    const CommandResult check = RunCommand({"desktop-file-validate", DesktopFile()});
+    EXPECT_EQ(check.status, 0) << check.output;
+    EXPECT_EQ(check.output, "");
+}
+
+INSTANTIATE_TEST_SUITE_P(Folders, ExecLineTest,
+                         ::testing::Values("plain", "my programs", "say \"hi\" there",
+                                           "it's (a) ~test; & | < > * ? #", R"(back\slash)",
+                                           "$HOME and `id` at 100%", "tab\tin name",
+                                           "\xCE\xA4\xCF\x81\xCE\xAD\xCE\xB2\xCE\xBF \"1\""));
+
+TEST_F(FreedesktopAssociationTest, UnregisterRemovesOurFilesAndLeavesOthersAlone) {
+    // What the user had before: other defaults and associations, another program's entry.
+    const std::string mimeApps = "[Added Associations]\n"
+                                 "text/plain=gedit.desktop;\n"
+                                 "\n"
+                                 "[Default Applications]\n"
+                                 "text/plain=other.desktop\n"
+                                 "image/png=other.desktop;\n";
+    fs::create_directories(ConfigHome());
+    WriteAll(MimeAppsFile(), mimeApps);
+    const std::string otherEntry = "[Desktop Entry]\nType=Application\nName=Other\n"
+                                   "Exec=other %f\nMimeType=text/plain;\n";
+    fs::create_directories(DataHome() + "/applications");
+    WriteAll(DataHome() + "/applications/other.desktop", otherEntry);
+
+    const auto backend = MakeSystemAssociations(MakeProgram("bin"));
+    ASSERT_EQ(backend->Register(), kDone);
+    ASSERT_EQ(QueryDefault("application/x-trevo-lofx"), "trevo.desktop");
+    EXPECT_EQ(backend->Unregister(), kDone);
+
+    for (const std::string& file : OurFiles())
+        EXPECT_FALSE(fs::exists(file)) << file;
+    EXPECT_EQ(ReadAll(MimeAppsFile()), mimeApps);
+    EXPECT_EQ(ReadAll(DataHome() + "/applications/other.desktop"), otherEntry);
+    EXPECT_NE(QueryType("some.lofi"), "application/x-trevo-lofi");
+    EXPECT_EQ(QueryDefault("application/x-trevo-lofi"), "");
+    EXPECT_EQ(ReadAll(DataHome() + "/applications/mimeinfo.cache").find("trevo"),
+              std::string::npos);
+}
+
+TEST_F(FreedesktopAssociationTest, UnregisterRemovesTheMimeAppsListThatRegisteringMade) {
+    const auto backend = MakeSystemAssociations(MakeProgram("bin"));
+    ASSERT_EQ(backend->Register(), kDone);
+    ASSERT_TRUE(fs::exists(MimeAppsFile()));
+    EXPECT_EQ(backend->Unregister(), kDone);
+    EXPECT_FALSE(fs::exists(MimeAppsFile()));
+}
+
+TEST_F(FreedesktopAssociationTest, UnregisterWithNothingRegisteredSucceedsAndWritesNothing) {
+    EXPECT_EQ(MakeSystemAssociations(MakeProgram("bin"))->Unregister(), kDone);
+    EXPECT_FALSE(fs::exists(DataHome()));
+    EXPECT_FALSE(fs::exists(ConfigHome()));
+}
+
+TEST_F(FreedesktopAssociationTest, MissingIconStopsBeforeAnythingIsWritten) {
+    const ProgramLocation program = MakeProgram("bin");
+    fs::remove(program.folder + "lofx.svg");
+    const AssociationOutcome outcome = MakeSystemAssociations(program)->Register();
+    EXPECT_EQ(outcome.result, AssociationResult::Failed);
+    EXPECT_EQ(outcome.errorText, program.folder + "lofx.svg: No such file or directory");
+    EXPECT_FALSE(fs::exists(DataHome()));
+}
+
+// A read-only data or config folder: registering cannot write there.
+class ReadOnlyFolderTest : public FreedesktopAssociationTest,
+                           public ::testing::WithParamInterface<std::string> {};
+
+TEST_P(ReadOnlyFolderTest, RegisterCannotWrite) {
+    const ProgramLocation program = MakeProgram("bin");
+    TmpfsMount mount(dir_.Path(GetParam()), {}, true);
+    SKIP_UNLESS_MOUNTED(mount);
+    EXPECT_EQ(MakeSystemAssociations(program)->Register(), kCannotWrite);
+}
+
+INSTANTIATE_TEST_SUITE_P(Folders, ReadOnlyFolderTest, ::testing::Values("data", "config"));
+
+TEST_F(FreedesktopAssociationTest, UnregisterFromAReadOnlyFolderCannotWrite) {
+    const auto backend = MakeSystemAssociations(MakeProgram("bin"));
+    TmpfsMount mount(DataHome());
+    SKIP_UNLESS_MOUNTED(mount);
+    ASSERT_EQ(backend->Register(), kDone);
+    ASSERT_TRUE(mount.MakeReadOnly());
+    EXPECT_EQ(backend->Unregister(), kCannotWrite);
+    for (const std::string& file : OurFiles())
+        EXPECT_TRUE(fs::exists(file)) << file;
+}
+
+TEST_F(FreedesktopAssociationTest, UnregisterWithNothingInAReadOnlyFolderSucceeds) {
+    TmpfsMount mount(DataHome(), {}, true);
+    SKIP_UNLESS_MOUNTED(mount);
+    EXPECT_EQ(MakeSystemAssociations(MakeProgram("bin"))->Unregister(), kDone);
+}
+
+TEST_F(FreedesktopAssociationTest, FullFolderFailsWithTheErrorAndLeavesNoPartialFile) {
+    // One page: the package file takes it, so the desktop entry can be created but not
+    // filled.
+    const auto backend = MakeSystemAssociations(MakeProgram("bin"));
+    TmpfsMount mount(DataHome(), "size=4k");
+    SKIP_UNLESS_MOUNTED(mount);
+    const AssociationOutcome outcome = backend->Register();
+    EXPECT_EQ(outcome.result, AssociationResult::Failed);
+    EXPECT_EQ(outcome.errorText, DesktopFile() + ": No space left on device");
+    EXPECT_TRUE(fs::exists(PackageFile()));
+    EXPECT_TRUE(fs::is_empty(DataHome() + "/applications"));
+}
+
+struct HomeCase {
+    const char* label;
+    std::optional<std::string> dataHome; // nullopt: unset
+    std::optional<std::string> configHome;
+};
+
+void PrintTo(const HomeCase& c, std::ostream* os) {
+    *os << c.label;
+}
+
+// Without usable XDG variables the files go below HOME, as the XDG Base Directory rules say.
+class DefaultFoldersTest : public FreedesktopAssociationTest,
+                           public ::testing::WithParamInterface<HomeCase> {};
+
+TEST_P(DefaultFoldersTest, AreBelowHome) {
+    const HomeCase& c = GetParam();
+    for (const auto& [name, value] :
+         {std::pair{"XDG_DATA_HOME", c.dataHome}, std::pair{"XDG_CONFIG_HOME", c.configHome}})
+        if (value)
+            ::setenv(name, value->c_str(), 1);
+        else
+            ::unsetenv(name);
+    const std::string home = dir_.Path("home");
+    ::setenv("HOME", home.c_str(), 1);
+
+    ASSERT_EQ(MakeSystemAssociations(MakeProgram("bin"))->Register(), kDone);
+    EXPECT_TRUE(fs::exists(home + "/.local/share/applications/trevo.desktop"));
+    EXPECT_TRUE(fs::exists(home + "/.local/share/mime/packages/trevo-lofix.xml"));
+    EXPECT_NE(
+        ReadAll(home + "/.config/mimeapps.list").find("application/x-trevo-lofi=trevo.desktop"),
+        std::string::npos);
+}
+
+INSTANTIATE_TEST_SUITE_P(Variables, DefaultFoldersTest,
+                         ::testing::Values(HomeCase{"unset", std::nullopt, std::nullopt},
+                                           HomeCase{"empty", "", ""},
+                                           HomeCase{"relative", "data", "config"}));
+
+} // namespace
+} // namespace trevo::test

@@ -1,0 +1,77 @@
+// Names made safe for Windows: refused characters, names Windows would shorten, reserved
+// device names with and without extensions, and names that only look like them.
+#include "extract/windows_file_names.h"
+
+#include <gtest/gtest.h>
+
+#include <ostream>
+#include <string>
+
+namespace trevo::test {
+namespace {
+
+struct NameCase {
+    std::string name;
+    std::string safe;
+};
+
+void PrintTo(const NameCase& c, std::ostream* os) {
+    *os << '"' << c.name << "\" -> \"" << c.safe << '"';
+}
+
+class WindowsNameTest : public ::testing::TestWithParam<NameCase> {};
+
+TEST_P(WindowsNameTest, GivesTheSafeName) {
+    EXPECT_EQ(WindowsSafeFileName(GetParam().name), GetParam().safe);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Unchanged, WindowsNameTest,
+    ::testing::Values(NameCase{"report.pdf", "report.pdf"}, NameCase{".hidden", ".hidden"},
+                      NameCase{"a b.c d", "a b.c d"}, NameCase{" lead", " lead"},
+                      NameCase{"a..b", "a..b"},
+                      NameCase{"\xCE\xB1\xCE\xB2.txt", "\xCE\xB1\xCE\xB2.txt"},
+                      NameCase{"[1]x=y;z,#%&'()+@^`{}~!$", "[1]x=y;z,#%&'()+@^`{}~!$"}));
+
+INSTANTIATE_TEST_SUITE_P(RefusedCharacters, WindowsNameTest,
+                         ::testing::Values(NameCase{"a<b>c", "a_b_c"}, NameCase{"c:d", "c_d"},
+                                           NameCase{"say \"hi\"", "say _hi_"},
+                                           NameCase{"a|b?c*", "a_b_c_"},
+                                           NameCase{"tab\there", "tab_here"},
+                                           NameCase{std::string("x\x01y\x1Fz\x7F", 6), "x_y_z\x7F"},
+                                           NameCase{std::string("nul\0byte", 8), "nul_byte"},
+                                           NameCase{"?", "_"},
+                                           // Once the colon is gone no device is named any more.
+                                           NameCase{"aux:stream", "aux_stream"}));
+
+// Windows drops dots and spaces at the end of a name; they are kept visible instead.
+INSTANTIATE_TEST_SUITE_P(TrailingDotsAndSpaces, WindowsNameTest,
+                         ::testing::Values(NameCase{"name.", "name_"},
+                                           NameCase{"name. .", "name___"},
+                                           NameCase{"name ", "name_"}, NameCase{".", "_"},
+                                           NameCase{"..", "__"}, NameCase{"   ", "___"},
+                                           NameCase{"con.", "con_"}, NameCase{"", "_"}));
+
+INSTANTIATE_TEST_SUITE_P(
+    ReservedDeviceNames, WindowsNameTest,
+    ::testing::Values(NameCase{"CON", "_CON"}, NameCase{"con", "_con"}, NameCase{"Prn", "_Prn"},
+                      NameCase{"aux.h", "_aux.h"}, NameCase{"NUL.txt", "_NUL.txt"},
+                      NameCase{"con.txt", "_con.txt"}, NameCase{"Com1.tar.gz", "_Com1.tar.gz"},
+                      NameCase{"COM9", "_COM9"}, NameCase{"com0", "_com0"},
+                      NameCase{"LPT1", "_LPT1"}, NameCase{"lpt9.doc", "_lpt9.doc"},
+                      NameCase{"nul .txt", "_nul .txt"}, NameCase{"CONIN$", "_CONIN$"},
+                      NameCase{"conout$.log", "_conout$.log"},
+                      NameCase{"COM\xC2\xB9", "_COM\xC2\xB9"},
+                      NameCase{"lpt\xC2\xB3.txt", "_lpt\xC2\xB3.txt"}, NameCase{"con ", "con_"}));
+
+INSTANTIATE_TEST_SUITE_P(LookAlikes, WindowsNameTest,
+                         ::testing::Values(NameCase{"CONSOLE", "CONSOLE"}, NameCase{"icon", "icon"},
+                                           NameCase{"COM10", "COM10"}, NameCase{"LPT", "LPT"},
+                                           NameCase{"COM", "COM"}, NameCase{"nul_", "nul_"},
+                                           NameCase{"xcon.txt", "xcon.txt"},
+                                           NameCase{"COM\xC2\xB4", "COM\xC2\xB4"},
+                                           NameCase{"_con", "_con"}, NameCase{" con", " con"},
+                                           NameCase{"my.con", "my.con"}));
+
+} // namespace
+} // namespace trevo::test
