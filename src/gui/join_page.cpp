@@ -87,10 +87,7 @@ JoinPage::JoinPage(ProgressPanel& panel, JobOptionsSource options, QWidget* pare
     BitBtnAdd = Named(new QPushButton(this), "BitBtnAdd");
     BitBtnRemoveSelected = Named(new QPushButton(this), "BitBtnRemoveSelected");
     BitBtnRemoveAll = Named(new QPushButton(this), "BitBtnRemoveAll");
-    BitBtnJoin = Named(new QPushButton(this), "BitBtnJoin");
-    QFont bold = BitBtnJoin->font();
-    bold.setBold(true);
-    BitBtnJoin->setFont(bold);
+    BitBtnJoin = MakeJobButton(this, "BitBtnJoin");
 
     OpenDialogFiles = Named(new QFileDialog(this), "OpenDialogFiles");
     OpenDialogFiles->setFileMode(QFileDialog::ExistingFiles);

@@ -2,6 +2,8 @@
 
 #include "message_box.h"
 
+#include <QPushButton>
+
 namespace trevo {
 
 void Page::DropFiles(const std::vector<std::string>&) {
@@ -10,6 +12,14 @@ void Page::DropFiles(const std::vector<std::string>&) {
 
 void Page::Message(const std::string& text) {
     MessageBox::Show(window(), QString::fromStdString(text));
+}
+
+QPushButton* MakeJobButton(QWidget* parent, const char* name) {
+    auto* button = Named(new QPushButton(parent), name);
+    QFont bold = button->font();
+    bold.setBold(true);
+    button->setFont(bold);
+    return button;
 }
 
 QString QTr(Rs id) {

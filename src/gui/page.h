@@ -9,6 +9,8 @@
 #include <QString>
 #include <QWidget>
 
+class QPushButton;
+
 #include <functional>
 #include <string>
 #include <vector>
@@ -49,6 +51,9 @@ template <typename T> T* Named(T* widget, const char* name) {
     widget->setObjectName(QString::fromLatin1(name));
     return widget;
 }
+
+// A job's button (Join, Split): bold, so that it stands out from the page's other buttons.
+QPushButton* MakeJobButton(QWidget* parent, const char* name);
 
 // The current value of a resource string as a widget text.
 QString QTr(Rs id);

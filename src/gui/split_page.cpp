@@ -34,10 +34,7 @@ SplitPage::SplitPage(ProgressPanel& panel, JobOptionsSource options, QWidget* pa
     EditOutputPath->setReadOnly(true);
     EditOutputPath->setAcceptDrops(false);
     BitBtnOutputPath = Named(new QPushButton(this), "BitBtnOutputPath");
-    BitBtnSplit = Named(new QPushButton(this), "BitBtnSplit");
-    QFont bold = BitBtnSplit->font();
-    bold.setBold(true);
-    BitBtnSplit->setFont(bold);
+    BitBtnSplit = MakeJobButton(this, "BitBtnSplit");
     SelectDirectoryDialogSaveExtractedFiles =
         Named(new QFileDialog(this), "SelectDirectoryDialogSaveExtractedFiles");
     SelectDirectoryDialogSaveExtractedFiles->setFileMode(QFileDialog::Directory);

@@ -3,6 +3,7 @@
 
 #include "app/settings_store.h"
 
+#include "file_faults.h"
 #include "platform/file_io.h"
 #include "platform/platform_text.h"
 #include "temp_dir.h"
@@ -23,6 +24,7 @@ namespace trevo {
 namespace {
 
 namespace fs = std::filesystem;
+using test::FileFaults;
 using test::ReadAll;
 using test::TempDir;
 using test::TmpfsMount;
@@ -706,6 +708,51 @@ TEST_F(SettingsFileTest, SaveToAReadOnlyFileSystemRaisesAndChangesNothing) {
     Settings s;
     EXPECT_THROW(WriteSettings(path, s), FileError);
     EXPECT_EQ(ReadAll(path), kFullFile);
+}
+
+// The same failures on any system, through the file layer's fault hook.
+TEST_F(SettingsFileTest, DiskFailuresWithoutMountsLeaveTheOldFileWhole) {
+    struct Case {
+        const char* label;
+        FileOperation operation;
+        const char* suffix;
+        int code;
+    };
+    const Case cases[] = {
+        {"read-only folder", FileOperation::Open, "Settings.ini.tmp", EROFS},
+        {"full disk", FileOperation::Write, "Settings.ini.tmp", ENOSPC},
+        {"delayed write error", FileOperation::Close, "Settings.ini.tmp", EIO},
+        {"cannot be renamed", FileOperation::Rename, "Settings.ini", EACCES},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        WriteAll(path, kFullFile);
+        FileFaults faults;
+        faults.Fail(c.operation, c.suffix, c.code);
+        Settings s;
+        s.Language = 1;
+        EXPECT_THROW(WriteSettings(path, s), FileError);
+        EXPECT_EQ(ReadAll(path), kFullFile);
+        EXPECT_EQ(Listing(dir.Folder()), std::vector<std::string>{kName}) << "no temporary left";
+    }
+}
+
+TEST(SettingsWriteTest, FolderThatRefusesTheTestFileFailsWithoutMounts) {
+    TempDir program, user;
+    WriteAll(program.Path(kName), kFullFile);
+    WriteAll(user.Path(kName), "[Settings]\nLanguage=1\n");
+    for (const auto operation : {FileOperation::Open, FileOperation::Write, FileOperation::Close}) {
+        FileFaults faults;
+        faults.Fail(operation, program.Folder() + "chk.tmp", EROFS);
+        EXPECT_FALSE(CanWriteToDirectory(program.Folder()));
+        EXPECT_TRUE(CanWriteToDirectory(user.Folder()));
+        // A file beside the program in a folder that cannot be written ends the search.
+        EXPECT_EQ(FindSettingsFolder(kName, program.Folder(), user.Folder()), std::nullopt);
+        EXPECT_EQ(Listing(program.Folder()), std::vector<std::string>{kName});
+    }
+    FileFaults faults;
+    faults.Fail(FileOperation::Open, user.Folder() + "chk.tmp", EROFS);
+    EXPECT_EQ(FindSettingsFolder(kName, "", user.Folder()), std::nullopt);
 }
 
 } // namespace
