@@ -37,15 +37,28 @@ void JobPresenter::Click(const Run& run) {
         return;
     }
     ShowIdleButton();
-    if (!failure.isEmpty()) {
+    // What the user must know after the job: its failure, the files that failed their
+    // check, or a note. A job from the command line prints it instead of waiting on a box.
+    QStringList toTell;
+    if (!failure.isEmpty())
+        toTell << failure;
+    if (!result.FailedCheck.empty())
+        toTell << QString::fromStdString(result.FailedCheck);
+    for (const std::string& note : result.Notes)
+        toTell << QString::fromStdString(note);
+    for (const QString& text : toTell) {
         if (fromCommandLine)
-            MessageBox::Print(failure);
+            MessageBox::Print(text);
         else
-            MessageBox::Show(owner_, failure);
+            MessageBox::Show(owner_, text);
     }
     if (fromCommandLine) {
-        const bool done = failure.isEmpty() && result.Outcome == JobOutcome::Finished;
-        emit commandLineJobEnded(done ? 0 : 1);
+        int status = 0;
+        if (!failure.isEmpty() || result.Outcome == JobOutcome::Aborted)
+            status = 1;
+        else if (!result.FailedCheck.empty())
+            status = 4;
+        emit commandLineJobEnded(status);
     }
     emit jobEnded();
 }

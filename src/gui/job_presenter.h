@@ -40,7 +40,7 @@ class JobPresenter final : public QObject, public SlotControl {
     // A job ran and ended (finished, aborted or failed): the window closes when it should.
     void jobEnded();
     // A job started from the command line ended with this exit status (0 done, 1 aborted
-    // or failed, 2 refused).
+    // or failed, 2 refused, 4 done but files failed their check).
     void commandLineJobEnded(int exitStatus);
 
   protected:

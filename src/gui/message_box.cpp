@@ -1,9 +1,12 @@
 #include "message_box.h"
 
+#include "platform/platform_text.h"
+
 #include <QApplication>
 #include <QMessageBox>
 
 #include <cstdio>
+#include <string>
 
 namespace trevo {
 namespace {
@@ -14,7 +17,9 @@ MessageBox::Recorder& CurrentRecorder() {
 } // namespace
 
 void MessageBox::Print(const QString& text) {
-    std::fprintf(stderr, "Trevo: %s\n", text.toLocal8Bit().constData());
+    // A name that holds an escape sequence must not reach the terminal as a command.
+    const std::string shown = EscapeControls(text.toLocal8Bit().toStdString());
+    std::fprintf(stderr, "Trevo: %s\n", shown.c_str());
     std::fflush(stderr);
 }
 

@@ -49,8 +49,12 @@ SplitFilePanel::SplitFilePanel(ProgressPanel& panel, QWidget* parent)
             QString::fromLatin1(unit.Text.data(), static_cast<qsizetype>(unit.Text.size())));
     ComboBoxSizeType->setCurrentIndex(kDefaultSizeUnitIndex);
     LabelInfoParts = Named(new QLabel(g), "LabelInfoParts");
-    for (QSpinBox* spin : {SpinEditParts, SpinEditSize})
+    for (QSpinBox* spin : {SpinEditParts, SpinEditSize}) {
         spin->setAcceptDrops(false);
+        // A value typed outside the bounds becomes the nearest bound, visibly, when the
+        // field is left: what the field shows is what the split uses.
+        spin->setCorrectionMode(QAbstractSpinBox::CorrectToNearestValue);
+    }
     // The previews wrap rather than being cut off in a narrow window.
     for (QLabel* label : {LabelInfoMB, LabelInfoParts})
         label->setWordWrap(true);
@@ -138,6 +142,11 @@ void SplitFilePanel::SelectIntoParts() {
 
 void SplitFilePanel::SetPartsCount(std::int32_t parts) {
     SpinEditParts->setValue(parts);
+}
+
+void SplitFilePanel::TakeTypedValues() {
+    SpinEditParts->interpretText();
+    SpinEditSize->interpretText();
 }
 
 void SplitFilePanel::FillRequest(SplitRequest& request) const {

@@ -42,6 +42,9 @@ class SplitFilePanel final : public QWidget {
     // within the spin edit's bounds (a change of the value runs the analysis).
     void SelectIntoParts();
     void SetPartsCount(std::int32_t parts);
+    // Takes what is typed into the spin edits as their values (corrected to the nearest
+    // bound), as leaving the fields would; the analysis then runs on them.
+    void TakeTypedValues();
     // The mode and sizes the controls hold, for a request.
     void FillRequest(SplitRequest& request) const;
 

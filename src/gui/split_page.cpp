@@ -130,6 +130,9 @@ void SplitPage::BitBtnOutputPathClick() {
 }
 
 void SplitPage::BitBtnSplitClick() {
+    // A value still being typed counts as typed, and shows as it will be used.
+    if (!presenter_->IsRunning())
+        file_->TakeTypedValues();
     presenter_->Click([this](JobProgress& progress) {
         const JobOptions options = options_();
         if (PageControlMode->currentIndex() == FileMode) {

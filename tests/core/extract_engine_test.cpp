@@ -3,6 +3,7 @@
 #include "extract/extract_engine.h"
 
 #include "file_faults.h"
+#include "formats/lof_format.h"
 #include "job_checks.h"
 #include "lof_fixtures.h"
 #include "log_lines.h"
@@ -165,7 +166,8 @@ TEST_P(ExtractKindTest, ReportsEachEntryAndItsHash) {
                            "Extracted file hash : " + empty,
                            "WRONG HASH for : low",
                            "LOFi hash : 900150983cd24fb0d6963f7d28e17f72",
-                           "Extracted file hash : " + abc}));
+                           "Extracted file hash : " + abc,
+                           "1 of 5 files failed the check: [5]low."}));
 }
 
 TEST_P(ExtractKindTest, WritesTheLogInOrder) {
@@ -226,7 +228,7 @@ TEST_P(ExtractKindTest, EmptySetWritesNothing) {
     EXPECT_EQ(jc.status, "Split done");
 }
 
-TEST_P(ExtractKindTest, AbortDuringSecondEntryKeepsThePartialTarget) {
+TEST_P(ExtractKindTest, AbortDuringSecondEntryKeepsTheWholeTargetsOnly) {
     const LofSet set =
         BuildLofSet({Hashed("one", PatternBytes(100, 1)), Hashed("two", PatternBytes(3 * kMiB, 2)),
                      Hashed("three", PatternBytes(10, 3))});
@@ -239,13 +241,10 @@ TEST_P(ExtractKindTest, AbortDuringSecondEntryKeepsThePartialTarget) {
 
     Run(path, true, true);
 
-    EXPECT_EQ(FilesIn(out.Folder()), (Lines{"Extraction.log", "[1]one", "[2]two"}));
+    // The target cut short by the abort is removed rather than left to pass for the file.
+    EXPECT_EQ(FilesIn(out.Folder()), (Lines{"Extraction.log", "[1]one"}));
     EXPECT_EQ(Target("[1]one"), PatternBytes(100, 1));
-    const std::string partial = Target("[2]two");
-    EXPECT_GT(partial.size(), 0u);
-    EXPECT_LT(partial.size(), std::size_t(3 * kMiB));
-    EXPECT_EQ(partial, PatternBytes(3 * kMiB, 2).substr(0, partial.size()));
-    EXPECT_EQ(info, (Lines{"one [1 of 3] extracted.", "two [2 of 3] extracted."}));
+    EXPECT_EQ(info, (Lines{"one [1 of 3] extracted."}));
     EXPECT_EQ(jc.status, "Split aborted");
     EXPECT_EQ(LogMessages(LogPath()).back(), "Split aborted");
     ExpectIdle();
@@ -305,6 +304,134 @@ TEST_P(ExtractKindTest, ShortDataIsReportedPerTarget) {
     EXPECT_EQ(*(at + 1), shortB);
     EXPECT_NE(std::find(log.begin(), log.end(), shortC), log.end());
     EXPECT_EQ(jc.status, "Split done");
+    // The status still says done; the summary says what failed, last in report and log.
+    const std::string summary = "2 of 4 files failed the check: [2]b, [3]c.";
+    EXPECT_EQ(info.back(), summary);
+    EXPECT_EQ(log[log.size() - 2], summary);
+    EXPECT_EQ(log.back(), "Split done");
+}
+
+TEST_P(ExtractKindTest, FailedChecksAreSummedUpAndReturned) {
+    const LofSet set =
+        BuildLofSet({Hashed("a", "aaa"), FixtureEntry("b", "bbb", Md5Of("xxx")), Hashed("c", "ccc"),
+                     FixtureEntry("d", "ddd", Md5Of("yyy")), Hashed("e", "eee")});
+    for (const bool check : {true, false}) {
+        SCOPED_TRACE(check ? "check on" : "check off");
+        const JobResult result = Run(Write(set), true, check);
+        EXPECT_EQ(result.Outcome, JobOutcome::Finished);
+        // Without the check, wrong bytes cannot be told; nothing is claimed about them.
+        EXPECT_EQ(result.FailedCheck, check ? "2 of 5 files failed the check: [2]b, [4]d." : "");
+        EXPECT_EQ(jc.status, "Split done");
+    }
+}
+
+// A damaged index ends the list early: what came before is extracted, and the damage is
+// said and counted as a failed check.
+TEST_P(ExtractKindTest, DamagedIndexIsSaidAndCounted) {
+    LofSet set = BuildLofSet({Hashed("a", "abc"), Hashed("b", "defg")});
+    // The second record's name length: 2^40, or below zero.
+    for (const std::int64_t bad : {std::int64_t{1} << 40, std::int64_t{-5}}) {
+        SCOPED_TRACE(bad);
+        LofSet damaged = set;
+        const std::size_t second = kEntryHeaderSize + 2; // after "a" and its zero
+        for (int i = 0; i < 8; ++i)
+            damaged.index[second + 44 + i] = static_cast<char>((bad >> (8 * i)) & 0xFF);
+        const JobResult result = Run(Write(damaged), true, true);
+        EXPECT_EQ(Target("[1]a"), "abc");
+        const std::string line =
+            "The index is damaged after entry 1; the entries after it were not read.";
+        EXPECT_EQ(info.front(), line);
+        EXPECT_NE(std::find(info.begin(), info.end(), "Correct hash for : a"), info.end());
+        EXPECT_EQ(result.FailedCheck, "1 of 2 files failed the check: the damaged index.");
+        const Lines log = LogMessages(LogPath());
+        EXPECT_NE(std::find(log.begin(), log.end(), line), log.end());
+    }
+}
+
+// Control characters in a stored name never reach a file name, a log line or a report line
+// as they are: a line feed cannot forge log lines, an escape cannot reach a terminal.
+TEST_P(ExtractKindTest, ControlCharactersInNamesAreReplacedAndEscaped) {
+    const std::string name = "a\nb\x1b[31m\x7f.txt";
+    const std::string path = Write(BuildLofSet({Hashed(name, "abc")}));
+    Run(path, true, true);
+    EXPECT_EQ(FilesIn(out.Folder()), (Lines{"Extraction.log", "[1]a_b_[31m_.txt"}));
+    const std::string shown = "a\\nb\\x1b[31m\\x7f.txt";
+    EXPECT_EQ(info.front(), shown + " [1 of 1] extracted.");
+    EXPECT_NE(std::find(info.begin(), info.end(), "Correct hash for : " + shown), info.end());
+    const std::string log = ReadAll(LogPath());
+    EXPECT_EQ(log.find('\x1b'), std::string::npos);
+    EXPECT_EQ(std::count(log.begin(), log.end(), '\n'), std::count(log.begin(), log.end(), '\r'))
+        << "every line feed ends a line of its own";
+    EXPECT_NE(log.find("File : " + shown + " extracted."), std::string::npos);
+}
+
+// A stored name that fits the file system alone no longer fits with "[k]" in front: the
+// target keeps its number and extension and is shortened, and the entries after it follow.
+TEST_P(ExtractKindTest, NameTooLongForTheFileSystemIsShortened) {
+    const std::string longName = std::string(246, 'n') + ".tar.gz"; // 253 bytes
+    const std::string greek = std::string(120, 'g') + "\xCE\xB1\xCE\xB2\xCE\xB3" +
+                              std::string(120, 'h') +
+                              ".txt"; // 250 bytes, a 2-byte letter at the cut
+    const std::string path = Write(
+        BuildLofSet({Hashed(longName, "one"), Hashed(greek, "two"), Hashed("after", "three")}));
+    const JobResult result = Run(path, true, true);
+    const Lines names = FilesIn(out.Folder());
+    ASSERT_EQ(names.size(), 4u);
+    for (const std::string& n : names)
+        EXPECT_LE(n.size(), 255u) << n;
+    // The extension kept, the stem cut to fit: 255 bytes in all.
+    const std::string first = "[1]" + std::string(246, 'n') + ".ta.gz";
+    EXPECT_EQ(Target(first), "one");
+    EXPECT_EQ(Target("[3]after"), "three");
+    EXPECT_EQ(result.FailedCheck, "");
+    EXPECT_NE(std::find(info.begin(), info.end(),
+                        "The name [1]" + longName +
+                            " is too long for the file system; the file was written as " + first +
+                            "."),
+              info.end());
+    // The second name is cut on a character boundary.
+    for (const std::string& n : names)
+        if (n.rfind("[2]", 0) == 0) {
+            EXPECT_EQ(Target(n), "two");
+            EXPECT_EQ(n.substr(n.size() - 4), ".txt");
+        }
+}
+
+// An entry whose target the file system refuses by name is said and counted; the entries
+// after it are extracted all the same.
+TEST_P(ExtractKindTest, EntryThatCannotBeWrittenDoesNotStopTheOthers) {
+    std::filesystem::create_directory(ToPath(out.Path("[2]b")));
+    std::filesystem::create_directory(ToPath(out.Path("[2]b/inside")));
+    const std::string path = Write(
+        BuildLofSet({Hashed("a", "aaa"), Hashed("b", PatternBytes(5000)), Hashed("c", "ccc")}));
+    const JobResult result = Run(path, true, true);
+    EXPECT_EQ(Target("[1]a"), "aaa");
+    EXPECT_EQ(Target("[3]c"), "ccc");
+    EXPECT_TRUE(IsDirectory(out.Path("[2]b")));
+    EXPECT_EQ(TemporariesIn(out.Folder()), Lines{});
+    ASSERT_EQ(std::count_if(info.begin(), info.end(),
+                            [](const std::string& l) {
+                                return l.rfind("[2]b could not be written: ", 0) == 0;
+                            }),
+              1);
+    EXPECT_EQ(result.FailedCheck, "1 of 3 files failed the check: [2]b.");
+    EXPECT_NE(std::find(info.begin(), info.end(), "Correct hash for : c"), info.end());
+}
+
+// Files that were there before the job are never damaged by an abort: a target being
+// written is a temporary until it is whole.
+TEST_P(ExtractKindTest, AbortKeepsAnEarlierFileOfTheTargetsName) {
+    const std::string earlier = PatternBytes(7000, 9);
+    WriteAll(out.Path("[2]two"), earlier);
+    const std::string path = Write(BuildLofSet(
+        {Hashed("one", "1"), Hashed("two", PatternBytes(3 * kMiB, 2)), Hashed("3", "3")}));
+    jc.onPump = [](RecordingJobControl& c) {
+        if (c.status == "Extracting file [2 of 3]" && !c.IsAbortRequested(JobSlot::Split))
+            c.RequestAbort(JobSlot::Split);
+    };
+    EXPECT_EQ(Run(path, false, true).Outcome, JobOutcome::Aborted);
+    EXPECT_TRUE(Target("[2]two") == earlier);
+    EXPECT_EQ(FilesIn(out.Folder()), (Lines{"[1]one", "[2]two"}));
 }
 
 INSTANTIATE_TEST_SUITE_P(Kinds, ExtractKindTest, ::testing::Bool(),
@@ -485,6 +612,7 @@ TEST_P(ExtractFaultTest, StopsCleanlyWithTheSystemsErrorLoggedLast) {
     ExpectIdle();
     EXPECT_EQ(OpenDescriptors(), fds);
     EXPECT_EQ(jc.status, c.status);
+    EXPECT_EQ(TemporariesIn(out.Folder()), Lines{});
     if (std::string(c.suffix) != "Extraction.log") {
         EXPECT_EQ(LogMessages(LogPath()).back(), errorText);
     }

@@ -24,6 +24,7 @@
 #include <ostream>
 #include <stdexcept>
 #include <system_error>
+#include <thread>
 #include <tuple>
 #include <vector>
 
@@ -218,10 +219,10 @@ TEST_P(JoinProgressTest, StatusesBarsAndLogLinesInOrder) {
 
     RecordingJobControl jc;
     // The current-file bar counts the file being hashed: at k while "Hashing k of 3" shows,
-    // until the join pass creates the LOF.
+    // until the join pass sets up the all-files bar.
     std::vector<std::string> hashingMismatches;
     jc.onPump = [&](RecordingJobControl& j) {
-        if (j.status.starts_with("Hashing ") && !FileExists(lof) &&
+        if (j.status.starts_with("Hashing ") && j.BarMax(Bar::AllFiles) != 3 &&
             j.status != "Hashing " + std::to_string(j.BarPosition(Bar::CurrentFile)) + " of 3")
             hashingMismatches.push_back(j.status);
     };
@@ -311,8 +312,9 @@ TEST(JoinEngineTest, JoiningAgainReplacesEarlierOutputsAndEmptiesTheLog) {
         const LofSet expected = ExpectedSet({{"a.txt", "abc"}, {"b.txt", "defg"}}, true);
         if (lofx) {
             EXPECT_EQ(ReadAll(dir.Path("a.txt.lofx")), LofxBytes(expected));
-            EXPECT_FALSE(FileExists(dir.Path("a.txt.lof")));
-            EXPECT_FALSE(FileExists(dir.Path("a.txt.lofi")));
+            // A LOF+LOFi pair of the same name is another set: it stays as it was.
+            EXPECT_TRUE(ReadAll(dir.Path("a.txt.lof")) == PatternBytes(100000, 7));
+            EXPECT_TRUE(ReadAll(dir.Path("a.txt.lofi")) == PatternBytes(100000, 7));
         } else {
             EXPECT_EQ(ReadAll(dir.Path("a.txt.lof")), expected.data);
             EXPECT_EQ(ReadAll(dir.Path("a.txt.lofi")), expected.index);
@@ -379,7 +381,7 @@ TEST(JoinAbortTest, AbortWhileHashingCreatesNoContainer) {
     }
 }
 
-TEST(JoinAbortTest, AbortWhileCopyingKeepsTheDataSoFarAndTheCurrentEntry) {
+TEST(JoinAbortTest, AbortWhileCopyingLeavesNoSetAndKeepsAnEarlierOne) {
     for (const bool lofx : {false, true}) {
         SCOPED_TRACE(lofx ? "LOFx" : "LOF+LOFi");
         TempDir dir;
@@ -389,26 +391,27 @@ TEST(JoinAbortTest, AbortWhileCopyingKeepsTheDataSoFarAndTheCurrentEntry) {
         const std::string f2 = dir.Write("f2.bin", second);
         const std::string f3 = dir.Write("f3.bin", "tail");
         const std::string lof = f1 + ".lof";
+        // A good set from an earlier join of the same first file, in both shapes.
+        const LofSet earlier = ExpectedSet({{"old.bin", PatternBytes(9000, 3)}}, true);
+        WriteAll(lof, earlier.data);
+        WriteAll(lof + "i", earlier.index);
+        WriteAll(f1 + ".lofx", LofxBytes(earlier));
 
         RecordingJobControl jc;
         jc.onPump = [&](RecordingJobControl& j) {
-            if (j.status == "Creating LOF" && FileSizeOf(lof) > 3 * kMiB &&
-                j.IsRunning(JobSlot::Join))
+            // While f2's bytes are copied: the second "Creating LOF".
+            const auto creating = std::count(j.statuses.begin(), j.statuses.end(), "Creating LOF");
+            if (creating == 2 && j.IsRunning(JobSlot::Join))
                 j.RequestAbort(JobSlot::Join);
         };
         RunJoin(Request({f1, f2, f3}, false, lofx, true), jc);
 
         ExpectAborted(jc);
-        // The LOF: all of f1 and the part of f2 copied before the abort was seen.
-        const std::string data = ReadAll(lof);
-        ASSERT_GT(data.size(), first.size());
-        ASSERT_LT(data.size(), first.size() + second.size());
-        EXPECT_TRUE(data == first + second.substr(0, data.size() - first.size()));
-        // The LOFi: the entries up to and including f2, which states f2's full size.
-        EXPECT_EQ(ReadAll(lof + "i"),
-                  ExpectedSet({{"f1.bin", first}, {"f2.bin", second}}, false).index);
-        // No LOFx step after an abort, so no LOFx whose trailer disagrees with its index.
-        EXPECT_FALSE(FileExists(f1 + ".lofx"));
+        // Nothing of the aborted join under any name; the earlier set byte for byte.
+        EXPECT_TRUE(ReadAll(lof) == earlier.data);
+        EXPECT_EQ(ReadAll(lof + "i"), earlier.index);
+        EXPECT_TRUE(ReadAll(f1 + ".lofx") == LofxBytes(earlier));
+        EXPECT_EQ(TemporariesIn(dir.Folder()), std::vector<std::string>{});
 
         const auto lines = LogMessages(lof + ".log");
         ASSERT_GE(lines.size(), 3u);
@@ -438,8 +441,12 @@ TEST(JoinAbortTest, AbortDuringTheLofxStepLetsItFinish) {
     RecordingJobControl jc;
     bool abortedInLofxStep = false;
     jc.onPump = [&](RecordingJobControl& j) {
-        // The LOF has been moved to the LOFx name: the index is being appended.
-        if (FileExists(lofx) && !FileExists(paths.front() + ".lof") && j.IsRunning(JobSlot::Join)) {
+        // The log says the LOFx step has begun: the index is being appended. (Looked for only
+        // once the last file's turn has come.)
+        if (j.BarPosition(Bar::AllFiles) < 4000 || !j.IsRunning(JobSlot::Join))
+            return;
+        const std::string log = ReadAll(paths.front() + ".lof.log");
+        if (log.find("Start creating LOFx") != std::string::npos) {
             j.RequestAbort(JobSlot::Join);
             abortedInLofxStep = true;
         }
@@ -450,11 +457,41 @@ TEST(JoinAbortTest, AbortDuringTheLofxStepLetsItFinish) {
     ExpectAborted(jc);
     // The whole index and a trailer that agrees with it.
     EXPECT_TRUE(ReadAll(lofx) == LofxBytes(expected));
+    EXPECT_FALSE(FileExists(paths.front() + ".lof"));
     EXPECT_FALSE(FileExists(paths.front() + ".lofi"));
+    EXPECT_EQ(TemporariesIn(dir.Folder()), std::vector<std::string>{});
     const auto lines = LogMessages(paths.front() + ".lof.log");
     ASSERT_GE(lines.size(), 3u);
     EXPECT_EQ(std::vector<std::string>(lines.end() - 3, lines.end()),
               (std::vector<std::string>{"Start creating LOFx", "LOFx created", "Join aborted"}));
+}
+
+// Two joins of the same files at once: each writes under names of its own, so the set that
+// ends up under the final name is always one whole set, never a mix of both.
+TEST(JoinConcurrencyTest, TwoJoinsAtOnceLeaveOneWholeSet) {
+    TempDir dir;
+    const std::string a = dir.Write("a.bin", PatternBytes(3 * kMiB, 1));
+    const std::string b = dir.Write("b.bin", PatternBytes(2 * kMiB + 17, 2));
+    const std::string c = dir.Write("c.bin", "tail");
+    const LofSet expected =
+        ExpectedSet({{"a.bin", ReadAll(a)}, {"b.bin", ReadAll(b)}, {"c.bin", "tail"}}, true);
+    for (int round = 0; round < 4; ++round) {
+        SCOPED_TRACE(round);
+        RecordingJobControl jc1, jc2;
+        JobResult r1, r2;
+        std::thread first([&] {
+            r1 = JoinFiles(Request({a, b, c}, true, true, false), jc1.JoinSlot());
+        });
+        std::thread second([&] {
+            r2 = JoinFiles(Request({a, b, c}, true, true, false), jc2.JoinSlot());
+        });
+        first.join();
+        second.join();
+        EXPECT_EQ(r1.Outcome, JobOutcome::Finished);
+        EXPECT_EQ(r2.Outcome, JobOutcome::Finished);
+        EXPECT_TRUE(ReadAll(a + ".lofx") == LofxBytes(expected));
+        EXPECT_EQ(TemporariesIn(dir.Folder()), std::vector<std::string>{});
+    }
 }
 
 // ---- Outputs that are inputs ----
@@ -516,7 +553,7 @@ TEST_P(JoinRefusalTest, OutputThatIsAnInputIsRefusedBeforeAnythingIsTouched) {
 const RefusalCase kRefusalCases[] = {
     {"LofThroughDotDot",        false, false, "a.txt.lof",     false, true},
     {"LofiThroughHardLink",     false, false, "a.txt.lofi",    true,  true},
-    {"LofiWhenMakingLofx",      true,  false, "a.txt.lofi",    false, true},
+    {"LofiNotWrittenForLofx",   true,  false, "a.txt.lofi",    false, false},
     {"LofxThroughHardLink",     true,  false, "a.txt.lofx",    true,  true},
     {"LogThroughDotDot",        false, true,  "a.txt.lof.log", false, true},
     {"LofxNotWritten",          false, true,  "a.txt.lofx",    true,  false},
@@ -526,6 +563,35 @@ const RefusalCase kRefusalCases[] = {
 
 INSTANTIATE_TEST_SUITE_P(JoinEngine, JoinRefusalTest, ::testing::ValuesIn(kRefusalCases),
                          [](const auto& info) { return std::string(info.param.label); });
+
+// An output named in the list before it exists would be created, then read as an input.
+TEST(JoinRefusalTest, OutputNotYetWrittenInTheListIsRefused) {
+    struct Case {
+        const char* listed; // as the list names it, relative to the test folder
+        bool lofx;
+        bool log;
+        const char* output;
+    };
+    const Case cases[] = {
+        {"a.txt.lofi", false, false, "a.txt.lofi"},
+        {"a.txt.lof", false, false, "a.txt.lof"},
+        {"sub/../a.txt.lofx", true, false, "a.txt.lofx"},
+        {"./a.txt.lof.log", false, true, "a.txt.lof.log"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.listed);
+        TempDir dir;
+        std::filesystem::create_directory(ToPath(dir.Path("sub")));
+        const std::string a = dir.Write("a.txt", "abc");
+        const JoinRequest request = Request({a, dir.Folder() + c.listed}, true, c.lofx, c.log);
+        RecordingJobControl jc;
+        EXPECT_EQ(JoinFiles(request, jc.JoinSlot()).Outcome, JobOutcome::Refused);
+        EXPECT_EQ(jc.refusals, std::vector<std::string>{"The output file " + dir.Path(c.output) +
+                                                        " is one of the files being read. "
+                                                        "Nothing was written."});
+        EXPECT_EQ(NamesIn(dir.Folder()), (std::vector<std::string>{"a.txt", "sub"}));
+    }
+}
 
 TEST(JoinRefusalTest, OutputsNotWrittenMayBeJoined) {
     // A LOFx from an earlier join is an ordinary input to a LOF+LOFi join.
@@ -590,10 +656,11 @@ TEST_P(JoinBadSourceTest, SourceThatCannotBeOpenedStopsTheJobCleanly) {
 #endif
     ExpectAbandoned(jc, JobSlot::Join);
 
-    // What was written before the failure stays; no entry claims the unreadable file.
-    EXPECT_EQ(ReadAll(lof), PatternBytes(100));
-    EXPECT_EQ(ReadAll(lof + "i"), ExpectedSet({{"a.txt", PatternBytes(100)}}, c.hashing).index);
-    EXPECT_FALSE(FileExists(a + ".lofx"));
+    // Nothing of the failed join stays: no set that lacks a file passes for a whole one.
+    std::vector<std::string> left{"a.txt", "a.txt.lof.log", "c.txt"};
+    if (c.folder)
+        left.push_back("gone.bin");
+    EXPECT_EQ(NamesIn(dir.Folder()), left);
     const auto lines = LogMessages(lof + ".log");
     ASSERT_GE(lines.size(), 2u);
     EXPECT_EQ(lines[lines.size() - 2], "LOF part for : a.txt created");
@@ -627,7 +694,8 @@ TEST(JoinFailureTest, SourceThatShrinksWhileCopiedIsAFileError) {
     RecordingJobControl jc;
     bool cut = false;
     jc.onPump = [&](RecordingJobControl& j) {
-        if (!cut && j.status == "Creating LOF" && FileSizeOf(lof) > 0) {
+        // The first events while the data is copied come after its first block.
+        if (!cut && j.status == "Creating LOF") {
             std::filesystem::resize_file(ToPath(big), kMiB + kMiB / 2);
             cut = true;
         }
@@ -666,7 +734,8 @@ TEST(JoinFailureTest, SourceThatGrowsWhileCopiedGivesTheSizeItsEntryStates) {
     RecordingJobControl jc;
     bool grown = false;
     jc.onPump = [&](RecordingJobControl& j) {
-        if (!grown && j.status == "Creating LOF" && FileSizeOf(lof) > 0) {
+        // The entry and its size are written by now; the copy follows.
+        if (!grown && j.status == "Creating LOF") {
             std::ofstream(ToPath(big), std::ios::binary | std::ios::app) << PatternBytes(kMiB, 9);
             grown = true;
         }
@@ -701,7 +770,7 @@ TEST(JoinFailureTest, ReadOnlyFolderStopsBeforeAnyOutput) {
             JoinFiles(Request({a}, true, true, writeLog), jc.JoinSlot());
             ADD_FAILURE() << "a join into a read-only folder reported success";
         } catch (const FileError& e) {
-            EXPECT_EQ(e.Path(), writeLog ? a + ".lof.log" : a + ".lof");
+            EXPECT_EQ(e.Path(), writeLog ? a + ".lof.log" : a + ".lofx");
         }
         EXPECT_EQ(OpenDescriptors(), descriptors);
         ExpectAbandoned(jc, JobSlot::Join);
@@ -729,7 +798,7 @@ TEST(JoinFailureTest, FullDiskStopsTheJobAndLogsTheError) {
             ADD_FAILURE() << "a join onto a full disk reported success";
         } catch (const FileError& e) {
             errorText = e.what();
-            EXPECT_EQ(e.Path(), a + ".lof");
+            EXPECT_EQ(e.Path(), lofx ? a + ".lofx" : a + ".lof");
         }
         EXPECT_EQ(OpenDescriptors(), descriptors);
         ExpectAbandoned(jc, JobSlot::Join);
@@ -783,6 +852,10 @@ TEST_P(JoinFaultTest, StopsCleanlyWithTheSystemsErrorLoggedLast) {
     EXPECT_EQ(OpenDescriptors(), descriptors);
     ExpectAbandoned(jc, JobSlot::Join);
     EXPECT_EQ(jc.status, c.status);
+    // Nothing of the failed join stays: no container, no temporary.
+    for (const char* output : {".lof", ".lofi", ".lofx"})
+        EXPECT_FALSE(FileExists(a + output)) << output;
+    EXPECT_EQ(TemporariesIn(dir.Folder()), std::vector<std::string>{});
     if (c.log && std::string(c.suffix) != ".lof.log") {
         EXPECT_EQ(LogMessages(a + ".lof.log").back(), errorText);
     }
@@ -828,10 +901,10 @@ TEST(JoinFailureTest, LofxNameThatCannotBeReplacedStopsTheJob) {
 #endif
     ExpectAbandoned(jc, JobSlot::Join);
     EXPECT_TRUE(IsDirectory(a + ".lofx"));
-    // The LOF and LOFi were complete when the move failed; they stay as they are.
-    const LofSet expected = ExpectedSet({{"a.txt", "abc"}, {"b.txt", "defg"}}, true);
-    EXPECT_EQ(ReadAll(a + ".lof"), expected.data);
-    EXPECT_EQ(ReadAll(a + ".lofi"), expected.index);
+    // Nothing of the failed join stays: no LOF, no LOFi, no temporaries.
+    EXPECT_FALSE(FileExists(a + ".lof"));
+    EXPECT_FALSE(FileExists(a + ".lofi"));
+    EXPECT_EQ(TemporariesIn(dir.Folder()), std::vector<std::string>{});
     const auto lines = LogMessages(a + ".lof.log");
     ASSERT_GE(lines.size(), 2u);
     EXPECT_EQ(lines[lines.size() - 2], "Start creating LOFx");

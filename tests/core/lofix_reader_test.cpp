@@ -109,6 +109,32 @@ TEST(LOFixInfoTest, TrailerPastTheEndGivesNoEntries) {
     EXPECT_EQ(jc.status, "Reading LOFx done");
 }
 
+TEST(LOFixInfoTest, DamagedIndexIsSaidAfterTheEntriesBeforeIt) {
+    TempDir dir;
+    RecordingJobControl jc;
+    LofSet set = BuildLofSet({Hashed("a", "abc"), Hashed("b", "defg")});
+    set.index.resize(set.index.size() - 3); // the second name cut short
+    const std::string path = WriteLofiSet(dir, "x.lofi", set);
+    const LOFixInfo info = LoadLOFixInfo(path, jc.Panel());
+    ASSERT_EQ(info.lines.size(), 4u);
+    EXPECT_EQ(info.lines[0], "[1]a");
+    EXPECT_EQ(info.lines[3],
+              "The index is damaged after entry 1; the entries after it were not read.");
+    // A whole index is never called damaged.
+    const LOFixInfo whole =
+        LoadLOFixInfo(WriteLofiSet(dir, "y.lofi", BuildLofSet({Hashed("a", "abc")})), jc.Panel());
+    EXPECT_EQ(whole.lines.size(), 3u);
+}
+
+TEST(LOFixInfoTest, ControlCharactersInNamesAreShownEscaped) {
+    TempDir dir;
+    RecordingJobControl jc;
+    const std::string path =
+        WriteLofiSet(dir, "x.lofi", BuildLofSet({Hashed("evil\n[1]forged\x1b[2J", "abc")}));
+    const LOFixInfo info = LoadLOFixInfo(path, jc.Panel());
+    EXPECT_EQ(info.lines.front(), "[1]evil\\n[1]forged\\x1b[2J");
+}
+
 // I/O failures end loading with the "Reading ..." status still shown.
 struct FailureCase {
     const char* name;
@@ -116,6 +142,7 @@ struct FailureCase {
     const char* bytes; // nullptr: no file at all
     std::size_t size;
     const char* status;
+    const char* reason = ""; // the error's text, when it is ours
 };
 
 class LOFixLoadFailureTest : public ::testing::TestWithParam<FailureCase> {};
@@ -127,7 +154,15 @@ TEST_P(LOFixLoadFailureTest, RaisesFileErrorAfterReadingStatus) {
     const std::string path = dir.Path(c.fileName);
     if (c.bytes)
         WriteAll(path, std::string(c.bytes, c.size));
-    EXPECT_THROW(LoadLOFixInfo(path, jc.Panel()), FileError);
+    try {
+        LoadLOFixInfo(path, jc.Panel());
+        ADD_FAILURE() << "loaded";
+    } catch (const FileError& e) {
+        EXPECT_EQ(e.Path(), path);
+        if (*c.reason) {
+            EXPECT_EQ(e.SystemText(), c.reason);
+        }
+    }
     EXPECT_EQ(jc.statuses, (Lines{c.status}));
 }
 
@@ -136,10 +171,19 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(FailureCase{"MissingLofi", "gone.lofi", nullptr, 0, "Reading LOFi"},
                       FailureCase{"MissingLofx", "gone.lofx", nullptr, 0, "Reading LOFx"},
                       FailureCase{"LofxShorterThanTrailer", "short.lofx", "1234567", 7,
-                                  "Reading LOFx"},
+                                  "Reading LOFx",
+                                  "The file holds 7 bytes, fewer than the 8 bytes that end every "
+                                  "LOFx."},
                       // Index length 9 in a file of 8 bytes: the index would start at -9.
                       FailureCase{"TrailerBeforeStart", "before.lofx",
-                                  "\x09\x00\x00\x00\x00\x00\x00\x00", 8, "Reading LOFx"}),
+                                  "\x09\x00\x00\x00\x00\x00\x00\x00", 8, "Reading LOFx",
+                                  "The index length stored at the end of the file (9 bytes) does "
+                                  "not fit in its 8 bytes."},
+                      // 2^40 in a file of 12 bytes.
+                      FailureCase{"HugeTrailer", "huge.lofx",
+                                  "abcd\x00\x00\x00\x00\x00\x01\x00\x00", 12, "Reading LOFx",
+                                  "The index length stored at the end of the file (1099511627776 "
+                                  "bytes) does not fit in its 12 bytes."}),
     [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace

@@ -216,37 +216,93 @@ TEST(SplitEngineTest, NonAsciiNameIntoItsOwnFolder) {
 #endif
 }
 
-TEST(SplitEngineTest, AbortDuringTheSecondPartKeepsWhatWasWritten) {
+TEST(SplitEngineTest, AbortDuringTheSecondPartKeepsTheWholePartsOnly) {
     TempDir in, out;
     const std::int64_t partSize = 3 * kMiB;
     const std::string input = PatternBytes(static_cast<std::size_t>(5 * partSize));
     const std::string path = in.Write("big.bin", input);
+    // A part of that name from an earlier split is not touched by the part that is cut off.
+    const std::string earlier = PatternBytes(1000, 8);
+    WriteAll(out.Path("big.bin.002"), earlier);
     SplitRequest request = IntoParts(path, out.Folder(), 5);
     request.WriteLog = true;
 
     RecordingJobControl jc;
     jc.onPump = [&](RecordingJobControl& j) {
-        if (j.status == "Splitting file [2 of 5]" && FileSizeOf(out.Path("big.bin.002")) > 0 &&
-            j.IsRunning(JobSlot::Split))
+        // The first events of part 2 come after its first block.
+        if (j.status == "Splitting file [2 of 5]" && j.IsRunning(JobSlot::Split))
             j.RequestAbort(JobSlot::Split); // what a click on "Abort" does
     };
-    SplitPlainFile(request, jc.SplitSlot());
+    EXPECT_EQ(SplitPlainFile(request, jc.SplitSlot()).Outcome, JobOutcome::Aborted);
 
-    EXPECT_EQ(ReadAll(out.Path("big.bin.001")), input.substr(0, partSize));
-    const std::string second = ReadAll(out.Path("big.bin.002"));
-    EXPECT_GT(second.size(), 0u);
-    EXPECT_LT(static_cast<std::int64_t>(second.size()), partSize);
-    EXPECT_TRUE(second == input.substr(partSize, second.size()));
+    EXPECT_TRUE(ReadAll(out.Path("big.bin.001")) == input.substr(0, partSize));
+    EXPECT_TRUE(ReadAll(out.Path("big.bin.002")) == earlier);
     for (const char* absent : {"big.bin.003", "big.bin.004", "big.bin.005"})
         EXPECT_FALSE(FileExists(out.Path(absent))) << absent;
+    EXPECT_EQ(TemporariesIn(out.Folder()), std::vector<std::string>{});
 
     const auto messages = LogMessages(out.Path("Split.log"));
     ASSERT_GE(messages.size(), 2u);
-    EXPECT_EQ(messages[messages.size() - 2], "File : big.bin.002 splitted");
+    EXPECT_EQ(messages[messages.size() - 2], "Start splitting big.bin.002 [2 of 5]");
     EXPECT_EQ(messages.back(), "Split aborted");
     EXPECT_EQ(jc.status, "Split aborted");
     EXPECT_EQ(jc.Caption(JobSlot::Split), "Split");
     EXPECT_EQ(jc.BarPosition(Bar::AllFiles), 0);
+}
+
+// Parts of an earlier split into more parts would join with the new ones into a wrong file:
+// the run of them after the new parts goes, and the user is told.
+TEST(SplitEngineTest, StalePartsOfAnEarlierSplitAreRemovedAndReported) {
+    struct Case {
+        const char* label;
+        std::vector<std::string> before; // part numbers present before
+        int parts;                       // the new split's count
+        std::vector<std::string> after;
+        std::string note;
+    };
+    const std::vector<Case> cases{
+        {"seven into three",
+         {"001", "002", "003", "004", "005", "006", "007"},
+         3,
+         {"001", "002", "003"},
+         "Removed 4 parts of an earlier split, x.004 to x.007."},
+        {"a gap ends the run",
+         {"004", "006"},
+         3,
+         {"001", "002", "003", "006"},
+         "Removed 1 parts of an earlier split, x.004 to x.004."},
+        {"nothing stale", {"001", "002"}, 3, {"001", "002", "003"}, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        TempDir in, out;
+        const std::string input = PatternBytes(9000);
+        const std::string path = in.Write("x", input);
+        for (const std::string& n : c.before)
+            WriteAll(out.Path("x." + n), "old part " + n);
+        std::filesystem::create_directory(ToPath(out.Path("x.1000"))); // not a part
+        SplitRequest request = IntoParts(path, out.Folder(), c.parts);
+        request.WriteLog = true;
+        RecordingJobControl jc;
+        const JobResult result = SplitPlainFile(request, jc.SplitSlot());
+        std::vector<std::string> expected{"Split.log"};
+        for (const std::string& n : c.after)
+            expected.push_back("x." + n);
+        expected.push_back("x.1000");
+        std::sort(expected.begin(), expected.end());
+        EXPECT_EQ(NamesIn(out.Folder()), expected);
+        std::string joined;
+        for (int i = 1; i <= c.parts; ++i)
+            joined += ReadAll(out.Path("x.00" + std::to_string(i)));
+        EXPECT_TRUE(joined == input);
+        EXPECT_EQ(result.Notes,
+                  c.note.empty() ? std::vector<std::string>{} : std::vector<std::string>{c.note});
+        const auto log = LogMessages(out.Path("Split.log"));
+        if (!c.note.empty()) {
+            EXPECT_EQ(log[log.size() - 2], c.note);
+        }
+        EXPECT_EQ(log.back(), "Split done");
+    }
 }
 
 // ---- Inputs that cannot be split and outputs that would destroy the input ----
@@ -379,6 +435,7 @@ TEST_P(SplitFaultTest, StopsCleanlyWithTheSystemsErrorLoggedLast) {
     EXPECT_EQ(OpenDescriptors(), fds);
     ExpectAbandoned(jc, JobSlot::Split);
     EXPECT_EQ(jc.status, c.status);
+    EXPECT_EQ(TemporariesIn(out.Folder()), std::vector<std::string>{});
     if (std::string(c.suffix) != "Split.log") {
         EXPECT_EQ(LogMessages(out.Path("Split.log")).back(), errorText);
     }

@@ -1,6 +1,6 @@
 // Names made safe for Windows: refused characters, names Windows would shorten, reserved
 // device names with and without extensions, and names that only look like them.
-#include "extract/windows_file_names.h"
+#include "platform/windows_file_names.h"
 
 #include <gtest/gtest.h>
 

@@ -188,6 +188,24 @@ TEST_F(CommandLine, NamesThatAreNotUtf8KeepTheirBytes) {
             EXPECT_EQ(name.find("\xEF\xBF\xBD"), std::string::npos) << name;
 }
 
+TEST_F(CommandLine, ExtractionWithFailedChecksEndsWithStatus4AndSaysWhich) {
+    const auto set = BuildLofSet(
+        {Hashed("one.txt", "first"), FixtureEntry("two.txt", "second", Md5Of("other bytes"))});
+    WriteAll(data + "/set.lofi", set.index);
+    WriteAll(data + "/set.lof", set.data);
+    WriteAll(program + "/Settings.ini", "[Settings]\nEnableHashing=-1\nGenerateLog=-1\n");
+    const ProcessResult r = Run({"splitlof", data + "/set.lofi", out});
+    ASSERT_TRUE(r.exited);
+    EXPECT_EQ(r.status, 4) << r.errorText;
+    const std::string summary = "1 of 2 files failed the check: [2]two.txt.";
+    EXPECT_NE(r.errorText.find(summary), std::string::npos) << r.errorText;
+    const std::string log = ReadAll(out + "/Extraction.log");
+    EXPECT_NE(log.find("] : " + summary + "\r\n["), std::string::npos) << log;
+    EXPECT_NE(log.find("] : Split done\r\n"), std::string::npos) << log;
+    // Both files are written: the user decides what a failed check means for them.
+    EXPECT_EQ(ReadAll(out + "/[2]two.txt"), "second");
+}
+
 struct SplitfileCase {
     const char* count;
     std::size_t size;

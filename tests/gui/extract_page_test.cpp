@@ -301,13 +301,15 @@ void ExtractPageTest::extractionThroughTheButton() {
 
     QTest::mouseClick(p.f.BitBtnSplit, Qt::LeftButton);
 
-    QVERIFY2(p.w.messages.isEmpty(), qPrintable(p.w.messages.join('\n')));
+    // A wrong hash is told once the job is done, in one box that names the file.
+    const QString failed = QStringLiteral("1 of 2 files failed the check: [2]b.bin.");
+    QCOMPARE(p.w.messages, rightHash ? QStringList{} : QStringList{failed});
     QVERIFY(ReadAll(out.Path("[1]a.txt")) == kA);
     QVERIFY(ReadAll(out.Path("[2]b.bin")) == kB);
     QVERIFY(!std::filesystem::exists(out.Path("Extraction.log")));
     const QString a = QString::fromStdString(Md5Of(kA));
     const QString b = QString::fromStdString(Md5Of(kB));
-    const QStringList report = {
+    QStringList report = {
         "a.txt [1 of 2] extracted.",
         "b.bin [2 of 2] extracted.",
         "---Checking Hashes---",
@@ -318,6 +320,8 @@ void ExtractPageTest::extractionThroughTheButton() {
         "LOFi hash : " + QString::fromStdString(stored),
         "Extracted file hash : " + b,
     };
+    if (!rightHash)
+        report << failed;
     QCOMPARE(p.Memo(), report);
     QCOMPARE(p.f.StatusPanel->text(), QStringLiteral("Split done"));
     QCOMPARE(p.f.BitBtnSplit->text(), QStringLiteral("Split"));

@@ -181,7 +181,9 @@ inline JobResult RunUntilAborted(JobProgress& progress) {
         QThread::msleep(2);
     }
     progress.FinishJob();
-    return {progress.IsAbortRequested() ? JobOutcome::Aborted : JobOutcome::Finished, {}};
+    JobResult result;
+    result.Outcome = progress.IsAbortRequested() ? JobOutcome::Aborted : JobOutcome::Finished;
+    return result;
 }
 
 } // namespace trevo::test

@@ -86,6 +86,8 @@ class SplitPageTest : public QObject {
     void splitWithNoFileIsRefused();
     void splitWritesPartsWhoseConcatenationIsTheFile_data();
     void splitWritesPartsWhoseConcatenationIsTheFile();
+    void typedValueBelowTheMinimumIsCorrectedAndUsed_data();
+    void typedValueBelowTheMinimumIsCorrectedAndUsed();
     void splitAfterASizeInEachUnit_data();
     void splitAfterASizeInEachUnit();
     void groupBoxIsEnabledAfterAnExtraction();
@@ -318,6 +320,44 @@ void SplitPageTest::splitWritesPartsWhoseConcatenationIsTheFile() {
     QCOMPARE(p.f.BitBtnSplit->text(), QStringLiteral("Split"));
     QVERIFY(p.f.BitBtnSplit->isEnabled());
     QVERIFY(p.f.GroupBoxSplitEvery->isEnabled());
+}
+
+// What the field shows, the preview and the split must agree: a value typed below the bound
+// that the file sets is corrected, visibly, before it is used.
+void SplitPageTest::typedValueBelowTheMinimumIsCorrectedAndUsed_data() {
+    QTest::addColumn<bool>("leaveFieldFirst");
+    QTest::newRow("Split pressed while typing") << false;
+    QTest::newRow("field left, then Split") << true;
+}
+
+void SplitPageTest::typedValueBelowTheMinimumIsCorrectedAndUsed() {
+    QFETCH(bool, leaveFieldFirst);
+    FilePage p;
+    TempDir out;
+    p.f.show();
+    QVERIFY(QTest::qWaitForWindowActive(&p.f.form));
+    p.f.EditOutputPath->setText(QString::fromStdString(out.Folder()));
+    const std::string bytes = PatternBytes(5000000);
+    p.LoadThroughButton(QString::fromStdString(p.dir.Write("data", bytes)));
+    QTest::mouseClick(p.f.RadioButtonSplitAfterX, Qt::LeftButton);
+    p.f.ComboBoxSizeType->setCurrentIndex(KB);
+    // 5000000 bytes in at most 999 parts: at least 6 KB a part.
+    QCOMPARE(p.f.SpinEditSize->minimum(), 6);
+
+    p.f.SpinEditSize->setFocus();
+    p.f.SpinEditSize->selectAll();
+    QTest::keyClicks(p.f.SpinEditSize, QStringLiteral("1"));
+    QCOMPARE(p.f.SpinEditSize->text(), QStringLiteral("1")); // typed, not yet taken
+    if (leaveFieldFirst)
+        p.f.SpinEditParts->setFocus();
+    QTest::mouseClick(p.f.BitBtnSplit, Qt::LeftButton);
+
+    QCOMPARE(p.f.SpinEditSize->text(), QStringLiteral("6"));
+    QCOMPARE(p.f.SpinEditSize->value(), 6);
+    QCOMPARE(p.f.LabelInfoParts->text(), QStringLiteral("834 parts to generate."));
+    QVERIFY(std::filesystem::exists(out.Path("data.834")));
+    QVERIFY(!std::filesystem::exists(out.Path("data.835")));
+    QCOMPARE(static_cast<qint64>(FileSizeOf(out.Path("data.001"))), qint64(6000));
 }
 
 void SplitPageTest::splitAfterASizeInEachUnit_data() {

@@ -1,5 +1,7 @@
 #include "temp_dir.h"
 
+#include <algorithm>
+
 #include "platform/platform_text.h"
 
 #include <fstream>
@@ -39,6 +41,22 @@ std::string TempDir::Write(const std::string& name, const std::string& bytes) co
     const std::string p = Path(name);
     WriteAll(p, bytes);
     return p;
+}
+
+std::vector<std::string> NamesIn(const std::string& folder) {
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(ToPath(folder)))
+        names.push_back(PathToUtf8(entry.path().filename()));
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+std::vector<std::string> TemporariesIn(const std::string& folder) {
+    std::vector<std::string> found;
+    for (const std::string& name : NamesIn(folder))
+        if (name.find(".trevo-") != std::string::npos)
+            found.push_back(name);
+    return found;
 }
 
 std::string ReadAll(const std::string& path) {

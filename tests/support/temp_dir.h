@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 namespace trevo::test {
 
@@ -27,6 +28,10 @@ class TempDir {
 };
 
 std::string ReadAll(const std::string& path);
+// The names in a folder, sorted.
+std::vector<std::string> NamesIn(const std::string& folder);
+// The temporaries of unfinished outputs (".<name>.trevo-XXXXXX") in a folder.
+std::vector<std::string> TemporariesIn(const std::string& folder);
 void WriteAll(const std::string& path, const std::string& bytes);
 // Bytes that differ from position to position, so that a shifted copy shows.
 std::string PatternBytes(std::size_t count, unsigned seed = 1);

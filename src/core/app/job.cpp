@@ -3,6 +3,7 @@
 #include "formats/hash_file.h"
 
 #include <exception>
+#include <utility>
 
 namespace trevo {
 
@@ -16,7 +17,7 @@ JobResult Job::Run() {
     }
     if (refusal) {
         progress_.RefuseJob(refusal->Message);
-        return {JobOutcome::Refused, refusal->Message};
+        return {JobOutcome::Refused, refusal->Message, {}, {}};
     }
 
     try {
@@ -37,7 +38,9 @@ JobResult Job::Run() {
         progress_.AbandonJob();
         throw;
     }
-    return {progress_.IsAbortRequested() ? JobOutcome::Aborted : JobOutcome::Finished, {}};
+    JobResult result = std::move(result_);
+    result.Outcome = progress_.IsAbortRequested() ? JobOutcome::Aborted : JobOutcome::Finished;
+    return result;
 }
 
 std::optional<std::string> Job::HashWhileResponsive(const std::string& path) {

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace trevo {
 
@@ -49,6 +50,11 @@ enum class JobOutcome { Finished, Aborted, Refused };
 struct JobResult {
     JobOutcome Outcome = JobOutcome::Finished;
     std::string RefusalMessage; // the refusal's message, when refused
+    // A finished job whose files did not all pass their check: the one line that says which
+    // ("2 of 5 files failed the check: [2]b, [4]d."); empty when all passed.
+    std::string FailedCheck;
+    // What a finished job tells the user besides its status (stale parts it removed).
+    std::vector<std::string> Notes;
 };
 
 // The frame of every job. Run() begins the slot's job, makes the start checks (a refusal
@@ -81,6 +87,8 @@ class Job {
 
     JobProgress& progress_;
     OperationLog log_;
+    // What DoWork has to report besides the outcome (failed checks, notes).
+    JobResult result_;
 };
 
 } // namespace trevo

@@ -36,7 +36,8 @@ void OperationLog::Open(const std::string& path) {
 void OperationLog::Write(const std::string& message) {
     if (!file_.IsOpen())
         return;
-    const std::string line = FormatLogLine(message) + "\r\n";
+    // A name that holds a line end or an escape sequence can never forge a line of its own.
+    const std::string line = FormatLogLine(EscapeControls(message)) + "\r\n";
     file_.Write(line.data(), line.size());
 }
 

@@ -31,7 +31,8 @@ class OperationLog {
     // Creates the file, or empties an existing one. Raises FileError.
     void Open(const std::string& path);
     bool IsOpen() const { return file_.IsOpen(); }
-    // Writes one line when the log is open; does nothing otherwise. Raises FileError.
+    // Writes one line when the log is open; does nothing otherwise. Control characters in
+    // the message are written as escapes (\n, \x1b). Raises FileError.
     void Write(const std::string& message);
     // Closes the file when it is open. Raises FileError.
     void Close();

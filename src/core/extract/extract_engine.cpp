@@ -16,6 +16,38 @@
 namespace trevo {
 namespace {
 
+// The file name part of a stored name: what follows its last "/" or "\".
+std::string_view WithoutFolder(std::string_view name) {
+    const std::size_t cut = name.find_last_of("/\\");
+    return cut == std::string_view::npos ? name : name.substr(cut + 1);
+}
+
+// Entry k as the report, the log and the summary name it: "[k]" and its name, control
+// characters shown as escapes.
+std::string ShownTarget(std::size_t k, const std::string& name) {
+    return "[" + std::to_string(k) + "]" + EscapeControls(WithoutFolder(name));
+}
+
+// The name of entry k's target, and whether it had to be shortened to fit the file system.
+std::string TargetFileName(std::size_t k, const std::string& name, bool* shortened) {
+    const std::string prefix = "[" + std::to_string(k) + "]";
+    const std::string base = ReplaceControls(WithoutFolder(name));
+    std::string full = prefix + base;
+    if (shortened)
+        *shortened = full.size() > kMaxFileNameBytes;
+    if (full.size() > kMaxFileNameBytes) {
+        // Keep the number in front and the extension at the end, so the file still sorts
+        // and opens as it would have; cut the middle on a character boundary.
+        std::string ext = ExtractFileExt(base);
+        if (ext.size() > 32 || prefix.size() + ext.size() >= kMaxFileNameBytes)
+            ext.clear();
+        const std::string_view stem(base.data(), base.size() - ext.size());
+        full = prefix + std::string(CutUtf8(stem, kMaxFileNameBytes - prefix.size() - ext.size())) +
+               ext;
+    }
+    return NativeSafeFileName(full);
+}
+
 class Extraction final : public Job {
   public:
     Extraction(const ExtractRequest& request, JobProgress& progress, ExtractReport& report)
@@ -25,21 +57,33 @@ class Extraction final : public Job {
     std::optional<Refusal> CheckStart() override { return CheckExtractStart(r_); }
     void DoWork() override;
     void CloseQuietly() noexcept override {
-        target_.CloseQuietly();
+        target_.Discard();
         data_.CloseQuietly();
     }
 
-    void Info(const std::string& line) { report_.AddInfoLine(line); }
+    // A line for the report and, when written, the log.
+    void Tell(const std::string& line) {
+        report_.AddInfoLine(line);
+        log_.Write(line);
+    }
     void ExtractEntry(std::size_t k);
+    // An entry whose target the file system refused by its name: said, counted, skipped.
+    void NotWritten(std::size_t k, const FileError& error);
+    // Moves the data file past bytes that are not extracted.
+    void SkipData(std::int64_t count);
     void CheckHashes();
+    void Summarize(bool damaged);
 
     const ExtractRequest& r_;
     ExtractReport& report_;
 
     File data_;
-    File target_;
+    OutputFile target_;
     std::vector<TFileIndex> entries_;
+    std::vector<bool> written_;
+    std::vector<bool> failed_;
     std::vector<char> buffer_;
+    std::int64_t dataAt_ = 0;
     // Bytes of the data area not yet taken. A LOFx's data area ends where its index
     // begins, so index bytes never end up in a target.
     std::int64_t dataLeft_ = std::numeric_limits<std::int64_t>::max();
@@ -57,8 +101,13 @@ void Extraction::DoWork() {
     const std::string reading = Tr(lofi ? Rs::reading_lofi : Rs::reading_lofx);
     progress_.SetStatus(reading);
     log_.Write(reading);
-    entries_ = ReadLOFixIndex(r_.Path, [this] { progress_.PumpEvents(); });
+    bool damaged = false;
+    entries_ = ReadLOFixIndex(
+        r_.Path, [this] { progress_.PumpEvents(); }, &damaged);
     log_.Write(Tr(lofi ? Rs::ended_reading_lofi : Rs::ended_reading_lofx));
+    // A damaged index ends the list early; the entries before the damage are extracted.
+    if (damaged)
+        Tell(FormatTr(Rs::index_damaged, std::to_string(entries_.size())));
 
     if (Aborted())
         return;
@@ -68,6 +117,8 @@ void Extraction::DoWork() {
         data_.Seek(0);
     }
     const std::size_t n = entries_.size();
+    written_.assign(n, false);
+    failed_.assign(n, false);
     progress_.SetBarRange(Bar::AllFiles, ClampToBar(static_cast<std::int64_t>(n)));
     progress_.SetBarPosition(Bar::AllFiles, 1);
     progress_.SetBarPosition(Bar::CurrentFile, 0);
@@ -80,29 +131,45 @@ void Extraction::DoWork() {
     data_.Close();
     if (!Aborted() && r_.CheckHashes)
         CheckHashes();
+    if (!Aborted())
+        Summarize(damaged);
 }
 
 void Extraction::ExtractEntry(std::size_t k) {
     const TFileIndex& entry = entries_[k - 1];
     const std::string name = entry.NameText();
+    const std::string shown = EscapeControls(name);
     const std::size_t n = entries_.size();
 
     progress_.SetBarRange(Bar::CurrentFile, BarBlocks(entry.FileSize));
     progress_.SetBarPosition(Bar::CurrentFile, 0);
     progress_.SetStatus(Tr(Rs::extracting_file) + Numbered(k, n));
-    log_.Write(Tr(Rs::start_extracting) + name + Numbered(k, n));
+    log_.Write(Tr(Rs::start_extracting) + shown + Numbered(k, n));
 
-    target_.Open(ExtractTargetPath(r_.OutputFolder, k, name), File::Mode::Create);
+    bool shortened = false;
+    const std::string fileName = TargetFileName(k, name, &shortened);
+    if (shortened)
+        Tell(FormatTr(Rs::name_shortened, ShownTarget(k, name), EscapeControls(fileName)));
 
     const std::int64_t promised = std::max<std::int64_t>(entry.FileSize, 0);
     const std::int64_t want = std::min(promised, dataLeft_);
+    try {
+        target_.Create(r_.OutputFolder + fileName);
+    } catch (const FileError& error) {
+        if (!error.IsNameError())
+            throw;
+        NotWritten(k, error);
+        SkipData(want);
+        return;
+    }
+
     std::int64_t copied = 0;
     bool stopped = false;
     if (want > 0) {
         if (buffer_.empty())
             buffer_.resize(kCopyBlockSize);
         progress_.PumpEvents();
-        copied = CopyBytes(data_, target_, want, buffer_, [&](std::int64_t done) {
+        copied = CopyBytes(data_, target_.Stream(), want, buffer_, [&](std::int64_t done) {
             progress_.SetBarPosition(Bar::CurrentFile, BarBlocks(done));
             if (Aborted()) {
                 stopped = true;
@@ -114,51 +181,96 @@ void Extraction::ExtractEntry(std::size_t k) {
         });
     }
     dataLeft_ -= copied;
-    target_.Close();
+    dataAt_ += copied;
+    if (stopped) {
+        // A target cut short by the abort is not left to pass for the whole file.
+        target_.Discard();
+        return;
+    }
+    try {
+        target_.Commit();
+    } catch (const FileError& error) {
+        if (!error.IsNameError())
+            throw;
+        NotWritten(k, error);
+        return;
+    }
+    written_[k - 1] = true;
     progress_.StepBar(Bar::AllFiles);
 
-    Info(name + Numbered(k, n) + " " + Tr(Rs::extracted));
-    log_.Write(Tr(Rs::_file_) + name + " " + Tr(Rs::extracted));
-    // A target cut by the abort is expected to be partial; one that the data file could
-    // not fill is not, and says so, since nothing else would without a stored hash.
-    if (!stopped && copied < promised) {
-        const std::string line = FormatTr(Rs::target_short, ExtractTargetName(k, name),
-                                          std::to_string(copied), std::to_string(promised));
-        Info(line);
-        log_.Write(line);
+    report_.AddInfoLine(shown + Numbered(k, n) + " " + Tr(Rs::extracted));
+    log_.Write(Tr(Rs::_file_) + shown + " " + Tr(Rs::extracted));
+    // A target that the data file could not fill says so, since nothing else would without
+    // a stored hash.
+    if (copied < promised) {
+        failed_[k - 1] = true;
+        Tell(FormatTr(Rs::target_short, ShownTarget(k, name), std::to_string(copied),
+                      std::to_string(promised)));
     }
+}
+
+void Extraction::NotWritten(std::size_t k, const FileError& error) {
+    failed_[k - 1] = true;
+    progress_.StepBar(Bar::AllFiles);
+    Tell(FormatTr(Rs::target_not_written, ShownTarget(k, entries_[k - 1].NameText()),
+                  error.SystemText()));
+}
+
+void Extraction::SkipData(std::int64_t count) {
+    dataLeft_ -= count;
+    dataAt_ += count;
+    data_.Seek(dataAt_);
 }
 
 void Extraction::CheckHashes() {
     const std::size_t n = entries_.size();
-    Info(Tr(Rs::checking_hashes));
+    report_.AddInfoLine(Tr(Rs::checking_hashes));
     progress_.SetBarRange(Bar::CurrentFile, ClampToBar(static_cast<std::int64_t>(n)));
     progress_.SetBarPosition(Bar::CurrentFile, 0);
     for (std::size_t k = 1; k <= n; ++k) {
         progress_.PumpEvents();
         progress_.StepBar(Bar::CurrentFile);
+        // An entry that could not be written was reported already; there is nothing to read.
+        if (!written_[k - 1])
+            continue;
         const TFileIndex& entry = entries_[k - 1];
         const std::string stored = entry.HashText();
         if (stored == kNoHash) {
-            Info(Tr(Rs::can_not_check_the_hash));
-            log_.Write(Tr(Rs::can_not_check_the_hash));
+            Tell(Tr(Rs::can_not_check_the_hash));
             continue;
         }
         const std::string name = entry.NameText();
+        const std::string shown = EscapeControls(name);
         progress_.SetStatus(Tr(Rs::hashing) + " " + std::to_string(k) + Tr(Rs::_of_) +
                             std::to_string(n));
-        log_.Write(Tr(Rs::calculating_hash_key_for_the_file) + name + Numbered(k, n));
-        const auto digest = HashWhileResponsive(ExtractTargetPath(r_.OutputFolder, k, name));
+        log_.Write(Tr(Rs::calculating_hash_key_for_the_file) + shown + Numbered(k, n));
+        const auto digest = HashWhileResponsive(r_.OutputFolder + TargetFileName(k, name, nullptr));
         if (!digest)
             break;
-        const std::string verdict =
-            Tr(stored == *digest ? Rs::correct_hash_for : Rs::wrong_hash_for) + name;
-        Info(verdict);
-        log_.Write(verdict);
-        Info(Tr(Rs::lofi_hash) + stored);
-        Info(Tr(Rs::extracted_file_hash) + *digest);
+        if (stored != *digest)
+            failed_[k - 1] = true;
+        Tell(Tr(stored == *digest ? Rs::correct_hash_for : Rs::wrong_hash_for) + shown);
+        report_.AddInfoLine(Tr(Rs::lofi_hash) + stored);
+        report_.AddInfoLine(Tr(Rs::extracted_file_hash) + *digest);
         log_.Write(Tr(Rs::lofi_hash) + stored + " - " + Tr(Rs::extracted_file_hash) + *digest);
     }
+}
+
+void Extraction::Summarize(bool damaged) {
+    std::string items;
+    std::size_t count = 0;
+    const auto add = [&](const std::string& item) { items += (count++ == 0 ? "" : ", ") + item; };
+    for (std::size_t k = 1; k <= entries_.size(); ++k)
+        if (failed_[k - 1])
+            add(ShownTarget(k, entries_[k - 1].NameText()));
+    if (damaged)
+        add(Tr(Rs::damaged_index_item));
+    if (count == 0)
+        return;
+    const std::size_t total = entries_.size() + (damaged ? 1 : 0);
+    result_.FailedCheck =
+        FormatTr(Rs::files_failed_the_check, std::to_string(count), std::to_string(total), items);
+    Tell(result_.FailedCheck);
 }
 
 } // namespace
@@ -173,8 +285,7 @@ std::string ExtractionOutputFolder(const std::string& outputPathText, const std:
 }
 
 std::string ExtractTargetName(std::size_t k, const std::string& name) {
-    const std::size_t cut = name.find_last_of("/\\");
-    return "[" + std::to_string(k) + "]" + (cut == std::string::npos ? name : name.substr(cut + 1));
+    return TargetFileName(k, name, nullptr);
 }
 
 std::string ExtractTargetPath(const std::string& outputFolder, std::size_t k,

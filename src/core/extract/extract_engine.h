@@ -34,7 +34,9 @@ class ExtractReport {
 std::string ExtractionOutputFolder(const std::string& outputPathText, const std::string& path);
 
 // The file name that entry k (from 1) is written under: "[k]" + the name without any
-// folder part (everything up to its last "/" or "\" is dropped).
+// folder part (everything up to its last "/" or "\" is dropped), its control characters
+// replaced by "_", cut to the file system's limit (the number and the extension kept), and
+// on Windows without the characters and device names Windows refuses.
 std::string ExtractTargetName(std::size_t k, const std::string& name);
 // The output folder followed by that name.
 std::string ExtractTargetPath(const std::string& outputFolder, std::size_t k,

@@ -1,17 +1,18 @@
 #include "extract/lofix_reader.h"
 
+#include "platform/platform_text.h"
 #include "text/texts.h"
 
 namespace trevo {
 
 std::vector<TFileIndex> ReadLOFixIndex(const std::string& path,
-                                       const std::function<void()>& beforeRecord) {
+                                       const std::function<void()>& beforeRecord, bool* damaged) {
     const ContainerKind kind = KindOfPath(path);
     if (kind == ContainerKind::None)
         throw FileError(path, "not a LOFi or LOFx file");
     File in(path, File::Mode::Read);
     const IndexArea area = LocateIndex(in, kind);
-    std::vector<TFileIndex> entries = ReadIndex(in, area, beforeRecord);
+    std::vector<TFileIndex> entries = ReadIndex(in, area, beforeRecord, damaged);
     in.Close();
     return entries;
 }
@@ -22,7 +23,7 @@ std::vector<std::string> ExtractionInfoLines(const std::vector<TFileIndex>& entr
     std::size_t k = 0;
     for (const TFileIndex& entry : entries) {
         ++k;
-        lines.push_back("[" + std::to_string(k) + "]" + entry.NameText());
+        lines.push_back("[" + std::to_string(k) + "]" + EscapeControls(entry.NameText()));
         lines.push_back(Tr(Rs::unit1listviewfilescolumnsitems1caption) + " : " +
                         std::to_string(entry.FileSize));
         lines.push_back(Tr(Rs::lofi_hash) + entry.HashText());
@@ -37,7 +38,12 @@ LOFixInfo LoadLOFixInfo(const std::string& path, ProgressPanel& panel) {
     const bool lofi = kind == ContainerKind::Lofi;
     panel.SetStatus(Tr(lofi ? Rs::reading_lofi : Rs::reading_lofx));
     LOFixInfo info;
-    info.lines = ExtractionInfoLines(ReadLOFixIndex(path, [&panel] { panel.PumpEvents(); }));
+    bool damaged = false;
+    const auto entries = ReadLOFixIndex(
+        path, [&panel] { panel.PumpEvents(); }, &damaged);
+    info.lines = ExtractionInfoLines(entries);
+    if (damaged)
+        info.lines.push_back(FormatTr(Rs::index_damaged, std::to_string(entries.size())));
     panel.SetStatus(Tr(lofi ? Rs::reading_lofi_done : Rs::reading_lofx_done));
     return info;
 }

@@ -19,10 +19,13 @@ namespace trevo {
 // runs before each record.
 // Raises FileError on an I/O failure (missing file, a LOFx shorter than its trailer, a
 // trailer that puts the index before the start of the file) and for a path of neither kind.
+// *damaged (when given) tells whether damage ended the index before its end.
 std::vector<TFileIndex> ReadLOFixIndex(const std::string& path,
-                                       const std::function<void()>& beforeRecord = {});
+                                       const std::function<void()>& beforeRecord = {},
+                                       bool* damaged = nullptr);
 
-// The extraction info for the entries, numbered from 1:
+// The extraction info for the entries, numbered from 1 (control characters in names shown
+// as escapes):
 //   "[k]" + name, size caption + " : " + size, "LOFi hash : " + stored hash.
 std::vector<std::string> ExtractionInfoLines(const std::vector<TFileIndex>& entries);
 

@@ -1,6 +1,7 @@
 #include "formats/lof_format.h"
 
 #include "platform/platform_text.h"
+#include "text/texts.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -112,15 +113,18 @@ class FileAreaSource final : public ByteSource {
 // the 32-bit count that readers use. The name is allocated only after its length has been
 // checked against the bytes that remain, so a forged length never costs more memory than
 // the area holds.
-std::vector<TFileIndex> ParseRecords(ByteSource& source,
-                                     const std::function<void()>& beforeRecord) {
+std::vector<TFileIndex> ParseRecords(ByteSource& source, const std::function<void()>& beforeRecord,
+                                     bool* damaged) {
     std::vector<TFileIndex> entries;
     char header[kEntryHeaderSize];
+    // Every way out of the loop but the end of the area is damage.
+    if (damaged)
+        *damaged = true;
     while (source.Remaining() > 0) {
         if (beforeRecord)
             beforeRecord();
         if (source.Take(header, sizeof header) < sizeof header)
-            break;
+            return entries;
         TFileIndex entry;
         std::memcpy(entry.Marker.data(), header + kMarkerAt, entry.Marker.size());
         entry.FileSize = GetInt64(header + kSizeAt);
@@ -128,13 +132,15 @@ std::vector<TFileIndex> ParseRecords(ByteSource& source,
         entry.NameLength = GetInt64(header + kNameLengthAt);
         if (entry.NameLength < 0 || entry.NameLength > source.Remaining() ||
             entry.NameLength > std::numeric_limits<std::int32_t>::max())
-            break;
+            return entries;
         entry.Name.resize(static_cast<std::size_t>(entry.NameLength));
         if (source.Take(entry.Name.data(), entry.Name.size()) < entry.Name.size())
-            break;
+            return entries;
         if (entry.MarkerText() == "FILE")
             entries.push_back(std::move(entry));
     }
+    if (damaged)
+        *damaged = false;
     return entries;
 }
 
@@ -214,11 +220,8 @@ IndexArea LocateIndex(File& container, ContainerKind kind) {
     const std::int64_t size = container.Size();
     if (kind != ContainerKind::Lofx)
         return {0, size};
-    // Seeking to the trailer of a file shorter than the trailer, or to an index start before
-    // the file's first byte, is the same invalid seek the system would refuse.
-    if (size < kTrailerSize) {
-        ThrowFileError(container.Path(), EINVAL);
-    }
+    if (size < kTrailerSize)
+        throw FileError(container.Path(), FormatTr(Rs::lofx_too_short, std::to_string(size)));
     const std::int64_t end = size - kTrailerSize;
     char trailer[kTrailerSize];
     container.Seek(end);
@@ -229,21 +232,21 @@ IndexArea LocateIndex(File& container, ContainerKind kind) {
     const std::int64_t length = GetInt64(trailer);
     if (length < 0) // the index would start inside the trailer: past the area's end
         return {end, end};
-    if (length > end) {
-        ThrowFileError(container.Path(), EINVAL);
-    }
+    if (length > end)
+        throw FileError(container.Path(), FormatTr(Rs::index_outside_file, std::to_string(length),
+                                                   std::to_string(size)));
     return {end - length, end};
 }
 
 std::vector<TFileIndex> ReadIndex(File& in, IndexArea area,
-                                  const std::function<void()>& beforeRecord) {
+                                  const std::function<void()>& beforeRecord, bool* damaged) {
     FileAreaSource source(in, area);
-    return ParseRecords(source, beforeRecord);
+    return ParseRecords(source, beforeRecord, damaged);
 }
 
-std::vector<TFileIndex> ReadIndexBytes(std::string_view bytes) {
+std::vector<TFileIndex> ReadIndexBytes(std::string_view bytes, bool* damaged) {
     MemorySource source(bytes);
-    return ParseRecords(source, {});
+    return ParseRecords(source, {}, damaged);
 }
 
 } // namespace trevo

@@ -58,7 +58,8 @@ std::string LofxPathFor(std::string_view lofPath);
 
 // The index area of an open container: [start, end). For a LOFi the whole file; for a
 // LOFx the T bytes before the trailer. Raises FileError when a LOFx is shorter than its
-// trailer or its trailer puts the index before the start of the file. A trailer that puts
+// trailer or its trailer puts the index before the start of the file; the error's text then
+// names the sizes. A trailer that puts
 // the index past the end yields an empty area.
 struct IndexArea {
     std::int64_t start = 0;
@@ -71,11 +72,13 @@ IndexArea LocateIndex(File& container, ContainerKind kind);
 // (a header cut short, a name length that is negative, runs past the area or exceeds the
 // 32-bit count readers use) ends the reading; the entries before it are kept. Never
 // allocates more than the area holds; a file that ends before the area does ends it too.
-// beforeRecord runs before each header is read.
+// beforeRecord runs before each header is read. *damaged (when given) tells whether damage
+// ended the reading before the end of the area.
 std::vector<TFileIndex> ReadIndex(File& in, IndexArea area,
-                                  const std::function<void()>& beforeRecord = {});
+                                  const std::function<void()>& beforeRecord = {},
+                                  bool* damaged = nullptr);
 
 // The same over bytes in memory (the index area alone), for tests and fuzzing.
-std::vector<TFileIndex> ReadIndexBytes(std::string_view bytes);
+std::vector<TFileIndex> ReadIndexBytes(std::string_view bytes, bool* damaged = nullptr);
 
 } // namespace trevo

@@ -39,18 +39,26 @@ class Joiner final : public Job {
         }
         if (r_.Hashing)
             HashingPass();
-        if (!Aborted()) {
-            JoinPass();
-            // An abort during the join pass leaves the LOF and LOFi as they are; once the
-            // LOFx step has begun it runs to its end, so its trailer always matches its index.
-            if (r_.MakeLOFx && !Aborted())
-                AssembleLofx();
+        if (Aborted())
+            return;
+        JoinPass();
+        // The outputs get their names only when complete: an aborted join leaves only its
+        // log, and a set of the same name from an earlier join stays as it was.
+        if (Aborted()) {
+            lof_.Discard();
+            lofi_.Discard();
+        } else if (r_.MakeLOFx) {
+            AssembleLofx();
+        } else {
+            lofi_.Commit();
+            lof_.Commit();
         }
     }
 
     void CloseQuietly() noexcept override {
-        for (File* f : {&source_, &lofi_, &lof_, &lofx_})
-            f->CloseQuietly();
+        source_.CloseQuietly();
+        lofi_.Discard();
+        lof_.Discard();
     }
 
     void HashingPass() {
@@ -72,8 +80,10 @@ class Joiner final : public Job {
     }
 
     void JoinPass() {
-        lof_.Open(out_->lof, File::Mode::Create);
-        lofi_.Open(out_->lofi, File::Mode::Create);
+        // With LOFx on, the data is written where the LOFx will be and the index beside it,
+        // under temporary names only: no LOF or LOFi of the set's name is touched.
+        lof_.Create(r_.MakeLOFx ? out_->lofx : out_->lof);
+        lofi_.Create(out_->lofi);
         progress_.SetBarRange(Bar::AllFiles, static_cast<std::int32_t>(n_));
         progress_.SetBarPosition(Bar::AllFiles, 1);
         progress_.SetBarPosition(Bar::CurrentFile, 0);
@@ -83,8 +93,6 @@ class Joiner final : public Job {
             progress_.PumpEvents();
             JoinOne(k);
         }
-        lofi_.Close();
-        lof_.Close();
     }
 
     void JoinOne(std::size_t k) {
@@ -98,7 +106,7 @@ class Joiner final : public Job {
 
         progress_.SetStatus(Tr(Rs::creating_lofi));
         log_.Write(Tr(Rs::start_creating_lofi_part_for) + name + Numbered(k, n_));
-        WriteEntry(lofi_, entry);
+        WriteEntry(lofi_.Stream(), entry);
         log_.Write(Tr(Rs::lofi_part_for) + name + Tr(Rs::_created));
 
         progress_.SetStatus(Tr(Rs::creating_lof));
@@ -106,11 +114,12 @@ class Joiner final : public Job {
         progress_.SetBarRange(Bar::CurrentFile, BarBlocks(size));
         progress_.SetBarPosition(Bar::CurrentFile, 0);
         // Exactly the size the entry states: a file that grew gives its first bytes only.
-        const std::int64_t copied = CopyBytes(source_, lof_, size, buffer_, [&](std::int64_t done) {
-            progress_.SetBarPosition(Bar::CurrentFile, BarBlocks(done));
-            progress_.PumpEvents();
-            return !Aborted();
-        });
+        const std::int64_t copied =
+            CopyBytes(source_, lof_.Stream(), size, buffer_, [&](std::int64_t done) {
+                progress_.SetBarPosition(Bar::CurrentFile, BarBlocks(done));
+                progress_.PumpEvents();
+                return !Aborted();
+            });
         if (copied < size && !Aborted())
             throw FileError(path, FormatTr(Rs::source_changed, std::to_string(size)));
         log_.Write(Tr(Rs::lof_part_for) + name + Tr(Rs::_created));
@@ -118,18 +127,18 @@ class Joiner final : public Job {
         progress_.StepBar(Bar::AllFiles);
     }
 
+    // The index and the trailer are appended to the data; the LOFx then gets its name.
     void AssembleLofx() {
         log_.Write(Tr(Rs::start_creating_lofx));
-        MoveFileReplacing(out_->lof, out_->lofx);
-        lofi_.Open(out_->lofi, File::Mode::Read);
-        const std::int64_t indexLength = lofi_.Size();
-        lofx_.Open(out_->lofx, File::Mode::ReadWrite);
-        lofx_.Seek(lofx_.Size());
-        const std::int64_t copied =
-            CopyBytes(lofi_, lofx_, indexLength, buffer_, [&](std::int64_t) {
-                progress_.PumpEvents();
-                return true;
-            });
+        File& index = lofi_.Stream();
+        File& lofx = lof_.Stream();
+        const std::int64_t indexLength = index.Size();
+        index.Seek(0);
+        lofx.Seek(lofx.Size());
+        const std::int64_t copied = CopyBytes(index, lofx, indexLength, buffer_, [&](std::int64_t) {
+            progress_.PumpEvents();
+            return true;
+        });
         if (copied != indexLength)
             throw FileError(out_->lofi, FormatTr(Rs::source_changed, std::to_string(indexLength)));
         unsigned char trailer[kTrailerSize];
@@ -138,10 +147,9 @@ class Joiner final : public Job {
             byte = static_cast<unsigned char>(value & 0xFF);
             value >>= 8;
         }
-        lofx_.Write(trailer, sizeof trailer);
-        lofx_.Close();
-        lofi_.Close();
-        DeleteFileQuietly(out_->lofi);
+        lofx.Write(trailer, sizeof trailer);
+        lof_.Commit();
+        lofi_.Discard();
         log_.Write(Tr(Rs::lofx_created));
     }
 
@@ -150,7 +158,9 @@ class Joiner final : public Job {
     std::optional<JoinOutputs> out_;
     std::vector<std::string> hashes_;
     std::vector<char> buffer_;
-    File lof_, lofi_, source_, lofx_;
+    File source_;
+    OutputFile lof_;  // the LOF, or with LOFx on the LOFx being made
+    OutputFile lofi_; // the LOFi, or with LOFx on the index until it is appended
 };
 
 } // namespace
@@ -159,19 +169,29 @@ std::optional<Refusal> CheckJoinStart(const JoinRequest& request) {
     if (request.Paths.empty())
         return Refusal{Tr(Rs::please_load_some_files)};
     const JoinOutputs out(request);
-    std::vector<const std::string*> outputs = {&out.lof, &out.lofi};
-    if (request.MakeLOFx)
+    std::vector<const std::string*> outputs;
+    if (request.MakeLOFx) {
         outputs.push_back(&out.lofx);
+    } else {
+        outputs.push_back(&out.lof);
+        outputs.push_back(&out.lofi);
+    }
     if (request.WriteLog)
         outputs.push_back(&out.log);
+    // An output is one of the inputs when both name the same place, also before the output
+    // exists, or when an existing output is the same file under another name (a hard link).
+    std::vector<std::string> normalOutputs;
+    std::vector<bool> existing;
     for (const std::string* output : outputs) {
-        // Only an output that exists already can be one of the inputs; asking once per
-        // output keeps long lists cheap.
-        if (!FileExists(*output))
-            continue;
-        for (const std::string& input : request.Paths)
-            if (SameFile(*output, input))
-                return Refusal{FormatTr(Rs::output_is_input, *output)};
+        normalOutputs.push_back(NormalPath(*output));
+        existing.push_back(FileExists(*output));
+    }
+    for (const std::string& input : request.Paths) {
+        const std::string normalInput = NormalPath(input);
+        for (std::size_t i = 0; i < outputs.size(); ++i)
+            if (SameNormalPath(normalInput, normalOutputs[i]) ||
+                (existing[i] && SameFile(*outputs[i], input)))
+                return Refusal{FormatTr(Rs::output_is_input, *outputs[i])};
     }
     return std::nullopt;
 }

@@ -1,10 +1,13 @@
 #include "platform/file_io.h"
 
 #include "platform/file_io_native.h"
+#include "platform/platform_text.h"
 
 #include <algorithm>
 #include <cerrno>
+#include <filesystem>
 #include <mutex>
+#include <random>
 #include <system_error>
 #include <utility>
 
@@ -44,11 +47,16 @@ void CheckFault(FileOperation operation, const std::string& path, std::int64_t b
 
 } // namespace
 
-FileError::FileError(const std::string& path, const std::string& systemText)
-    : std::runtime_error(path + ": " + systemText), path_(path), systemText_(systemText) {}
+FileError::FileError(const std::string& path, const std::string& systemText, int code)
+    : std::runtime_error(path + ": " + systemText), path_(path), systemText_(systemText),
+      code_(code) {}
+
+bool FileError::IsNameError() const {
+    return code_ == ENAMETOOLONG || code_ == EINVAL || code_ == EILSEQ || code_ == EISDIR;
+}
 
 void ThrowFileError(const std::string& path, int errorCode) {
-    throw FileError(path, std::generic_category().message(errorCode));
+    throw FileError(path, std::generic_category().message(errorCode), errorCode);
 }
 
 void SetFileFaultHook(FileFaultHook hook) {
@@ -87,6 +95,15 @@ void File::Open(const std::string& path, Mode mode) {
         CloseQuietly();
         ThrowFileError(path, EISDIR);
     }
+}
+
+bool File::CreateNew(const std::string& path) {
+    CloseQuietly();
+    path_ = path;
+    written_ = 0;
+    CheckFault(FileOperation::Open, path, 0);
+    handle_ = native::CreateNew(path);
+    return handle_ >= 0;
 }
 
 std::size_t File::Read(void* buffer, std::size_t count) {
@@ -179,6 +196,100 @@ std::int64_t CopyBytes(File& in, File& out, std::int64_t count, std::vector<char
             break;
     }
     return done;
+}
+
+std::string NormalPath(const std::string& path) {
+    std::error_code ec;
+    const auto absolute = std::filesystem::absolute(ToPath(path), ec);
+    if (ec)
+        return {};
+    const auto canonical = std::filesystem::weakly_canonical(absolute, ec);
+    if (ec)
+        return {};
+    return PathToUtf8(canonical.lexically_normal());
+}
+
+bool SameNormalPath(const std::string& a, const std::string& b) {
+    return !a.empty() && !b.empty() && native::SamePathText(a, b);
+}
+
+bool SamePath(const std::string& a, const std::string& b) {
+    return native::SameFile(a, b) || SameNormalPath(NormalPath(a), NormalPath(b));
+}
+
+std::string_view CutUtf8(std::string_view text, std::size_t maxBytes) {
+    if (text.size() <= maxBytes)
+        return text;
+    std::size_t cut = maxBytes;
+    // Step back over continuation bytes to the start of the sequence that would be split.
+    while (cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80)
+        --cut;
+    return text.substr(0, cut);
+}
+
+namespace {
+
+// Six letters and digits; new ones for every try, different in every process and thread.
+std::string RandomSuffix() {
+    static constexpr char kChars[] =
+        "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+    thread_local std::mt19937_64 generator{std::random_device{}()};
+    std::uniform_int_distribution<std::size_t> pick(0, sizeof kChars - 2);
+    std::string suffix(6, ' ');
+    for (char& c : suffix)
+        c = kChars[pick(generator)];
+    return suffix;
+}
+
+} // namespace
+
+void OutputFile::Create(const std::string& finalPath) {
+    Discard();
+    finalPath_ = finalPath;
+    const std::string folder = ExtractFilePath(finalPath);
+    const std::string name = ExtractFileName(finalPath);
+    const std::string tail = ".trevo-";
+    // The temporary's name holds as much of the final name as the limit allows, so that one
+    // left behind by a power cut still says what it was.
+    const std::string_view kept = CutUtf8(name, kMaxFileNameBytes - 1 - tail.size() - 6);
+    for (int attempt = 0;; ++attempt) {
+        temporaryPath_ = folder + "." + std::string(kept) + tail + RandomSuffix();
+        try {
+            CheckFault(FileOperation::Open, finalPath, 0);
+            if (file_.CreateNew(temporaryPath_)) {
+                file_.ReportAs(finalPath);
+                return;
+            }
+        } catch (const FileError& error) {
+            // The error names the file the user asked for, not our temporary.
+            temporaryPath_.clear();
+            throw FileError(finalPath, error.SystemText(), error.Code());
+        }
+        // The name is taken (by another job's temporary, most likely): another one.
+        if (attempt == 100) {
+            temporaryPath_.clear();
+            ThrowFileError(finalPath, EEXIST);
+        }
+    }
+}
+
+void OutputFile::Commit() {
+    try {
+        file_.Close();
+        MoveFileReplacing(temporaryPath_, finalPath_);
+    } catch (...) {
+        Discard();
+        throw;
+    }
+    temporaryPath_.clear();
+}
+
+void OutputFile::Discard() noexcept {
+    file_.CloseQuietly();
+    if (!temporaryPath_.empty()) {
+        DeleteFileQuietly(temporaryPath_);
+        temporaryPath_.clear();
+    }
 }
 
 std::int64_t FileSizeOf(const std::string& path) {

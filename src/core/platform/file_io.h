@@ -9,19 +9,26 @@
 #include <functional>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace trevo {
 
 class FileError : public std::runtime_error {
   public:
-    FileError(const std::string& path, const std::string& systemText);
+    // code: the errno value of the failure, or 0 when it has none.
+    FileError(const std::string& path, const std::string& systemText, int code = 0);
     const std::string& Path() const { return path_; }
     const std::string& SystemText() const { return systemText_; }
+    int Code() const { return code_; }
+    // True when the failure lies in the file's name (too long, characters the file system
+    // refuses, a folder under that name) rather than in the disk or the folder.
+    bool IsNameError() const;
 
   private:
     std::string path_;
     std::string systemText_;
+    int code_ = 0;
 };
 
 // Raises a FileError for path with the system's text for an errno-style code.
@@ -44,8 +51,15 @@ class File {
     File& operator=(File&& other) noexcept;
 
     void Open(const std::string& path, Mode mode);
+    // Creates a new file for reading and writing; answers false, opening nothing, when the
+    // name exists already (whatever it names). Raises FileError for any other failure.
+    bool CreateNew(const std::string& path);
     bool IsOpen() const { return handle_ >= 0; }
+    // The path the file's errors name (the opened path unless ReportAs changed it).
     const std::string& Path() const { return path_; }
+    // Names another path in the errors of the open file: a file written under a temporary
+    // name reports the name the user knows.
+    void ReportAs(const std::string& path) { path_ = path; }
 
     // Reads up to count bytes; fewer only at the end of the file. 0 means the end.
     std::size_t Read(void* buffer, std::size_t count);
@@ -94,6 +108,59 @@ bool DeleteFileQuietly(const std::string& path);
 // model, so that a file written anew to replace model looks like it; quietly does nothing
 // where that cannot be done.
 void CopyPermissions(const std::string& model, File& to);
+
+// The absolute, normalised form of a path ("." and ".." and the links among its existing
+// parts resolved), to compare names of files that may not exist yet; empty when it cannot
+// be formed.
+std::string NormalPath(const std::string& path);
+// Whether two NormalPath texts name the same place (letter case ignored on Windows).
+bool SameNormalPath(const std::string& a, const std::string& b);
+// True when a and b name the same file: the same existing file (as SameFile), or, where
+// either does not exist yet, the same absolute path once "." and ".." and the links among
+// the existing folders are resolved (letter case ignored on Windows).
+bool SamePath(const std::string& a, const std::string& b);
+
+// The longest file name (one path component) the program writes, in bytes: the common limit
+// of the file systems it meets (ext4, XFS, Btrfs; NTFS counts UTF-16 units, never more).
+inline constexpr std::size_t kMaxFileNameBytes = 255;
+
+// A file name as this system can create it: on Windows the characters it refuses and the
+// device names are replaced (see windows_file_names.h); elsewhere unchanged.
+std::string NativeSafeFileName(std::string_view name);
+
+// A text cut to at most maxBytes bytes without splitting a UTF-8 sequence.
+std::string_view CutUtf8(std::string_view text, std::size_t maxBytes);
+
+// An output that appears under its final name only when it is complete. It is written under
+// a temporary name in its destination folder (".<name>.trevo-XXXXXX", created exclusively,
+// so it is never a file that existed, nor one that another job writes at the same time) and
+// renamed over the final name by Commit. Whatever does not reach Commit (an abort, a
+// failure) is removed: a file that existed under the final name stays as it was.
+class OutputFile {
+  public:
+    OutputFile() = default;
+    ~OutputFile() { Discard(); }
+    OutputFile(const OutputFile&) = delete;
+    OutputFile& operator=(const OutputFile&) = delete;
+
+    // Creates the temporary file for finalPath (discarding one made before). Raises FileError
+    // with the final path when the folder cannot take it.
+    void Create(const std::string& finalPath);
+    bool IsOpen() const { return file_.IsOpen(); }
+    File& Stream() { return file_; }
+    const std::string& FinalPath() const { return finalPath_; }
+    const std::string& TemporaryPath() const { return temporaryPath_; }
+    // Closes the file, reporting a failed close, and gives it its final name, replacing a
+    // file of that name. On a failure the temporary is removed and the error raised.
+    void Commit();
+    // Closes the file quietly and removes it; nothing happens when there is none.
+    void Discard() noexcept;
+
+  private:
+    File file_;
+    std::string finalPath_;
+    std::string temporaryPath_;
+};
 
 // The size of a block that the engines move at once.
 inline constexpr std::size_t kCopyBlockSize = 1024 * 1024;

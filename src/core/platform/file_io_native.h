@@ -12,6 +12,8 @@
 namespace trevo::native {
 
 int Open(const std::string& path, File::Mode mode);
+// Creates path exclusively for reading and writing; -1 when the name exists already.
+int CreateNew(const std::string& path);
 // One read: the bytes read, 0 at the end of the file.
 std::size_t ReadSome(int handle, const std::string& path, void* buffer, std::size_t count);
 // One write: the bytes written (0 when the device took none).
@@ -30,6 +32,9 @@ std::int64_t KernelCopy(int in, int out, std::size_t want);
 enum class PathKind { Missing, File, Folder };
 PathKind KindOf(const std::string& path, std::int64_t* size = nullptr);
 bool SameFile(const std::string& a, const std::string& b);
+// Whether two absolute, normalised path texts name the same place (letter case ignored where
+// the system ignores it).
+bool SamePathText(const std::string& a, const std::string& b);
 void Rename(const std::string& from, const std::string& to);
 bool Delete(const std::string& path);
 void CopyPermissions(const std::string& model, int handle);

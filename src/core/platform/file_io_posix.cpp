@@ -41,6 +41,19 @@ int Open(const std::string& path, File::Mode mode) {
     return handle;
 }
 
+int CreateNew(const std::string& path) {
+    int handle;
+    do {
+        handle = ::open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    } while (handle < 0 && errno == EINTR);
+    if (handle < 0) {
+        if (errno == EEXIST)
+            return -1;
+        ThrowErrno(path);
+    }
+    return handle;
+}
+
 std::size_t ReadSome(int handle, const std::string& path, void* buffer, std::size_t count) {
     while (true) {
         const ssize_t got = ::read(handle, buffer, count);
@@ -129,6 +142,10 @@ bool SameFile(const std::string& a, const std::string& b) {
     return sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
 }
 
+bool SamePathText(const std::string& a, const std::string& b) {
+    return a == b;
+}
+
 void Rename(const std::string& from, const std::string& to) {
     if (::rename(from.c_str(), to.c_str()) != 0)
         ThrowErrno(to);
@@ -151,3 +168,11 @@ void CopyPermissions(const std::string& model, int handle) {
 }
 
 } // namespace trevo::native
+
+namespace trevo {
+
+std::string NativeSafeFileName(std::string_view name) {
+    return std::string(name);
+}
+
+} // namespace trevo

@@ -4,6 +4,7 @@
 
 #include "platform/platform_text.h"
 #include "platform/win32_text.h"
+#include "platform/windows_file_names.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -66,6 +67,18 @@ int Open(const std::string& path, File::Mode mode) {
         _wopen(ToPath(path).c_str(), flags | _O_BINARY | _O_NOINHERIT, _S_IREAD | _S_IWRITE);
     if (handle < 0)
         ThrowErrno(path);
+    return handle;
+}
+
+int CreateNew(const std::string& path) {
+    const int handle =
+        _wopen(ToPath(path).c_str(), _O_RDWR | _O_CREAT | _O_EXCL | _O_BINARY | _O_NOINHERIT,
+               _S_IREAD | _S_IWRITE);
+    if (handle < 0) {
+        if (errno == EEXIST)
+            return -1;
+        ThrowErrno(path);
+    }
     return handle;
 }
 
@@ -136,9 +149,36 @@ bool SameFile(const std::string& a, const std::string& b) {
     return std::filesystem::equivalent(ToPath(a), ToPath(b), ec);
 }
 
+bool SamePathText(const std::string& a, const std::string& b) {
+    const std::wstring wa = ToPath(a).native();
+    const std::wstring wb = ToPath(b).native();
+    return CompareStringOrdinal(wa.c_str(), static_cast<int>(wa.size()), wb.c_str(),
+                                static_cast<int>(wb.size()), TRUE) == CSTR_EQUAL;
+}
+
 void Rename(const std::string& from, const std::string& to) {
-    if (!MoveFileExW(ToPath(from).c_str(), ToPath(to).c_str(), MOVEFILE_REPLACE_EXISTING))
-        throw FileError(to, Win32ErrorText(GetLastError()));
+    if (!MoveFileExW(ToPath(from).c_str(), ToPath(to).c_str(), MOVEFILE_REPLACE_EXISTING)) {
+        const DWORD error = GetLastError();
+        int code = 0;
+        switch (error) {
+        case ERROR_INVALID_NAME:
+            code = EINVAL;
+            break;
+        case ERROR_FILENAME_EXCED_RANGE:
+            code = ENAMETOOLONG;
+            break;
+        case ERROR_ACCESS_DENIED:
+            code = EACCES;
+            break;
+        case ERROR_DISK_FULL:
+        case ERROR_HANDLE_DISK_FULL:
+            code = ENOSPC;
+            break;
+        default:
+            break;
+        }
+        throw FileError(to, Win32ErrorText(error), code);
+    }
 }
 
 bool Delete(const std::string& path) {
@@ -150,3 +190,11 @@ void CopyPermissions(const std::string&, int) {
 }
 
 } // namespace trevo::native
+
+namespace trevo {
+
+std::string NativeSafeFileName(std::string_view name) {
+    return WindowsSafeFileName(name);
+}
+
+} // namespace trevo

@@ -37,6 +37,51 @@ std::string IncludeTrailingDelimiter(std::string_view folder) {
     return out;
 }
 
+namespace {
+bool IsControl(char c) {
+    const auto byte = static_cast<unsigned char>(c);
+    return byte < 0x20 || byte == 0x7F;
+}
+} // namespace
+
+std::string EscapeControls(std::string_view text) {
+    std::string out;
+    out.reserve(text.size());
+    for (const char c : text) {
+        if (!IsControl(c)) {
+            out += c;
+            continue;
+        }
+        switch (c) {
+        case '\n':
+            out += "\\n";
+            break;
+        case '\r':
+            out += "\\r";
+            break;
+        case '\t':
+            out += "\\t";
+            break;
+        default: {
+            static constexpr char kHex[] = "0123456789abcdef";
+            const auto byte = static_cast<unsigned char>(c);
+            out += "\\x";
+            out += kHex[byte >> 4];
+            out += kHex[byte & 0x0F];
+        }
+        }
+    }
+    return out;
+}
+
+std::string ReplaceControls(std::string_view text) {
+    std::string out(text);
+    for (char& c : out)
+        if (IsControl(c))
+            c = '_';
+    return out;
+}
+
 bool IsAllDigits(std::string_view text) {
     if (text.empty())
         return false;

@@ -31,6 +31,13 @@ std::string AsciiUpper(std::string_view text);
 // The folder with one trailing delimiter (added when missing).
 std::string IncludeTrailingDelimiter(std::string_view folder);
 
+// The text with its control characters (bytes below 0x20, and 0x7F) shown as escapes: \n,
+// \r, \t, and \xHH for the others; so a name can never start a line of its own in a log,
+// nor reach a terminal as a command.
+std::string EscapeControls(std::string_view text);
+// The text with each control character replaced by "_", for a file name.
+std::string ReplaceControls(std::string_view text);
+
 // True when the text is not empty and holds only the ASCII digits 0 to 9.
 bool IsAllDigits(std::string_view text);
 

@@ -90,7 +90,7 @@ class Splitter final : public Job {
 
     void CloseQuietly() noexcept override {
         input_.CloseQuietly();
-        part_.CloseQuietly();
+        part_.Discard();
     }
 
     void DoWork() override {
@@ -120,29 +120,57 @@ class Splitter final : public Job {
 
             const std::string name = SplitPartName(r_.InputPath, i);
             log_.Write(Tr(Rs::start_splitting) + " " + name + Numbered(i, layout_.PartCount));
-            part_.Open(r_.OutputFolder + name, File::Mode::Create);
+            part_.Create(r_.OutputFolder + name);
 
             // Reads past the end of the input return fewer bytes or none: the part that
             // reaches the end is shorter and later parts stay empty.
-            CopyBytes(input_, part_, layout_.PartSize, buffer, [&](std::int64_t done) {
+            bool stopped = false;
+            CopyBytes(input_, part_.Stream(), layout_.PartSize, buffer, [&](std::int64_t done) {
                 progress_.SetBarPosition(Bar::CurrentFile, BarBlocks(done));
-                if (Aborted())
+                if (Aborted()) {
+                    stopped = true;
                     return false;
+                }
                 progress_.PumpEvents();
                 return true;
             });
-
-            part_.Close();
+            if (stopped) {
+                // A part cut short by the abort is not left to pass for a whole one.
+                part_.Discard();
+                break;
+            }
+            part_.Commit();
             progress_.StepBar(Bar::AllFiles);
             log_.Write(Tr(Rs::_file_) + name + " " + Tr(Rs::splitted));
         }
         input_.Close();
+        if (!Aborted())
+            RemoveStaleParts();
+    }
+
+    // Parts numbered after the last one, left by an earlier split of a file of the same name
+    // into more parts, would join with the new ones into a wrong file: the run of them that
+    // follows the new parts is removed, and the user told.
+    void RemoveStaleParts() {
+        std::vector<std::string> removed;
+        for (std::int64_t i = layout_.PartCount + 1;; ++i) {
+            const std::string path = r_.OutputFolder + SplitPartName(r_.InputPath, i);
+            if (!FileExists(path) || !DeleteFileQuietly(path))
+                break;
+            removed.push_back(SplitPartName(r_.InputPath, i));
+        }
+        if (removed.empty())
+            return;
+        const std::string note = FormatTr(Rs::stale_parts_removed, std::to_string(removed.size()),
+                                          removed.front(), removed.back());
+        log_.Write(note);
+        result_.Notes.push_back(note);
     }
 
     const SplitRequest& r_;
     SplitLayout layout_;
     File input_;
-    File part_;
+    OutputFile part_;
 };
 
 } // namespace

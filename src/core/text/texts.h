@@ -9,8 +9,9 @@
 #include <string>
 #include <string_view>
 
-// X(identifier, English default), in table order. The last entries are messages of our own
-// (outputs that would overwrite an input, a short target, a source that changed).
+// X(identifier, English default), in table order. The entries from output_is_input on are
+// messages of our own (outputs that would overwrite an input, a short target, a source that
+// changed, damaged containers, failed checks, names that had to change, stale parts).
 #define TREVO_RESOURCE_STRINGS(X)                                                                  \
     X(unit1formcaption, "Trevo ver %s by Halbeck")                                                 \
     X(unit1tabsheetjoincaption, "Join")                                                            \
@@ -127,7 +128,16 @@
     X(output_is_input, "The output file %s is one of the files being read. Nothing was written.")  \
     X(target_short, "%s is short: the data file held only %s of its %s bytes.")                    \
     X(source_changed, "the file changed while it was being joined: it ended before the %s bytes "  \
-                      "it had when the join began")
+                      "it had when the join began")                                                \
+    X(lofx_too_short, "The file holds %s bytes, fewer than the 8 bytes that end every LOFx.")      \
+    X(index_outside_file, "The index length stored at the end of the file (%s bytes) does not "    \
+                          "fit in its %s bytes.")                                                  \
+    X(index_damaged, "The index is damaged after entry %s; the entries after it were not read.")   \
+    X(damaged_index_item, "the damaged index")                                                     \
+    X(files_failed_the_check, "%s of %s files failed the check: %s.")                              \
+    X(target_not_written, "%s could not be written: %s")                                           \
+    X(name_shortened, "The name %s is too long for the file system; the file was written as %s.")  \
+    X(stale_parts_removed, "Removed %s parts of an earlier split, %s to %s.")
 
 namespace trevo {
 

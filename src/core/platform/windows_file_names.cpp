@@ -1,4 +1,4 @@
-#include "extract/windows_file_names.h"
+#include "platform/windows_file_names.h"
 
 #include "platform/platform_text.h"
 
