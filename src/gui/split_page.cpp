@@ -73,7 +73,7 @@ void SplitPage::ApplyTexts() {
     PageControlMode->setTabText(LofMode, QTr(Rs::unit1tabsheetlofcaption));
     PageControlMode->setTabText(FileMode, QTr(Rs::unit1tabsheetfilecaption));
     BitBtnOutputPath->setText(QTr(Rs::unit1bitbtnoutputpathcaption));
-    BitBtnSplit->setText(QTr(Rs::unit1split));
+    presenter_->ApplyTexts();
     SelectDirectoryDialogSaveExtractedFiles->setWindowTitle(
         QTr(Rs::unit1selectdirectorydialogsaveextractedfilestitle));
     extract_->ApplyTexts();
