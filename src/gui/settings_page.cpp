@@ -1,6 +1,7 @@
 #include "settings_page.h"
 
 #include "language_combo_box.h"
+#include "wrapping_check_box.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -13,16 +14,16 @@ namespace trevo {
 
 SettingsPage::SettingsPage(QWidget* parent) : Page(parent) {
     setObjectName(QStringLiteral("TabSheetSettings"));
-    CheckBoxEnableHashing = Named(new QCheckBox(this), "CheckBoxEnableHashing");
+    CheckBoxEnableHashing = Named(new WrappingCheckBox(this), "CheckBoxEnableHashing");
     CheckBoxEnableHashing->setChecked(true);
     LabelLanguage = Named(new QLabel(this), "LabelLanguage");
     ComboBoxLanguage = Named(new LanguageComboBox(this), "ComboBoxLanguage");
     ComboBoxLanguage->setCurrentIndex(0);
-    CheckBoxRegisterLOFixFiles = Named(new QCheckBox(this), "CheckBoxRegisterLOFixFiles");
-    CheckBoxGenerateLOFx = Named(new QCheckBox(this), "CheckBoxGenerateLOFx");
-    CheckBoxGenerateLog = Named(new QCheckBox(this), "CheckBoxGenerateLog");
-    CheckBoxRunMinimized = Named(new QCheckBox(this), "CheckBoxRunMinimized");
-    CheckBoxCloseWhenDone = Named(new QCheckBox(this), "CheckBoxCloseWhenDone");
+    CheckBoxRegisterLOFixFiles = Named(new WrappingCheckBox(this), "CheckBoxRegisterLOFixFiles");
+    CheckBoxGenerateLOFx = Named(new WrappingCheckBox(this), "CheckBoxGenerateLOFx");
+    CheckBoxGenerateLog = Named(new WrappingCheckBox(this), "CheckBoxGenerateLog");
+    CheckBoxRunMinimized = Named(new WrappingCheckBox(this), "CheckBoxRunMinimized");
+    CheckBoxCloseWhenDone = Named(new WrappingCheckBox(this), "CheckBoxCloseWhenDone");
 
     auto* language = new QHBoxLayout;
     language->addWidget(LabelLanguage);

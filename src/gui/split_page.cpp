@@ -28,6 +28,11 @@ SplitPage::SplitPage(ProgressPanel& panel, JobOptionsSource options, QWidget* pa
     PageControlMode->addTab(file_, QString());
     PageControlMode->setCurrentIndex(FileMode);
     auto* modeLayout = new QVBoxLayout(GroupBoxMode);
+    // The tab frame inside the group's frame needs little room of its own at the sides: the
+    // File page's two rows of choices are wide in some languages.
+    const QMargins margins = modeLayout->contentsMargins();
+    modeLayout->setContentsMargins(margins.left() / 2, margins.top(), margins.right() / 2,
+                                   margins.bottom());
     modeLayout->addWidget(PageControlMode);
 
     EditOutputPath = Named(new QLineEdit(this), "EditOutputPath");

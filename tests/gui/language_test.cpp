@@ -6,6 +6,7 @@
 #include "file_faults.h"
 #include "language_combo_box.h"
 #include "temp_dir.h"
+#include "wrapping_check_box.h"
 
 #include "text/po_catalogue.h"
 #include "text/texts.h"
@@ -14,6 +15,7 @@
 #include <QHeaderView>
 #include <QImage>
 #include <QPainter>
+#include <QVBoxLayout>
 #include <QtTest>
 
 #include <fcntl.h>
@@ -194,6 +196,9 @@ class LanguageTest : public QObject {
     void messagesAfterTheChangeAreInTheNewLanguage();
     void jobButtonOfARunningJobKeepsItsPhase_data();
     void jobButtonOfARunningJobKeepsItsPhase();
+    void everyPageLaysOutAtTheMinimumSize_data();
+    void everyPageLaysOutAtTheMinimumSize();
+    void checkBoxCaptionWrapsWhenTheRowIsNarrow();
 
     void languageListIsDrawnByItsDelegate();
     void flagsAreTheirCountriesColours();
@@ -334,6 +339,78 @@ void LanguageTest::jobButtonOfARunningJobKeepsItsPhase() {
     const Rs ended = join ? (aborting ? Rs::join_aborted : Rs::join_done)
                           : (aborting ? Rs::split_aborted : Rs::split_done);
     QCOMPARE(f.StatusPanel->text(), Translation(el, ended));
+}
+
+// ---- Layout ----------------------------------------------------------------------------------
+
+void LanguageTest::everyPageLaysOutAtTheMinimumSize_data() {
+    QTest::addColumn<int>("language");
+    QTest::newRow("English") << 0;
+    QTest::newRow("Greek") << 1;
+    QTest::newRow("Italian") << 2;
+}
+
+void LanguageTest::everyPageLaysOutAtTheMinimumSize() {
+    QFETCH(int, language);
+    ProgramFolder program("Language=" + std::to_string(language) + "\n");
+    WindowFixture w({QStringLiteral("trevo")}, program.Folder());
+    Window& f = *w.view;
+    f.form.resize(f.form.minimumSize());
+    f.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&f.form));
+    QCOMPARE(f.form.size(), QSize(469, 378));
+    // Every page, the Split page in both modes: no control gets less room than its caption
+    // needs (a button or check box would be cut off, a wrapped label would lose lines), and
+    // none reaches outside its page.
+    const std::pair<int, int> pages[] = {{0, 0}, {1, 0}, {1, 1}, {2, 0}, {3, 0}};
+    for (const auto& [page, mode] : pages) {
+        f.PageControlMain->setCurrentIndex(page);
+        f.PageControlMode->setCurrentIndex(mode);
+        QCoreApplication::processEvents();
+        QWidget* shown = f.PageControlMain->currentWidget();
+        for (QWidget* control : shown->findChildren<QWidget*>()) {
+            const bool captioned =
+                qobject_cast<QAbstractButton*>(control) || qobject_cast<QLabel*>(control) ||
+                qobject_cast<QComboBox*>(control) || qobject_cast<QGroupBox*>(control);
+            if (!captioned || !control->isVisible())
+                continue;
+            const QString where = QStringLiteral("page %1/%2, %3 \"%4\"")
+                                      .arg(page)
+                                      .arg(mode)
+                                      .arg(control->objectName(), Shown(control));
+            const QSize least = control->minimumSizeHint();
+            QVERIFY2(control->width() >= least.width(), qPrintable(where));
+            const int height = control->hasHeightForWidth()
+                                   ? control->heightForWidth(control->width())
+                                   : least.height();
+            QVERIFY2(control->height() >= height, qPrintable(where));
+            const QRect inPage(control->mapTo(shown, QPoint(0, 0)), control->size());
+            QVERIFY2(shown->rect().contains(inPage), qPrintable(where));
+        }
+    }
+}
+
+void LanguageTest::checkBoxCaptionWrapsWhenTheRowIsNarrow() {
+    QWidget page;
+    auto* layout = new QVBoxLayout(&page);
+    auto* box = new WrappingCheckBox(&page);
+    box->setText(QStringLiteral("Associate LOFi and LOFx file extensions with Trevo"));
+    QCheckBox plain(box->text());
+    layout->addWidget(box);
+    layout->addStretch();
+    const int oneLine = plain.sizeHint().height();
+
+    page.resize(box->sizeHint().width() + 60, 200);
+    page.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&page));
+    QCOMPARE(box->height(), oneLine); // as a plain check box where the caption fits
+
+    page.resize(box->minimumSizeHint().width() + 20, 200);
+    QCoreApplication::processEvents();
+    QVERIFY2(box->height() >= 3 * box->fontMetrics().height(), "a caption of three lines or more");
+    // The last line takes the click as the first does.
+    QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(box->width() / 2, box->height() - 3));
+    QVERIFY(box->isChecked());
 }
 
 // ---- The language list ------------------------------------------------------------------------
