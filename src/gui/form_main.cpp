@@ -267,8 +267,8 @@ void TFormMain::ComboBoxLanguageChange() {
     const std::optional<std::string_view> code = LanguageCode(settingsPage_->LanguageIndex());
     if (!code)
         return;
-    // English has no catalogue of its own: choosing it keeps the texts of the language
-    // shown until the next start, which begins in English.
+    // No default.en.po is delivered: choosing English then changes nothing, and the language
+    // shown stays until the next start, which begins in English.
     const std::string path = CataloguePath(TextPath(programFolder_), *code);
     if (const std::optional<std::string> failure = LoadTranslation("Unit1", path))
         MessageBox::Print(QString::fromStdString(*failure));
