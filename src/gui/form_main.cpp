@@ -11,6 +11,7 @@
 #include "app/command_line.h"
 #include "app/settings_store.h"
 #include "text/texts.h"
+#include "text/translation.h"
 #include "text/version.h"
 
 #include <QCloseEvent>
@@ -92,6 +93,8 @@ void TFormMain::BuildWindow() {
     }
     connect(settingsPage_, &SettingsPage::closeWhenDoneChanged, this,
             [this](bool closeWhenDone) { closeWhenDone_ = closeWhenDone; });
+    connect(settingsPage_, &SettingsPage::languageChanged, this,
+            [this] { ComboBoxLanguageChange(); });
     connect(PageControlMain, &QTabWidget::currentChanged, this,
             [this](int index) { PageControlMainChange(index); });
 }
@@ -105,7 +108,9 @@ void TFormMain::FormCreate() {
     LoadSettings();
     pageGuardAttached_ = true;
     closeWhenDone_ = settingsPage_->CloseWhenDone();
-    ApplyInterfaceTexts();
+    // The saved language, before the window is first shown and before a command-line job
+    // writes its first status text or log line.
+    ComboBoxLanguageChange();
 }
 
 void TFormMain::LoadSettings() {
@@ -257,6 +262,18 @@ void TFormMain::FormDropFiles(const std::vector<std::string>& paths) {
 }
 
 // ---- Texts ----------------------------------------------------------------------------------
+
+void TFormMain::ComboBoxLanguageChange() {
+    const std::optional<std::string_view> code = LanguageCode(settingsPage_->LanguageIndex());
+    if (!code)
+        return;
+    // No default.en.po is delivered: choosing English then changes nothing, and the language
+    // shown stays until the next start, which begins in English.
+    const std::string path = CataloguePath(TextPath(programFolder_), *code);
+    if (const std::optional<std::string> failure = LoadTranslation("Unit1", path))
+        MessageBox::Print(QString::fromStdString(*failure));
+    ApplyInterfaceTexts();
+}
 
 void TFormMain::ApplyInterfaceTexts() {
     setWindowTitle(QString::fromStdString(FormatTr(Rs::unit1formcaption, kProgramVersion)));

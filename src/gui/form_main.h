@@ -54,6 +54,10 @@ class TFormMain : public QMainWindow {
     // Files dropped on the window, routed to the page shown.
     void FormDropFiles(const std::vector<std::string>& paths);
     void PageControlMainChange(int index);
+    // The language list's selected item changed (and once at start-up, with the saved
+    // language): its catalogue from lang/ beside the program becomes the resource strings'
+    // values, and every control shows them.
+    void ComboBoxLanguageChange();
     void ApplyInterfaceTexts();
 
     // Both job slots and the bars they share.

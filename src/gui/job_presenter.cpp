@@ -12,6 +12,10 @@ namespace trevo {
 JobPresenter::JobPresenter(JobSlot slot, ProgressPanel& panel, QPushButton* button, QWidget* owner)
     : QObject(owner), SlotControl(slot, panel), button_(button), owner_(owner) {}
 
+void JobPresenter::ApplyTexts() {
+    button_->setText(QString::fromStdString(ButtonCaption()));
+}
+
 void JobPresenter::Click(const Run& run) {
     if (IsRunning()) {
         RequestAbort();

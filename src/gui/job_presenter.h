@@ -27,6 +27,10 @@ class JobPresenter final : public QObject, public SlotControl {
 
     void SetSideControls(std::vector<QWidget*> controls) { sideControls_ = std::move(controls); }
 
+    // Puts the current language's word for the slot's phase on the button: a language change
+    // while the job runs keeps it saying "Abort" or "Aborting".
+    void ApplyTexts();
+
     // The job protocol of the slot's button.
     void Click(const Run& run);
 

@@ -139,7 +139,7 @@ void JoinPage::ApplyTexts() {
     BitBtnAdd->setText(QTr(Rs::unit1bitbtnaddcaption));
     BitBtnRemoveSelected->setText(QTr(Rs::unit1bitbtnremoveselectedcaption));
     BitBtnRemoveAll->setText(QTr(Rs::unit1bitbtnremoveallcaption));
-    BitBtnJoin->setText(QTr(Rs::unit1join));
+    presenter_->ApplyTexts();
     BitBtnMoveUp->setToolTip(QTr(Rs::unit1bitbtnmoveuphint));
     BitBtnMoveDown->setToolTip(QTr(Rs::unit1bitbtnmovedownhint));
     OpenDialogFiles->setWindowTitle(QTr(Rs::unit1opendialogfilestitle));

@@ -1,26 +1,29 @@
 #include "settings_page.h"
 
+#include "language_combo_box.h"
+#include "wrapping_check_box.h"
+
 #include <QCheckBox>
 #include <QComboBox>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QSignalBlocker>
 #include <QVBoxLayout>
 
 namespace trevo {
 
 SettingsPage::SettingsPage(QWidget* parent) : Page(parent) {
     setObjectName(QStringLiteral("TabSheetSettings"));
-    CheckBoxEnableHashing = Named(new QCheckBox(this), "CheckBoxEnableHashing");
+    CheckBoxEnableHashing = Named(new WrappingCheckBox(this), "CheckBoxEnableHashing");
     CheckBoxEnableHashing->setChecked(true);
     LabelLanguage = Named(new QLabel(this), "LabelLanguage");
-    ComboBoxLanguage = Named(new QComboBox(this), "ComboBoxLanguage");
-    ComboBoxLanguage->addItems({QString(), QString(), QString()});
+    ComboBoxLanguage = Named(new LanguageComboBox(this), "ComboBoxLanguage");
     ComboBoxLanguage->setCurrentIndex(0);
-    CheckBoxRegisterLOFixFiles = Named(new QCheckBox(this), "CheckBoxRegisterLOFixFiles");
-    CheckBoxGenerateLOFx = Named(new QCheckBox(this), "CheckBoxGenerateLOFx");
-    CheckBoxGenerateLog = Named(new QCheckBox(this), "CheckBoxGenerateLog");
-    CheckBoxRunMinimized = Named(new QCheckBox(this), "CheckBoxRunMinimized");
-    CheckBoxCloseWhenDone = Named(new QCheckBox(this), "CheckBoxCloseWhenDone");
+    CheckBoxRegisterLOFixFiles = Named(new WrappingCheckBox(this), "CheckBoxRegisterLOFixFiles");
+    CheckBoxGenerateLOFx = Named(new WrappingCheckBox(this), "CheckBoxGenerateLOFx");
+    CheckBoxGenerateLog = Named(new WrappingCheckBox(this), "CheckBoxGenerateLog");
+    CheckBoxRunMinimized = Named(new WrappingCheckBox(this), "CheckBoxRunMinimized");
+    CheckBoxCloseWhenDone = Named(new WrappingCheckBox(this), "CheckBoxCloseWhenDone");
 
     auto* language = new QHBoxLayout;
     language->addWidget(LabelLanguage);
@@ -38,12 +41,17 @@ SettingsPage::SettingsPage(QWidget* parent) : Page(parent) {
 
     connect(CheckBoxCloseWhenDone, &QCheckBox::stateChanged, this,
             [this] { CheckBoxCloseWhenDoneChange(); });
+    connect(ComboBoxLanguage, &QComboBox::currentIndexChanged, this,
+            [this] { emit languageChanged(); });
 }
 
 void SettingsPage::LoadSettings(const Settings& s) {
     CheckBoxEnableHashing->setChecked(s.EnableHashing);
-    if (s.Language >= 0 && s.Language < ComboBoxLanguage->count())
+    if (s.Language >= 0 && s.Language < ComboBoxLanguage->count()) {
+        // The window applies the saved language once its settings are all read, not here.
+        const QSignalBlocker quiet(ComboBoxLanguage);
         ComboBoxLanguage->setCurrentIndex(s.Language);
+    }
     CheckBoxRegisterLOFixFiles->setChecked(s.AssociateLOFix);
     CheckBoxRunMinimized->setChecked(s.RunMinimized);
     CheckBoxCloseWhenDone->setChecked(s.CloseWhenDone);
@@ -77,6 +85,10 @@ void SettingsPage::ApplyTexts() {
 JobOptions SettingsPage::Options() const {
     return {CheckBoxEnableHashing->isChecked(), CheckBoxGenerateLOFx->isChecked(),
             CheckBoxGenerateLog->isChecked()};
+}
+
+int SettingsPage::LanguageIndex() const {
+    return ComboBoxLanguage->currentIndex();
 }
 
 bool SettingsPage::RunMinimized() const {

@@ -23,6 +23,8 @@ class SettingsPage final : public Page {
 
     // What a job that starts now takes from the check boxes.
     JobOptions Options() const;
+    // The selected item of the language list (0 English, 1 Greek, 2 Italian; -1 none).
+    int LanguageIndex() const;
     bool RunMinimized() const;
     bool CloseWhenDone() const;
 
@@ -31,6 +33,8 @@ class SettingsPage final : public Page {
   signals:
     // The "Close when done" box changed.
     void closeWhenDoneChanged(bool closeWhenDone);
+    // The user chose another item of the language list (not sent while settings load).
+    void languageChanged();
 
   private:
     QCheckBox* CheckBoxEnableHashing = nullptr;

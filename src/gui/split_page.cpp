@@ -28,6 +28,11 @@ SplitPage::SplitPage(ProgressPanel& panel, JobOptionsSource options, QWidget* pa
     PageControlMode->addTab(file_, QString());
     PageControlMode->setCurrentIndex(FileMode);
     auto* modeLayout = new QVBoxLayout(GroupBoxMode);
+    // The tab frame inside the group's frame needs little room of its own at the sides: the
+    // File page's two rows of choices are wide in some languages.
+    const QMargins margins = modeLayout->contentsMargins();
+    modeLayout->setContentsMargins(margins.left() / 2, margins.top(), margins.right() / 2,
+                                   margins.bottom());
     modeLayout->addWidget(PageControlMode);
 
     EditOutputPath = Named(new QLineEdit(this), "EditOutputPath");
@@ -73,7 +78,7 @@ void SplitPage::ApplyTexts() {
     PageControlMode->setTabText(LofMode, QTr(Rs::unit1tabsheetlofcaption));
     PageControlMode->setTabText(FileMode, QTr(Rs::unit1tabsheetfilecaption));
     BitBtnOutputPath->setText(QTr(Rs::unit1bitbtnoutputpathcaption));
-    BitBtnSplit->setText(QTr(Rs::unit1split));
+    presenter_->ApplyTexts();
     SelectDirectoryDialogSaveExtractedFiles->setWindowTitle(
         QTr(Rs::unit1selectdirectorydialogsaveextractedfilestitle));
     extract_->ApplyTexts();

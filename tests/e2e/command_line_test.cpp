@@ -5,6 +5,7 @@
 
 #include "formats/lof_format.h"
 #include "lof_fixtures.h"
+#include "text/po_catalogue.h"
 
 #include <gtest/gtest.h>
 
@@ -271,6 +272,85 @@ TEST_F(CommandLine, LogIsWrittenInTheCodePageOfANonUtf8Locale) {
         << log;
     EXPECT_EQ(log.find("\xCE\xB1"), std::string::npos) << "no UTF-8 left in the log";
 }
+
+// ---- A saved language reaches the log of a command-line job ----------------------------------
+
+// Greek text in ISO-8859-7: ASCII stays, the Greek letters and tonos marks (U+0384..U+03CE)
+// sit at their code point less 0x2D0. Anything else has no place in these log lines.
+std::string GreekToIso8859_7(const std::string& utf8) {
+    std::string out;
+    for (std::size_t i = 0; i < utf8.size(); ++i) {
+        const auto b = static_cast<unsigned char>(utf8[i]);
+        if (b < 0x80) {
+            out.push_back(static_cast<char>(b));
+            continue;
+        }
+        const unsigned cp = ((b & 0x1Fu) << 6) | (static_cast<unsigned char>(utf8[++i]) & 0x3Fu);
+        EXPECT_TRUE((b & 0xE0u) == 0xC0u && cp >= 0x384 && cp <= 0x3CE) << utf8;
+        out.push_back(static_cast<char>(cp - 0x2D0));
+    }
+    return out;
+}
+
+struct GreekLogCase {
+    const char* name;
+    const char* locale;  // LC_ALL of the program
+    const char* charset; // for localedef; nullptr: a locale the system has
+    std::string (*encode)(const std::string& utf8);
+};
+
+class GreekLog : public CommandLine, public ::testing::WithParamInterface<GreekLogCase> {};
+
+TEST_P(GreekLog, JoinWithTheSavedGreekWritesItsLogInGreek) {
+    const GreekLogCase& c = GetParam();
+    std::vector<std::string> env{"XDG_DATA_HOME=" + dir.Path("xdg"),
+                                 std::string("LC_ALL=") + c.locale};
+    if (c.charset) {
+        const std::string locales = dir.Path("locales");
+        fs::create_directories(locales);
+        const std::string build = std::string("localedef -i el_GR -f ") + c.charset + " " +
+                                  locales + "/" + c.locale + " >/dev/null 2>&1";
+        if (std::system(build.c_str()) != 0)
+            GTEST_SKIP() << "cannot build the " << c.locale
+                         << " locale (localedef, locales package)";
+        env.push_back("LOCPATH=" + locales);
+    }
+    WriteAll(program + "/Settings.ini",
+             "[Settings]\nLanguage=1\nEnableHashing=0\nGenerateLog=-1\n");
+    const std::string file = DataFile("a.txt", "abc");
+    const ProcessResult r = RunProgram(program, {"join", file}, 20s, env);
+    ASSERT_TRUE(r.exited);
+    ASSERT_EQ(r.status, 0) << r.errorText;
+
+    // The texts as the delivered catalogue has them.
+    const auto catalogue = ParsePoCatalogue(ReadAll(program + "/lang/default.el.po"));
+    const auto greek = [&](const std::string& name) {
+        for (const PoEntry& e : catalogue)
+            if (e.Reference == "unit1." + name)
+                return c.encode(e.Msgstr);
+        ADD_FAILURE() << "no translation of " << name;
+        return std::string();
+    };
+    const std::string log = ReadAll(file + ".lof.log");
+    const std::string lines[] = {
+        greek("start_creating") + " " + file + ".lof\r\n",
+        greek("start_creating_lofi_part_for") + "a.txt",
+        greek("lofi_part_for") + "a.txt" + greek("_created") + "\r\n",
+        "] : " + greek("join_done") + "\r\n",
+    };
+    for (const std::string& line : lines)
+        EXPECT_NE(log.find(line), std::string::npos) << line << " not in\n" << log;
+    EXPECT_EQ(log.find("Join done"), std::string::npos) << "nothing left in English";
+}
+
+INSTANTIATE_TEST_SUITE_P(Locales, GreekLog,
+                         ::testing::Values(GreekLogCase{"Utf8", "C.UTF-8", nullptr,
+                                                        [](const std::string& utf8) {
+                                                            return utf8;
+                                                        }},
+                                           GreekLogCase{"Iso8859_7", "el_GR.ISO-8859-7",
+                                                        "ISO-8859-7", GreekToIso8859_7}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(CommandLine, LogTimesUseTheLocalesTimeSeparator) {
     // Finnish writes the time as 14.03.05.

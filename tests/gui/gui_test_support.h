@@ -153,13 +153,16 @@ struct Window {
 };
 
 struct WindowFixture {
-    explicit WindowFixture(QStringList arguments = {QStringLiteral("trevo")}) {
-        // No settings file anywhere: the window keeps the defaults of its design.
+    // programFolder (with its trailing delimiter): where the window looks for Settings.ini and
+    // lang/; by default the test program's folder, which holds neither.
+    explicit WindowFixture(QStringList arguments = {QStringLiteral("trevo")},
+                           QString programFolder = QCoreApplication::applicationDirPath() + "/") {
+        // No settings file anywhere but in the program folder: without one there, the window
+        // keeps the defaults of its design.
         qputenv("XDG_DATA_HOME", "/nonexistent-trevo-test-data");
         MessageBox::SetRecorder([this](const QString& text) { messages << text; });
         FileDialogs::SetTestMode(true);
-        form = std::make_unique<TFormMain>(TextPaths(arguments),
-                                           QCoreApplication::applicationDirPath() + "/");
+        form = std::make_unique<TFormMain>(TextPaths(arguments), programFolder);
         view = std::make_unique<Window>(*form);
     }
     ~WindowFixture() {

@@ -84,6 +84,18 @@ std::string SlotControl::IdleWord() const {
     return Tr(slot_ == JobSlot::Join ? Rs::unit1join : Rs::unit1split);
 }
 
+std::string SlotControl::ButtonCaption() const {
+    switch (phase_) {
+    case JobPhase::Running:
+        return Tr(Rs::unit1abort);
+    case JobPhase::Aborting:
+        return Tr(Rs::unit1aborting);
+    case JobPhase::Idle:
+        break;
+    }
+    return IdleWord();
+}
+
 std::string SlotControl::DoneText() const {
     return Tr(slot_ == JobSlot::Join ? Rs::join_done : Rs::split_done);
 }

@@ -78,6 +78,9 @@ class SlotControl : public JobProgress {
 
     // The texts of the slot: its idle word, and its status texts when done or aborted.
     std::string IdleWord() const;
+    // What the job button says in the slot's phase: the idle word, "Abort" or "Aborting"
+    // (for a change of language while a job runs).
+    std::string ButtonCaption() const;
     std::string DoneText() const;
     std::string AbortedText() const;
 

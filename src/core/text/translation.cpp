@@ -1,0 +1,84 @@
+#include "text/translation.h"
+
+#include "platform/file_io.h"
+#include "platform/platform_text.h"
+#include "text/po_catalogue.h"
+#include "text/texts.h"
+
+#include <array>
+#include <exception>
+#include <vector>
+
+namespace trevo {
+namespace {
+
+constexpr std::array<std::string_view, 3> kLanguageCodes = {"en", "el", "it"};
+
+// The whole file; a FileError when it cannot be opened or read.
+std::string ReadWholeFile(const std::string& path) {
+    File file(path, File::Mode::Read);
+    std::string bytes;
+    std::vector<char> block(64 * 1024);
+    while (const std::size_t got = file.Read(block.data(), block.size()))
+        bytes.append(block.data(), got);
+    file.Close();
+    return bytes;
+}
+
+std::string AsciiLower(std::string_view text) {
+    std::string out(text);
+    for (char& c : out)
+        if (c >= 'A' && c <= 'Z')
+            c = static_cast<char>(c - 'A' + 'a');
+    return out;
+}
+
+} // namespace
+
+std::optional<std::string_view> LanguageCode(int index) {
+    if (index < 0 || index >= static_cast<int>(kLanguageCodes.size()))
+        return std::nullopt;
+    return kLanguageCodes[static_cast<std::size_t>(index)];
+}
+
+std::string CataloguePath(std::string_view programFolder, std::string_view code) {
+    std::string path(programFolder);
+    path += "lang";
+    path += kPathDelimiter;
+    path += "default.";
+    path += code;
+    path += ".po";
+    return path;
+}
+
+std::optional<std::string> LoadTranslation(std::string_view unit, const std::string& path) {
+    if (!FileExists(path))
+        return std::nullopt;
+    std::string bytes;
+    try {
+        bytes = ReadWholeFile(path);
+    } catch (const std::exception& e) {
+        // Half a catalogue would leave the window in two languages: nothing changes.
+        return std::string(e.what());
+    }
+    const std::vector<PoEntry> catalogue = ParsePoCatalogue(bytes);
+
+    // The unit's strings only, in table order; the names are in lower case.
+    const std::string prefix = AsciiLower(unit) + ".";
+    std::vector<Rs> ids;
+    std::vector<ResourceDefault> defaults;
+    const auto strings = ResourceStrings();
+    for (std::size_t i = 0; i < strings.size(); ++i) {
+        const std::string_view name = strings[i].name;
+        if (name.starts_with(prefix)) {
+            ids.push_back(static_cast<Rs>(i));
+            defaults.push_back({name, strings[i].english});
+        }
+    }
+    std::vector<std::string> values = TranslateStrings(catalogue, defaults);
+    for (std::size_t i = 0; i < ids.size(); ++i)
+        SetTr(ids[i], std::move(values[i]));
+    return std::nullopt;
+}
+
+} // namespace trevo

@@ -1,0 +1,100 @@
+#include "language_combo_box.h"
+
+#include <QImage>
+#include <QPainter>
+#include <QStylePainter>
+#include <QSvgRenderer>
+
+#include <array>
+
+// The flags live in the window library's resources; a static library's resources are
+// linked in only when something names them.
+static void InitFlagResources() {
+    Q_INIT_RESOURCE(resources);
+}
+
+namespace trevo {
+namespace {
+
+QImage RenderFlag(const QString& resource) {
+    QImage flag(kFlagWidth, kFlagHeight, QImage::Format_ARGB32_Premultiplied);
+    flag.fill(Qt::transparent);
+    QSvgRenderer svg(resource);
+    QPainter painter(&flag);
+    svg.render(&painter, QRectF(0, 0, kFlagWidth, kFlagHeight));
+    return flag;
+}
+
+} // namespace
+
+QPixmap LanguageFlag(int index) {
+    // Rendered once, on first use: the pictures never change while the program runs. Kept as
+    // images, which may outlive the application object at the program's end.
+    static const std::array<QImage, 3> flags = [] {
+        InitFlagResources();
+        return std::array<QImage, 3>{RenderFlag(QStringLiteral(":/flags/en.svg")),
+                                     RenderFlag(QStringLiteral(":/flags/el.svg")),
+                                     RenderFlag(QStringLiteral(":/flags/it.svg"))};
+    }();
+    if (index < 0 || index >= static_cast<int>(flags.size()))
+        return {};
+    return QPixmap::fromImage(flags[static_cast<std::size_t>(index)]);
+}
+
+void ComboBoxLanguageDrawItem(QPainter* painter, const QRect& rect, int index, const QString& text,
+                              bool selected, const QPalette& palette, const QFont& font) {
+    painter->save();
+    painter->fillRect(rect, palette.brush(selected ? QPalette::Highlight : QPalette::Base));
+    const QPixmap flag = LanguageFlag(index);
+    if (!flag.isNull())
+        painter->drawPixmap(rect.topLeft(), flag);
+    // An item taller than the font (the flag's 16 pixels with a small font) centres its text.
+    const QRect textRect = rect.adjusted(kFlagWidth + kFlagTextGap, 0, 0, 0);
+    painter->setFont(font);
+    painter->setPen(palette.color(selected ? QPalette::HighlightedText : QPalette::Text));
+    painter->drawText(textRect, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, text);
+    painter->restore();
+}
+
+void LanguageItemDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
+                                 const QModelIndex& index) const {
+    ComboBoxLanguageDrawItem(painter, option.rect, index.row(), index.data().toString(),
+                             option.state.testFlag(QStyle::State_Selected), option.palette,
+                             option.font);
+}
+
+QSize LanguageItemDelegate::sizeHint(const QStyleOptionViewItem& option,
+                                     const QModelIndex& index) const {
+    const QFontMetrics metrics(option.font);
+    return {kFlagWidth + kFlagTextGap + metrics.horizontalAdvance(index.data().toString()) +
+                kFlagTextGap,
+            qMax(kLanguageItemHeight, metrics.height())};
+}
+
+LanguageComboBox::LanguageComboBox(QWidget* parent) : QComboBox(parent) {
+    setItemDelegate(new LanguageItemDelegate(this));
+    // The box measures its items with an icon of the flag's size and a gap of 4 in front of
+    // the text, which is the room the drawing takes: the flags are also the items' icons,
+    // which only that measuring reads.
+    setIconSize(QSize(kFlagWidth, kFlagHeight));
+    for (int i = 0; i < 3; ++i)
+        addItem(QIcon(LanguageFlag(i)), QString());
+}
+
+void LanguageComboBox::paintEvent(QPaintEvent*) {
+    QStylePainter painter(this);
+    QStyleOptionComboBox option;
+    initStyleOption(&option);
+    // The frame and the arrow from the style; the item itself as the popup draws it.
+    option.currentText.clear();
+    option.currentIcon = QIcon();
+    painter.drawComplexControl(QStyle::CC_ComboBox, option);
+    if (currentIndex() < 0)
+        return;
+    const QRect field =
+        style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, this);
+    ComboBoxLanguageDrawItem(&painter, field, currentIndex(), currentText(), hasFocus(), palette(),
+                             font());
+}
+
+} // namespace trevo

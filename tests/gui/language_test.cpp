@@ -1,0 +1,533 @@
+// The interface languages on the window: every caption after a change of language, compared
+// with the delivered catalogues; English without a catalogue of its own; the saved language at
+// start; messages and job buttons after a change; the owner-drawn language list and its flags.
+#include "gui_test_support.h"
+
+#include "file_faults.h"
+#include "language_combo_box.h"
+#include "temp_dir.h"
+#include "wrapping_check_box.h"
+
+#include "text/po_catalogue.h"
+#include "text/texts.h"
+
+#include <QAbstractButton>
+#include <QHeaderView>
+#include <QImage>
+#include <QPainter>
+#include <QVBoxLayout>
+#include <QtTest>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <filesystem>
+#include <optional>
+
+using namespace trevo;
+using namespace trevo::test;
+
+Q_DECLARE_METATYPE(trevo::JobSlot)
+
+namespace {
+
+const QString kCodes[] = {QStringLiteral("en"), QStringLiteral("el"), QStringLiteral("it")};
+
+// The delivered catalogue's translation of a resource string (found by its name).
+QString Translation(const QString& code, Rs id) {
+    const std::string path = std::string(TREVO_LANG_DIR) + "/default." + code.toStdString() + ".po";
+    const std::string name = ResourceStrings()[static_cast<std::size_t>(id)].name;
+    for (const PoEntry& e : ParsePoCatalogue(ReadAll(path)))
+        if (e.Reference == name)
+            return QString::fromStdString(e.Msgstr);
+    qFatal("%s has no translation of %s", path.c_str(), name.c_str());
+}
+
+// The text of a language; English is the table's own.
+QString Expected(const QString& code, Rs id) {
+    if (code == QLatin1String("en"))
+        return QString::fromUtf8(ResourceStrings()[static_cast<std::size_t>(id)].english);
+    return Translation(code, id);
+}
+
+// A program folder of its own: lang/ with the two delivered catalogues (no default.en.po,
+// as delivered) and a Settings.ini with the given lines.
+struct ProgramFolder {
+    explicit ProgramFolder(const std::string& settingsLines = "") {
+        std::filesystem::create_directory(dir.Path("lang"));
+        for (const char* code : {"el", "it"}) {
+            const std::string name = std::string("default.") + code + ".po";
+            WriteAll(dir.Path("lang/" + name), ReadAll(std::string(TREVO_LANG_DIR) + "/" + name));
+        }
+        WriteAll(dir.Path("Settings.ini"), "[Settings]\n" + settingsLines);
+    }
+    QString Folder() const { return QString::fromStdString(dir.Folder()); }
+    TempDir dir;
+};
+
+// What a control shows: a button's caption (or its hint when it has none), a label's text,
+// a group box's title, a dialog's window title.
+QString Shown(QWidget* widget) {
+    if (auto* b = qobject_cast<QAbstractButton*>(widget))
+        return b->text().isEmpty() ? b->toolTip() : b->text();
+    if (auto* l = qobject_cast<QLabel*>(widget))
+        return l->text();
+    if (auto* g = qobject_cast<QGroupBox*>(widget))
+        return g->title();
+    return widget->windowTitle();
+}
+
+struct Caption {
+    const char* control;
+    Rs text;
+};
+
+// Every control with a caption of its own, and the resource string it shows while idle.
+const Caption kCaptions[] = {
+    {"BitBtnAdd", Rs::unit1bitbtnaddcaption},
+    {"BitBtnRemoveSelected", Rs::unit1bitbtnremoveselectedcaption},
+    {"BitBtnRemoveAll", Rs::unit1bitbtnremoveallcaption},
+    {"BitBtnJoin", Rs::unit1join},
+    {"BitBtnMoveUp", Rs::unit1bitbtnmoveuphint},
+    {"BitBtnMoveDown", Rs::unit1bitbtnmovedownhint},
+    {"OpenDialogFiles", Rs::unit1opendialogfilestitle},
+    {"GroupBoxMode", Rs::unit1groupboxmodecaption},
+    {"BitBtnOutputPath", Rs::unit1bitbtnoutputpathcaption},
+    {"BitBtnSplit", Rs::unit1split},
+    {"SelectDirectoryDialogSaveExtractedFiles",
+     Rs::unit1selectdirectorydialogsaveextractedfilestitle},
+    {"BitBtnLoadLOFix", Rs::unit1bitbtnloadlofixcaption},
+    {"LabelExtractionInfo", Rs::unit1labelextractioninfocaption},
+    {"OpenDialogLOFI", Rs::unit1opendialoglofititle},
+    {"BitBtnLoadFile", Rs::unit1bitbtnloadfilecaption},
+    {"RadioButtonSplitEqually", Rs::unit1radiobuttonsplitequallycaption},
+    {"RadioButtonSplitAfterX", Rs::unit1radiobuttonsplitafterxcaption},
+    {"LabelInfoMB", Rs::unit1labelinfombcaption},
+    {"LabelInfoParts", Rs::unit1labelinfopartscaption},
+    {"OpenDialogSplitFile", Rs::unit1opendialogsplitfiletitle},
+    {"CheckBoxEnableHashing", Rs::unit1checkboxenablehashingcaption},
+    {"LabelLanguage", Rs::unit1labellanguagecaption},
+    {"CheckBoxRegisterLOFixFiles", Rs::unit1checkboxregisterlofixfilescaption},
+    {"CheckBoxGenerateLOFx", Rs::unit1checkboxgeneratelofxcaption},
+    {"CheckBoxGenerateLog", Rs::unit1checkboxgeneratelogcaption},
+    {"CheckBoxRunMinimized", Rs::unit1checkboxrunminimizedcaption},
+    {"CheckBoxCloseWhenDone", Rs::unit1checkboxclosewhendonecaption},
+    {"GroupBoxSupport", Rs::unit1groupboxsupportcaption},
+    {"BitBtnDocumentation", Rs::unit1bitbtndocumentationcaption},
+    {"BitBtnEmail", Rs::unit1bitbtnemailcaption},
+    {"BitBtnForum", Rs::unit1bitbtnforumcaption},
+    {"BitBtnOfficialPage", Rs::unit1bitbtnofficialpagecaption},
+    {"BitBtnDownloadLatestVersion", Rs::unit1bitbtndownloadlatestversioncaption},
+};
+
+// Compares every caption, tab, column header, language item and the title of the window with
+// the language's texts.
+void CheckWindowShows(Window& f, const QString& code) {
+    for (const Caption& c : kCaptions) {
+        QWidget* widget = f.form.findChild<QWidget*>(QString::fromLatin1(c.control));
+        QVERIFY2(widget, c.control);
+        QVERIFY2(
+            Shown(widget) == Expected(code, c.text),
+            qPrintable(
+                QStringLiteral("%1 shows \"%2\"").arg(QLatin1String(c.control), Shown(widget))));
+    }
+    const Rs tabs[] = {Rs::unit1tabsheetjoincaption, Rs::unit1tabsheetsplitcaption,
+                       Rs::unit1tabsheetsettingscaption, Rs::unit1tabsheetaboutcaption};
+    for (int i = 0; i < 4; ++i)
+        QCOMPARE(f.PageControlMain->tabText(i), Expected(code, tabs[i]));
+    QCOMPARE(f.PageControlMode->tabText(0), Expected(code, Rs::unit1tabsheetlofcaption));
+    QCOMPARE(f.PageControlMode->tabText(1), Expected(code, Rs::unit1tabsheetfilecaption));
+    QCOMPARE(f.ListViewFiles->headerItem()->text(0),
+             Expected(code, Rs::unit1listviewfilescolumnsitems0caption));
+    QCOMPARE(f.ListViewFiles->headerItem()->text(1),
+             Expected(code, Rs::unit1listviewfilescolumnsitems1caption));
+    const Rs languages[] = {Rs::unit1english, Rs::unit1greek, Rs::unit1italian};
+    for (int i = 0; i < 3; ++i)
+        QCOMPARE(f.ComboBoxLanguage->itemText(i), Expected(code, languages[i]));
+    // The version is the program's, whatever the catalogue's title says around it.
+    QCOMPARE(f.form.windowTitle(),
+             Expected(code, Rs::unit1formcaption).replace(QStringLiteral("%s"), "1.2.2"));
+}
+
+// Standard error into a file for as long as the object lives.
+class StderrCapture {
+  public:
+    explicit StderrCapture(const std::string& path) : path_(path) {
+        std::fflush(stderr);
+        saved_ = dup(STDERR_FILENO);
+        const int file = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        dup2(file, STDERR_FILENO);
+        close(file);
+    }
+    ~StderrCapture() { Restore(); }
+    std::string Text() {
+        Restore();
+        return ReadAll(path_);
+    }
+
+  private:
+    void Restore() {
+        if (saved_ < 0)
+            return;
+        std::fflush(stderr);
+        dup2(saved_, STDERR_FILENO);
+        close(saved_);
+        saved_ = -1;
+    }
+    std::string path_;
+    int saved_ = -1;
+};
+
+} // namespace
+
+class LanguageTest : public QObject {
+    Q_OBJECT
+
+  private slots:
+    // The resource strings are the program's one set: each test starts and ends in English.
+    void cleanup() { ResetTexts(); }
+
+    void everyCaptionFollowsTheChosenLanguage_data();
+    void everyCaptionFollowsTheChosenLanguage();
+    void englishWithoutItsCatalogueKeepsTheLanguageShown();
+    void catalogueThatCannotBeReadChangesNothingAndSaysWhy();
+    void savedLanguageIsShownBeforeTheWindowIs();
+    void messagesAfterTheChangeAreInTheNewLanguage();
+    void jobButtonOfARunningJobKeepsItsPhase_data();
+    void jobButtonOfARunningJobKeepsItsPhase();
+    void everyPageLaysOutAtTheMinimumSize_data();
+    void everyPageLaysOutAtTheMinimumSize();
+    void checkBoxCaptionWrapsWhenTheRowIsNarrow();
+
+    void languageListIsDrawnByItsDelegate();
+    void flagsAreTheirCountriesColours();
+    void itemIsDrawnFlagFirstThenText_data();
+    void itemIsDrawnFlagFirstThenText();
+};
+
+// ---- Captions ---------------------------------------------------------------------------------
+
+void LanguageTest::everyCaptionFollowsTheChosenLanguage_data() {
+    QTest::addColumn<QList<int>>("choices"); // items chosen one after the other
+    QTest::newRow("Greek") << QList<int>{1};
+    QTest::newRow("Italian") << QList<int>{2};
+    // Nothing of the first language is left behind by the second.
+    QTest::newRow("Greek, then Italian") << QList<int>{1, 2};
+    QTest::newRow("Italian, then Greek") << QList<int>{2, 1};
+}
+
+void LanguageTest::everyCaptionFollowsTheChosenLanguage() {
+    QFETCH(QList<int>, choices);
+    ProgramFolder program;
+    TempDir data;
+    WindowFixture w({QStringLiteral("trevo")}, program.Folder());
+    Window& f = *w.view;
+    CheckWindowShows(f, QStringLiteral("en"));
+
+    // An analysis fills the File page's previews; a change of language shows their texts
+    // with "%s" again until the next one.
+    f.PageControlMain->setCurrentIndex(1);
+    f.PageControlMode->setCurrentIndex(1);
+    f.FormDropFiles({QString::fromStdString(data.Write("movie.avi", std::string(5000, 'x')))});
+    QVERIFY(!f.LabelInfoMB->text().contains(QStringLiteral("%s")));
+    QVERIFY(!f.LabelInfoParts->text().contains(QStringLiteral("%s")));
+
+    for (int choice : choices)
+        f.ComboBoxLanguage->setCurrentIndex(choice);
+
+    CheckWindowShows(f, kCodes[choices.back()]);
+    QVERIFY(f.LabelInfoMB->text().contains(QStringLiteral("%s")));
+    QVERIFY(f.LabelInfoParts->text().contains(QStringLiteral("%s")));
+    QVERIFY(w.messages.isEmpty());
+}
+
+void LanguageTest::englishWithoutItsCatalogueKeepsTheLanguageShown() {
+    ProgramFolder program;
+    WindowFixture w({QStringLiteral("trevo")}, program.Folder());
+    Window& f = *w.view;
+    f.ComboBoxLanguage->setCurrentIndex(1);
+    f.ComboBoxLanguage->setCurrentIndex(0);
+    QCOMPARE(f.ComboBoxLanguage->currentIndex(), 0);
+    CheckWindowShows(f, QStringLiteral("el"));
+    QCOMPARE(QTr(Rs::join_done), Translation(QStringLiteral("el"), Rs::join_done));
+}
+
+void LanguageTest::catalogueThatCannotBeReadChangesNothingAndSaysWhy() {
+    ProgramFolder program;
+    WindowFixture w({QStringLiteral("trevo")}, program.Folder());
+    Window& f = *w.view;
+    const std::string path = program.dir.Path("lang/default.el.po");
+    std::string printed;
+    {
+        FileFaults faults;
+        faults.Fail(FileOperation::Read, "default.el.po", EIO);
+        StderrCapture capture(program.dir.Path("stderr.txt"));
+        f.ComboBoxLanguage->setCurrentIndex(1);
+        printed = capture.Text();
+    }
+    CheckWindowShows(f, QStringLiteral("en"));
+    QVERIFY2(printed.find(path) != std::string::npos, printed.c_str());
+    QVERIFY(w.messages.isEmpty()); // standard error only: no box at every start
+}
+
+void LanguageTest::savedLanguageIsShownBeforeTheWindowIs() {
+    ProgramFolder program("Language=1\nActiveTab=2\n");
+    WindowFixture w({QStringLiteral("trevo")}, program.Folder());
+    Window& f = *w.view;
+    QVERIFY(!f.isVisible());
+    QCOMPARE(f.ComboBoxLanguage->currentIndex(), 1);
+    CheckWindowShows(f, QStringLiteral("el"));
+    QCOMPARE(QTr(Rs::please_load_some_files),
+             Translation(QStringLiteral("el"), Rs::please_load_some_files));
+}
+
+void LanguageTest::messagesAfterTheChangeAreInTheNewLanguage() {
+    ProgramFolder program;
+    WindowFixture w({QStringLiteral("trevo")}, program.Folder());
+    Window& f = *w.view;
+    f.show();
+    f.PageControlMain->setCurrentIndex(2);
+    f.ComboBoxLanguage->setCurrentIndex(1);
+    f.PageControlMain->setCurrentIndex(0);
+    QTest::mouseClick(f.BitBtnJoin, Qt::LeftButton);
+    f.FormDropFiles({QStringLiteral("/")});
+    f.ComboBoxLanguage->setCurrentIndex(2);
+    f.PageControlMain->setCurrentIndex(3);
+    f.FormDropFiles({QStringLiteral("/")});
+    QCOMPARE(w.messages,
+             (QStringList{Translation(QStringLiteral("el"), Rs::please_load_some_files),
+                          Translation(QStringLiteral("el"), Rs::folders_not_accepted),
+                          Translation(QStringLiteral("it"), Rs::drag_and_drop_not_supported)}));
+}
+
+// ---- Job buttons ------------------------------------------------------------------------------
+
+void LanguageTest::jobButtonOfARunningJobKeepsItsPhase_data() {
+    QTest::addColumn<JobSlot>("slot");
+    QTest::addColumn<bool>("aborting");
+    QTest::newRow("join running") << JobSlot::Join << false;
+    QTest::newRow("join aborting") << JobSlot::Join << true;
+    QTest::newRow("split running") << JobSlot::Split << false;
+    QTest::newRow("split aborting") << JobSlot::Split << true;
+}
+
+void LanguageTest::jobButtonOfARunningJobKeepsItsPhase() {
+    QFETCH(JobSlot, slot);
+    QFETCH(bool, aborting);
+    ProgramFolder program;
+    WindowFixture w({QStringLiteral("trevo")}, program.Folder());
+    Window& f = *w.view;
+    const bool join = slot == JobSlot::Join;
+    QPushButton* busy = join ? f.BitBtnJoin : f.BitBtnSplit;
+    QPushButton* idle = join ? f.BitBtnSplit : f.BitBtnJoin;
+    f.BeginJob(slot);
+    if (aborting)
+        f.RequestAbort(slot);
+
+    f.ComboBoxLanguage->setCurrentIndex(1);
+    const QString el = QStringLiteral("el");
+    QCOMPARE(busy->text(), Translation(el, aborting ? Rs::unit1aborting : Rs::unit1abort));
+    QCOMPARE(busy->isEnabled(), !aborting);
+    QCOMPARE(idle->text(), Translation(el, join ? Rs::unit1split : Rs::unit1join));
+    QCOMPARE(f.Jobs.Phase(slot), aborting ? JobPhase::Aborting : JobPhase::Running);
+
+    // The job ends in the new language.
+    f.FinishJob(slot);
+    f.ShowIdleButton(slot);
+    QCOMPARE(busy->text(), Translation(el, join ? Rs::unit1join : Rs::unit1split));
+    const Rs ended = join ? (aborting ? Rs::join_aborted : Rs::join_done)
+                          : (aborting ? Rs::split_aborted : Rs::split_done);
+    QCOMPARE(f.StatusPanel->text(), Translation(el, ended));
+}
+
+// ---- Layout ----------------------------------------------------------------------------------
+
+void LanguageTest::everyPageLaysOutAtTheMinimumSize_data() {
+    QTest::addColumn<int>("language");
+    QTest::newRow("English") << 0;
+    QTest::newRow("Greek") << 1;
+    QTest::newRow("Italian") << 2;
+}
+
+void LanguageTest::everyPageLaysOutAtTheMinimumSize() {
+    QFETCH(int, language);
+    ProgramFolder program("Language=" + std::to_string(language) + "\n");
+    WindowFixture w({QStringLiteral("trevo")}, program.Folder());
+    Window& f = *w.view;
+    f.form.resize(f.form.minimumSize());
+    f.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&f.form));
+    QCOMPARE(f.form.size(), QSize(469, 378));
+    // Every page, the Split page in both modes: no control gets less room than its caption
+    // needs (a button or check box would be cut off, a wrapped label would lose lines), and
+    // none reaches outside its page.
+    const std::pair<int, int> pages[] = {{0, 0}, {1, 0}, {1, 1}, {2, 0}, {3, 0}};
+    for (const auto& [page, mode] : pages) {
+        f.PageControlMain->setCurrentIndex(page);
+        f.PageControlMode->setCurrentIndex(mode);
+        QCoreApplication::processEvents();
+        QWidget* shown = f.PageControlMain->currentWidget();
+        for (QWidget* control : shown->findChildren<QWidget*>()) {
+            const bool captioned =
+                qobject_cast<QAbstractButton*>(control) || qobject_cast<QLabel*>(control) ||
+                qobject_cast<QComboBox*>(control) || qobject_cast<QGroupBox*>(control);
+            if (!captioned || !control->isVisible())
+                continue;
+            const QString where = QStringLiteral("page %1/%2, %3 \"%4\"")
+                                      .arg(page)
+                                      .arg(mode)
+                                      .arg(control->objectName(), Shown(control));
+            const QSize least = control->minimumSizeHint();
+            QVERIFY2(control->width() >= least.width(), qPrintable(where));
+            const int height = control->hasHeightForWidth()
+                                   ? control->heightForWidth(control->width())
+                                   : least.height();
+            QVERIFY2(control->height() >= height, qPrintable(where));
+            const QRect inPage(control->mapTo(shown, QPoint(0, 0)), control->size());
+            QVERIFY2(shown->rect().contains(inPage), qPrintable(where));
+        }
+    }
+}
+
+void LanguageTest::checkBoxCaptionWrapsWhenTheRowIsNarrow() {
+    QWidget page;
+    auto* layout = new QVBoxLayout(&page);
+    auto* box = new WrappingCheckBox(&page);
+    box->setText(QStringLiteral("Associate LOFi and LOFx file extensions with Trevo"));
+    QCheckBox plain(box->text());
+    layout->addWidget(box);
+    layout->addStretch();
+    const int oneLine = plain.sizeHint().height();
+
+    page.resize(box->sizeHint().width() + 60, 200);
+    page.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&page));
+    QCOMPARE(box->height(), oneLine); // as a plain check box where the caption fits
+
+    page.resize(box->minimumSizeHint().width() + 20, 200);
+    QCoreApplication::processEvents();
+    QVERIFY2(box->height() >= 3 * box->fontMetrics().height(), "a caption of three lines or more");
+    // The last line takes the click as the first does.
+    QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(box->width() / 2, box->height() - 3));
+    QVERIFY(box->isChecked());
+}
+
+// ---- The language list ------------------------------------------------------------------------
+
+void LanguageTest::languageListIsDrawnByItsDelegate() {
+    WindowFixture w;
+    QComboBox* box = w.view->ComboBoxLanguage;
+    QVERIFY(qobject_cast<LanguageItemDelegate*>(box->itemDelegate()));
+    QVERIFY(qobject_cast<LanguageComboBox*>(box));
+    QCOMPARE(box->count(), 3);
+    const QSize item =
+        box->itemDelegate()->sizeHint(QStyleOptionViewItem(), box->model()->index(0, 0));
+    QCOMPARE(item.height(), qMax(16, QFontMetrics(QStyleOptionViewItem().font).height()));
+    for (int i = 0; i < 3; ++i) {
+        const QPixmap flag = LanguageFlag(i);
+        QVERIFY(!flag.isNull());
+        QCOMPARE(flag.size(), QSize(22, 14));
+    }
+    QVERIFY(LanguageFlag(3).isNull());
+    QVERIFY(LanguageFlag(-1).isNull());
+}
+
+void LanguageTest::flagsAreTheirCountriesColours() {
+    // The flags' colours at points where each flag is unmistakable, with room for the
+    // smoothing of edges.
+    struct Point {
+        int flag, x, y;
+        QColor colour;
+    };
+    const QColor blueUk(0x01, 0x21, 0x69), red(0xc8, 0x10, 0x2e), white(Qt::white);
+    const QColor blueGr(0x0d, 0x5e, 0xaf), green(0x00, 0x92, 0x46), redIt(0xce, 0x2b, 0x37);
+    const Point points[] = {
+        // Union Flag: the red cross, the blue between the saltire's arms.
+        {0, 11, 7, red},
+        {0, 11, 1, red},
+        {0, 1, 7, red},
+        {0, 7, 1, blueUk},
+        {0, 14, 12, blueUk},
+        // Greece: blue canton with its white cross; the stripes, blue at top and bottom; a
+        // white stripe beside the canton where the canton is blue.
+        {1, 1, 1, blueGr},
+        {1, 4, 1, white},
+        {1, 1, 5, blueGr},
+        {1, 20, 5, white},
+        {1, 20, 0, blueGr},
+        {1, 20, 2, white},
+        {1, 20, 13, blueGr},
+        {1, 7, 8, white},
+        // Italy: green, white, red from the hoist.
+        {2, 2, 7, green},
+        {2, 11, 7, white},
+        {2, 19, 7, redIt},
+    };
+    // Opaque everywhere: no seam between two colours lets the list's background through.
+    for (int i = 0; i < 3; ++i) {
+        const QImage flag = LanguageFlag(i).toImage();
+        for (int y = 0; y < flag.height(); ++y)
+            for (int x = 0; x < flag.width(); ++x)
+                QVERIFY2(flag.pixelColor(x, y).alpha() == 255,
+                         qPrintable(QStringLiteral("flag %1 at %2,%3").arg(i).arg(x).arg(y)));
+    }
+    for (const Point& p : points) {
+        const QColor got = LanguageFlag(p.flag).toImage().pixelColor(p.x, p.y);
+        const int distance = qAbs(got.red() - p.colour.red()) +
+                             qAbs(got.green() - p.colour.green()) +
+                             qAbs(got.blue() - p.colour.blue());
+        QVERIFY2(distance < 90, qPrintable(QStringLiteral("flag %1 at %2,%3 is %4, not %5")
+                                               .arg(p.flag)
+                                               .arg(p.x)
+                                               .arg(p.y)
+                                               .arg(got.name(), p.colour.name())));
+    }
+}
+
+void LanguageTest::itemIsDrawnFlagFirstThenText_data() {
+    QTest::addColumn<int>("index");
+    QTest::addColumn<bool>("selected");
+    QTest::newRow("English") << 0 << false;
+    QTest::newRow("Greek, selected") << 1 << true;
+    QTest::newRow("Italian") << 2 << false;
+}
+
+void LanguageTest::itemIsDrawnFlagFirstThenText() {
+    QFETCH(int, index);
+    QFETCH(bool, selected);
+    QPalette palette;
+    palette.setColor(QPalette::Base, QColor(1, 2, 3));
+    palette.setColor(QPalette::Highlight, QColor(4, 5, 6));
+    palette.setColor(QPalette::Text, Qt::white);
+    palette.setColor(QPalette::HighlightedText, Qt::yellow);
+    const QColor background = selected ? QColor(4, 5, 6) : QColor(1, 2, 3);
+    QImage image(130, 40, QImage::Format_RGB32);
+    image.fill(Qt::magenta);
+    const QRect rect(10, 5, 110, 20);
+    {
+        QPainter painter(&image);
+        ComboBoxLanguageDrawItem(&painter, rect, index, QStringLiteral("Ellhnika"), selected,
+                                 palette, QFont());
+    }
+    const QImage flag = LanguageFlag(index).toImage();
+    bool textDrawn = false;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x) {
+            const QColor got = image.pixelColor(x, y);
+            const QPoint at(x, y);
+            if (!rect.contains(at)) {
+                QCOMPARE(got, QColor(Qt::magenta)); // nothing outside the item
+            } else if (QRect(rect.topLeft(), QSize(22, 14)).contains(at)) {
+                QCOMPARE(got, flag.pixelColor(at - rect.topLeft()));
+            } else if (x < rect.left() + 22 + 4) {
+                QCOMPARE(got, background); // under the flag, and the gap before the text
+            } else {
+                textDrawn = textDrawn || got != background;
+            }
+        }
+    QVERIFY(textDrawn);
+}
+
+QTEST_MAIN(LanguageTest)
+#include "language_test.moc"
