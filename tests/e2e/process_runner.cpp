@@ -24,7 +24,7 @@ void MakeProgramFolder(const std::string& folder, const std::string& settingsTex
     const fs::path from(TREVO_PROGRAM_DIR);
     fs::create_directories(folder);
     fs::copy_file(from / "trevo", fs::path(folder) / "trevo", fs::copy_options::overwrite_existing);
-    for (const char* icon : {"lofi.ico", "lofx.ico"})
+    for (const char* icon : {"lofi.ico", "lofx.ico", "lofi.svg", "lofx.svg"})
         fs::copy_file(from / icon, fs::path(folder) / icon, fs::copy_options::overwrite_existing);
     fs::copy(from / "lang", fs::path(folder) / "lang",
              fs::copy_options::recursive | fs::copy_options::overwrite_existing);

@@ -15,7 +15,7 @@ struct ProcessResult {
     std::string errorText; // standard error
 };
 
-// A copy of the program folder (program, lang/, icons) in folder, with
+// A copy of the program folder (program, lang/, the .ico and .svg icons) in folder, with
 // settingsText as its Settings.ini (none when settingsText is empty).
 void MakeProgramFolder(const std::string& folder, const std::string& settingsText);
 
