@@ -1,6 +1,7 @@
 // Starts Trevo: the application title, the main window with the command line and the
 // program's folder, the event loop, and the exit status for scripts.
 #include "form_main.h"
+#include "termination_signals.h"
 
 #include "app/settings_store.h"
 
@@ -13,6 +14,10 @@
 #include <vector>
 
 int main(int argc, char* argv[]) {
+    // Before anything else, so that a logout or Ctrl+C while the program loads still ends
+    // it through the window's close.
+    trevo::TerminationSignals::Catch();
+
     // The command line is read exactly as received, byte for byte. Qt sees only the
     // program's own name, so a file named like one of Qt's options ("-platform",
     // "-reverse") is an ordinary file to join; Qt takes its settings from the environment
@@ -38,6 +43,7 @@ int main(int argc, char* argv[]) {
         return 3;
     }
     form.show();
+    trevo::TerminationSignals::CloseOnSignal(&form);
     const int loop = app.exec();
     return loop != 0 ? loop : form.ExitStatus();
 }

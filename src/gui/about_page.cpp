@@ -1,5 +1,9 @@
 #include "about_page.h"
 
+#include "desktop_backends.h"
+
+#include "desktop/open_link.h"
+
 #include "text/version.h"
 
 #include <QGroupBox>
@@ -9,6 +13,15 @@
 #include <QVBoxLayout>
 
 namespace trevo {
+namespace {
+
+// The links are fixed texts built into the program; nothing from outside becomes part of
+// one.
+void OpenLink(QWidget* owner, MakerLink link) {
+    DesktopBackends::MakeLinkOpener(owner)->Open(MakerLinkText(link));
+}
+
+} // namespace
 
 AboutPage::AboutPage(QWidget* parent) : Page(parent) {
     setObjectName(QStringLiteral("TabSheetAbout"));
@@ -39,6 +52,14 @@ AboutPage::AboutPage(QWidget* parent) : Page(parent) {
     layout->addWidget(title);
     layout->addStretch();
     layout->addLayout(row);
+
+    connect(BitBtnDocumentation, &QPushButton::clicked, this,
+            [this] { BitBtnDocumentationClick(); });
+    connect(BitBtnEmail, &QPushButton::clicked, this, [this] { BitBtnEmailClick(); });
+    connect(BitBtnForum, &QPushButton::clicked, this, [this] { BitBtnForumClick(); });
+    connect(BitBtnOfficialPage, &QPushButton::clicked, this, [this] { BitBtnOfficialPageClick(); });
+    connect(BitBtnDownloadLatestVersion, &QPushButton::clicked, this,
+            [this] { BitBtnDownloadLatestVersionClick(); });
 }
 
 void AboutPage::ApplyTexts() {
@@ -48,6 +69,26 @@ void AboutPage::ApplyTexts() {
     BitBtnForum->setText(QTr(Rs::unit1bitbtnforumcaption));
     BitBtnOfficialPage->setText(QTr(Rs::unit1bitbtnofficialpagecaption));
     BitBtnDownloadLatestVersion->setText(QTr(Rs::unit1bitbtndownloadlatestversioncaption));
+}
+
+void AboutPage::BitBtnDocumentationClick() {
+    OpenLink(this, MakerLink::Documentation);
+}
+
+void AboutPage::BitBtnEmailClick() {
+    OpenLink(this, MakerLink::Email);
+}
+
+void AboutPage::BitBtnForumClick() {
+    OpenLink(this, MakerLink::Forum);
+}
+
+void AboutPage::BitBtnOfficialPageClick() {
+    OpenLink(this, MakerLink::OfficialPage);
+}
+
+void AboutPage::BitBtnDownloadLatestVersionClick() {
+    OpenLink(this, MakerLink::LatestVersion);
 }
 
 } // namespace trevo

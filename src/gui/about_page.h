@@ -16,6 +16,14 @@ class AboutPage final : public Page {
     explicit AboutPage(QWidget* parent = nullptr);
     void ApplyTexts() override;
 
+    // Each hands its link to the system and returns at once; whether anything opened is
+    // not reported.
+    void BitBtnDocumentationClick();
+    void BitBtnEmailClick();
+    void BitBtnForumClick();
+    void BitBtnOfficialPageClick();
+    void BitBtnDownloadLatestVersionClick();
+
   private:
     QGroupBox* GroupBoxSupport = nullptr;
     QPushButton* BitBtnDocumentation = nullptr;

@@ -2,6 +2,7 @@
 
 #include "language_combo_box.h"
 #include "wrapping_check_box.h"
+#include "desktop_backends.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -43,6 +44,12 @@ SettingsPage::SettingsPage(QWidget* parent) : Page(parent) {
             [this] { CheckBoxCloseWhenDoneChange(); });
     connect(ComboBoxLanguage, &QComboBox::currentIndexChanged, this,
             [this] { emit languageChanged(); });
+
+    // Only a user's click writes associations: clicked is not sent when the settings, or
+    // the handler itself, set the box, so restoring AssociateLOFix at start-up writes
+    // nothing.
+    connect(CheckBoxRegisterLOFixFiles, &QCheckBox::clicked, this,
+            [this] { CheckBoxRegisterLOFixFilesClick(); });
 }
 
 void SettingsPage::LoadSettings(const Settings& s) {
@@ -97,6 +104,30 @@ bool SettingsPage::RunMinimized() const {
 
 bool SettingsPage::CloseWhenDone() const {
     return CheckBoxCloseWhenDone->isChecked();
+}
+
+void SettingsPage::CheckBoxRegisterLOFixFilesClick() {
+    const bool registering = CheckBoxRegisterLOFixFiles->isChecked();
+    const auto associations = DesktopBackends::MakeAssociations();
+    const AssociationOutcome outcome =
+        registering ? associations->Register() : associations->Unregister();
+    switch (outcome.result) {
+    case AssociationResult::Done:
+        Message(Tr(registering ? Rs::lofix_association_registered
+                               : Rs::lofix_association_unregistered));
+        break;
+    case AssociationResult::CannotWrite:
+        // Nothing was changed, so the box shows the state before the click again. Setting it
+        // sends no clicked signal: this handler does not run a second time.
+        CheckBoxRegisterLOFixFiles->setChecked(!registering);
+        Message(Tr(Rs::not_able_to_write_into_registry));
+        break;
+    case AssociationResult::Failed:
+        // Part of it may have been written: the box keeps what the user asked for, and a
+        // click on it tries again in either direction.
+        Message(outcome.errorText);
+        break;
+    }
 }
 
 void SettingsPage::CheckBoxCloseWhenDoneChange() {

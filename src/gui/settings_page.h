@@ -29,6 +29,10 @@ class SettingsPage final : public Page {
     bool CloseWhenDone() const;
 
     void CheckBoxCloseWhenDoneChange();
+    // A user's click on the association box: registers the associations when the box is
+    // now checked, unregisters them when it is not. Restoring the box from the settings
+    // never runs it.
+    void CheckBoxRegisterLOFixFilesClick();
 
   signals:
     // The "Close when done" box changed.

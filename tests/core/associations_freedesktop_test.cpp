@@ -4,12 +4,13 @@
 // read-only and full folders, and the default folders below HOME.
 #include "desktop/associations.h"
 
+#include "desktop_entry_reader.h"
+#include "run_command.h"
 #include "temp_dir.h"
 #include "tmpfs_mount.h"
 
 #include <gtest/gtest.h>
 
-#include <cerrno>
 #include <cstdlib>
 #include <filesystem>
 #include <map>
@@ -17,14 +18,6 @@
 #include <ostream>
 #include <string>
 #include <vector>
-
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/stat.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
-extern char** environ;
 
 namespace trevo::test {
 namespace {
@@ -38,124 +31,6 @@ namespace fs = std::filesystem;
 
 const std::string kLofiIcon = "<svg xmlns=\"http://www.w3.org/2000/svg\"><!-- i --></svg>\n";
 const std::string kLofxIcon = "<svg xmlns=\"http://www.w3.org/2000/svg\"><!-- x --></svg>\n";
-
-struct CommandResult {
-    int status = -1; // exit status; -1 when the program could not be started
-    std::string output;
-};
-
-// Runs a program found on PATH with our environment and returns its standard output, with
-// the line end at its end taken off.
-CommandResult RunCommand(const std::vector<std::string>& arguments) {
-    std::vector<char*> argv;
-    for (const auto& a : arguments)
-        argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
-    int pipeFds[2];
-    if (::pipe2(pipeFds, O_CLOEXEC) != 0)
-        return {};
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, pipeFds[1], STDOUT_FILENO);
-    pid_t pid = 0;
-    const int spawned = ::posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    ::close(pipeFds[1]);
-    CommandResult result;
-    char buffer[4096];
-    ssize_t got = 0;
-    while ((got = ::read(pipeFds[0], buffer, sizeof buffer)) > 0 || (got < 0 && errno == EINTR))
-        if (got > 0)
-            result.output.append(buffer, static_cast<std::size_t>(got));
-    ::close(pipeFds[0]);
-    if (spawned != 0)
-        return {};
-    int status = 0;
-    while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-    }
-    result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    while (!result.output.empty() && result.output.back() == '\n')
-        result.output.pop_back();
-    return result;
-}
-
-bool ProgramExists(const std::string& name) {
-    return RunCommand({"sh", "-c", "command -v \"$0\" >/dev/null", name}).status == 0;
-}
-
-// The value of a key of the [Desktop Entry] group as it stands in the file.
-std::optional<std::string> DesktopEntryValue(const std::string& text, const std::string& key) {
-    std::size_t start = 0;
-    while (start < text.size()) {
-        const std::size_t end = text.find('\n', start);
-        const std::string line = text.substr(start, end - start);
-        if (line.rfind(key + "=", 0) == 0)
-            return line.substr(key.size() + 1);
-        if (end == std::string::npos)
-            break;
-        start = end + 1;
-    }
-    return std::nullopt;
-}
-
-// An Exec value read the way the Desktop Entry Specification tells launchers to: the string
-// escapes first, then the arguments split at spaces with their quoting undone, then "%%"
-// as a literal "%" (field codes stay as written).
-std::vector<std::string> ParseExec(const std::string& value) {
-    std::string unescaped;
-    for (std::size_t i = 0; i < value.size(); ++i) {
-        if (value[i] != '\\' || i + 1 == value.size()) {
-            unescaped += value[i];
-            continue;
-        }
-        const char next = value[++i];
-        const std::map<char, char> escapes = {
-            {'s', ' '}, {'n', '\n'}, {'t', '\t'}, {'r', '\r'}, {'\\', '\\'}};
-        if (auto e = escapes.find(next); e != escapes.end()) {
-            unescaped += e->second;
-        } else {
-            unescaped += '\\';
-            unescaped += next;
-        }
-    }
-    std::vector<std::string> args;
-    std::string current;
-    bool inArgument = false, quoted = false;
-    for (std::size_t i = 0; i < unescaped.size(); ++i) {
-        const char c = unescaped[i];
-        if (quoted) {
-            if (c == '\\' && i + 1 < unescaped.size()) {
-                current += unescaped[++i];
-            } else if (c == '"') {
-                quoted = false;
-            } else {
-                current += c;
-            }
-        } else if (c == ' ') {
-            if (inArgument)
-                args.push_back(current);
-            current.clear();
-            inArgument = false;
-        } else if (c == '"') {
-            quoted = inArgument = true;
-        } else {
-            current += c;
-            inArgument = true;
-        }
-    }
-    if (inArgument)
-        args.push_back(current);
-    for (std::string& arg : args) {
-        std::string literal;
-        for (std::size_t i = 0; i < arg.size(); ++i) {
-            literal += arg[i];
-            if (arg[i] == '%' && i + 1 < arg.size() && arg[i + 1] == '%')
-                ++i;
-        }
-        arg = literal;
-    }
-    return args;
-}
 
 class FreedesktopAssociationTest : public ::testing::Test {
   protected:

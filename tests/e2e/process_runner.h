@@ -1,7 +1,7 @@
 #pragma once
 // Runs the delivered program as a process: a private copy of the program folder with its
 // own Settings.ini, arguments, a time limit, and what the process printed on standard
-// error.
+// error; or started in the background, for a test that signals it while it runs.
 
 #include <chrono>
 #include <string>
@@ -15,8 +15,8 @@ struct ProcessResult {
     std::string errorText; // standard error
 };
 
-// A copy of the program folder (program, lang/, icons) in folder, with settingsText as its
-// Settings.ini (none when settingsText is empty).
+// A copy of the program folder (program, lang/, the .ico and .svg icons) in folder, with
+// settingsText as its Settings.ini (none when settingsText is empty).
 void MakeProgramFolder(const std::string& folder, const std::string& settingsText);
 
 // The settings the delivered program comes with.
@@ -29,5 +29,32 @@ ProcessResult RunProgram(const std::string& folder, const std::vector<std::strin
                          std::chrono::milliseconds limit,
                          const std::vector<std::string>& extraEnv = {},
                          const std::string& workingFolder = {});
+
+// A program started with the given arguments (argument 0 is the program's path) and
+// RunProgram's environment, with the given signals ignored as a shell ignores SIGINT for a
+// background job; killed when it is still running at the end of the object.
+class BackgroundProcess {
+  public:
+    BackgroundProcess(const std::vector<std::string>& argv,
+                      const std::vector<std::string>& extraEnv = {},
+                      const std::string& workingFolder = {},
+                      const std::vector<int>& ignoredSignals = {});
+    ~BackgroundProcess();
+    BackgroundProcess(const BackgroundProcess&) = delete;
+    BackgroundProcess& operator=(const BackgroundProcess&) = delete;
+
+    // Waits until the program has a handler for the signal (as /proc tells), at most
+    // limit; false when it ended or the limit passed first.
+    bool WaitUntilCatching(int signal, std::chrono::milliseconds limit);
+    // Whether the program has a handler for the signal now.
+    bool Catches(int signal) const;
+    void Signal(int signal);
+    // Waits for the end, at most limit (then kills it).
+    ProcessResult Wait(std::chrono::milliseconds limit);
+
+  private:
+    int pid_ = -1;
+    std::string errFile_;
+};
 
 } // namespace trevo::test

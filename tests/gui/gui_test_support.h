@@ -1,8 +1,10 @@
 #pragma once
-// What the window tests share: a main window with a recorded message box and answered
-// file dialogs, a view of it that finds every control by its name as the texts and users
-// know it, and a fake engine that keeps the window responsive until it is aborted.
+// What the window tests share: a main window with a recorded message box, answered file
+// dialogs and fake desktop back-ends (associations, links), a view of it that finds every
+// control by its name as the texts and users know it, and a fake engine that keeps the
+// window responsive until it is aborted.
 
+#include "desktop_backends.h"
 #include "file_dialogs.h"
 #include "form_main.h"
 #include "join_page.h"
@@ -29,6 +31,7 @@
 
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace trevo::test {
@@ -96,6 +99,11 @@ struct Window {
     TREVO_CONTROL(QCheckBox, CheckBoxRunMinimized)
     TREVO_CONTROL(QCheckBox, CheckBoxCloseWhenDone)
     TREVO_CONTROL(QFileDialog, SelectDirectoryDialogSaveExtractedFiles)
+    TREVO_CONTROL(QPushButton, BitBtnDocumentation)
+    TREVO_CONTROL(QPushButton, BitBtnEmail)
+    TREVO_CONTROL(QPushButton, BitBtnForum)
+    TREVO_CONTROL(QPushButton, BitBtnOfficialPage)
+    TREVO_CONTROL(QPushButton, BitBtnDownloadLatestVersion)
 #undef TREVO_CONTROL
 
     // The job control, by slot.
@@ -152,24 +160,68 @@ struct Window {
     }
 };
 
+// What the fake back-ends were asked, in order ("Register", "Unregister", or the link),
+// and the outcome the association back-end answers.
+struct DesktopCalls {
+    QStringList calls;
+    AssociationOutcome answer;
+};
+
+class FakeAssociations final : public AssociationBackend {
+  public:
+    explicit FakeAssociations(std::shared_ptr<DesktopCalls> log) : log_(std::move(log)) {}
+    AssociationOutcome Register() override {
+        log_->calls << QStringLiteral("Register");
+        return log_->answer;
+    }
+    AssociationOutcome Unregister() override {
+        log_->calls << QStringLiteral("Unregister");
+        return log_->answer;
+    }
+
+  private:
+    std::shared_ptr<DesktopCalls> log_;
+};
+
+class RecordingLinkOpener final : public LinkOpener {
+  public:
+    explicit RecordingLinkOpener(std::shared_ptr<DesktopCalls> log) : log_(std::move(log)) {}
+    void Open(const std::string& link) override { log_->calls << QString::fromStdString(link); }
+
+  private:
+    std::shared_ptr<DesktopCalls> log_;
+};
+
 struct WindowFixture {
     // programFolder (with its trailing delimiter): where the window looks for Settings.ini and
     // lang/; by default the test program's folder, which holds neither.
     explicit WindowFixture(QStringList arguments = {QStringLiteral("trevo")},
-                           QString programFolder = QCoreApplication::applicationDirPath() + "/") {
-        // No settings file anywhere but in the program folder: without one there, the window
-        // keeps the defaults of its design.
+                           QString programFolder = {}) {
+        // No settings file in the per-user folder: without one beside the program, the
+        // window keeps the defaults of its design.
         qputenv("XDG_DATA_HOME", "/nonexistent-trevo-test-data");
         MessageBox::SetRecorder([this](const QString& text) { messages << text; });
         FileDialogs::SetTestMode(true);
+        // No test changes this machine's associations or starts a browser.
+        DesktopBackends::SetAssociationsFactory(
+            [log = associations] { return std::make_unique<FakeAssociations>(log); });
+        DesktopBackends::SetLinkOpenerFactory(
+            [log = links] { return std::make_unique<RecordingLinkOpener>(log); });
+        if (programFolder.isEmpty())
+            programFolder = QCoreApplication::applicationDirPath() + "/";
         form = std::make_unique<TFormMain>(TextPaths(arguments), programFolder);
         view = std::make_unique<Window>(*form);
     }
     ~WindowFixture() {
         MessageBox::SetRecorder({});
         FileDialogs::SetTestMode(false);
+        DesktopBackends::SetAssociationsFactory({});
+        DesktopBackends::SetLinkOpenerFactory({});
     }
     QStringList messages;
+    // What the window's association back-end and link opener were asked.
+    std::shared_ptr<DesktopCalls> associations = std::make_shared<DesktopCalls>();
+    std::shared_ptr<DesktopCalls> links = std::make_shared<DesktopCalls>();
     std::unique_ptr<TFormMain> form;
     std::unique_ptr<Window> view;
 };

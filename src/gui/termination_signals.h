@@ -1,0 +1,25 @@
+#pragma once
+// The program's answer when the system asks it to stop (SIGTERM at the end of a session or
+// from a service manager, SIGINT from Ctrl+C in the terminal that started it): the window
+// closes through its normal close, with its close guard and its settings saved, instead of
+// the program dying where it stands.
+
+class QWidget;
+
+namespace trevo {
+
+class TerminationSignals {
+  public:
+    // Catches the signals from now on; called first thing in main, so that a signal that
+    // arrives while the program loads is kept until a window can act on it. A signal its
+    // parent made ignored stays ignored (a shell does that for SIGINT of a background job).
+    // False where nothing could be installed: the signals keep their default action.
+    static bool Catch();
+    // From now on each caught signal asks window to close, after the events already queued
+    // for it (the window's activation with its command line comes first). A close that the
+    // close guard refuses leaves the window open with the guard's message; another signal
+    // asks again.
+    static void CloseOnSignal(QWidget* window);
+};
+
+} // namespace trevo

@@ -1,0 +1,61 @@
+// The program asked to stop by a signal, as a session's end (SIGTERM) or Ctrl+C in its
+// terminal (SIGINT) asks it: the window closes normally, the settings are written and the
+// program ends with status 0. A signal the program was started with ignored stays ignored.
+#include "process_runner.h"
+#include "temp_dir.h"
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <string>
+
+using namespace std::chrono_literals;
+
+namespace trevo::test {
+namespace {
+
+class TerminationSignal : public ::testing::TestWithParam<int> {
+  protected:
+    void SetUp() override { program = dir.Path("prog"); }
+
+    TempDir dir;
+    std::string program;
+};
+
+TEST_P(TerminationSignal, ClosesTheWindowAndSavesTheSettings) {
+    MakeProgramFolder(program, "[Settings]\nActiveTab=3\n");
+    BackgroundProcess trevo({program + "/trevo"}, {"XDG_DATA_HOME=" + dir.Path("xdg")});
+    ASSERT_TRUE(trevo.WaitUntilCatching(GetParam(), 20s)) << "the program never started";
+    trevo.Signal(GetParam());
+    const ProcessResult r = trevo.Wait(20s);
+    ASSERT_TRUE(r.exited) << "the program did not end";
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.errorText, "");
+    // The close wrote every key back, the page shown among them.
+    const std::string settings = ReadAll(program + "/Settings.ini");
+    EXPECT_NE(settings.find("\nActiveTab=3\n"), std::string::npos) << settings;
+    EXPECT_NE(settings.find("\nGenerateLog=0\n"), std::string::npos) << settings;
+}
+
+INSTANTIATE_TEST_SUITE_P(Signals, TerminationSignal, ::testing::Values(SIGTERM, SIGINT),
+                         [](const auto& info) {
+                             return std::string(info.param == SIGTERM ? "SIGTERM" : "SIGINT");
+                         });
+
+TEST(TerminationSignalIgnored, SigintIgnoredAtStartStaysIgnored) {
+    TempDir dir;
+    const std::string program = dir.Path("prog");
+    MakeProgramFolder(program, "[Settings]\nActiveTab=3\n");
+    // As a shell starts a background job.
+    BackgroundProcess trevo({program + "/trevo"}, {"XDG_DATA_HOME=" + dir.Path("xdg")}, {},
+                            {SIGINT});
+    ASSERT_TRUE(trevo.WaitUntilCatching(SIGTERM, 20s)) << "the program never started";
+    EXPECT_FALSE(trevo.Catches(SIGINT));
+    trevo.Signal(SIGTERM);
+    const ProcessResult r = trevo.Wait(20s);
+    ASSERT_TRUE(r.exited);
+    EXPECT_EQ(r.status, 0);
+}
+
+} // namespace
+} // namespace trevo::test
