@@ -43,7 +43,7 @@ int main(int argc, char* argv[]) {
         return 3;
     }
     form.show();
-    trevo::TerminationSignals::CloseOnSignal(&form);
+    trevo::TerminationSignals::OnSignal(&form, [&form] { form.EndOnRequest(); });
     const int loop = app.exec();
     return loop != 0 ? loop : form.ExitStatus();
 }

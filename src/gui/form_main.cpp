@@ -238,6 +238,22 @@ void TFormMain::PageControlMainChange(int /*index*/) {
     Message(guard->second);
 }
 
+void TFormMain::EndOnRequest() {
+    bool jobStopping = false;
+    for (const JobSlot slot : {JobSlot::Join, JobSlot::Split}) {
+        if (jobs_->Phase(slot) == JobPhase::Running)
+            jobs_->RequestAbort(slot);
+        if (jobs_->Phase(slot) != JobPhase::Idle)
+            jobStopping = true;
+    }
+    if (jobStopping) {
+        // The job's end closes the window, as "Close when done" does.
+        closeWhenDone_ = true;
+        return;
+    }
+    close();
+}
+
 void TFormMain::Message(const QString& text) {
     MessageBox::Show(this, text);
 }

@@ -59,6 +59,10 @@ class TFormMain : public QMainWindow {
     // values, and every control shows them.
     void ComboBoxLanguageChange();
     void ApplyInterfaceTexts();
+    // The system asks the program to end (a logout, Ctrl+C): a running job is aborted (its
+    // outputs never appear) and the window closes once it has stopped; an idle window closes
+    // at once.
+    void EndOnRequest();
 
     // Both job slots and the bars they share.
     JobControl& Jobs() { return *jobs_; }

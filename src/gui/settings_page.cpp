@@ -1,8 +1,8 @@
 #include "settings_page.h"
 
+#include "desktop_backends.h"
 #include "language_combo_box.h"
 #include "wrapping_check_box.h"
-#include "desktop_backends.h"
 
 #include <QCheckBox>
 #include <QComboBox>

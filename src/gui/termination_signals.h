@@ -1,10 +1,13 @@
 #pragma once
 // The program's answer when the system asks it to stop (SIGTERM at the end of a session or
-// from a service manager, SIGINT from Ctrl+C in the terminal that started it): the window
-// closes through its normal close, with its close guard and its settings saved, instead of
-// the program dying where it stands.
+// from a service manager, SIGINT from Ctrl+C in the terminal that started it): the window is
+// told in its event loop, so that it can stop a running job cleanly (its outputs never
+// appear), close through its normal close and save its settings, instead of the program
+// dying where it stands.
 
-class QWidget;
+#include <functional>
+
+class QObject;
 
 namespace trevo {
 
@@ -15,11 +18,9 @@ class TerminationSignals {
     // parent made ignored stays ignored (a shell does that for SIGINT of a background job).
     // False where nothing could be installed: the signals keep their default action.
     static bool Catch();
-    // From now on each caught signal asks window to close, after the events already queued
-    // for it (the window's activation with its command line comes first). A close that the
-    // close guard refuses leaves the window open with the guard's message; another signal
-    // asks again.
-    static void CloseOnSignal(QWidget* window);
+    // From now on each caught signal runs action in receiver's thread, after the events
+    // already queued for it (the window's activation with its command line comes first).
+    static void OnSignal(QObject* receiver, std::function<void()> action);
 };
 
 } // namespace trevo

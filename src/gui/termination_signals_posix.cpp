@@ -51,20 +51,21 @@ bool TerminationSignals::Catch() {
     return true;
 }
 
-void TerminationSignals::CloseOnSignal(QWidget* window) {
+void TerminationSignals::OnSignal(QObject* receiver, std::function<void()> action) {
     if (readEnd < 0)
         return;
-    auto* notifier = new QSocketNotifier(readEnd, QSocketNotifier::Read, window);
-    QObject::connect(notifier, &QSocketNotifier::activated, window, [window] {
-        // Several signals before the loop came round are one request.
-        char bytes[64];
-        while (::read(readEnd, bytes, sizeof bytes) > 0) {
-        }
-        // Queued behind what the window has already been sent, so that a signal that came
-        // while the program started acts on the window once its command line has run.
-        QMetaObject::invokeMethod(
-            window, [window] { window->close(); }, Qt::QueuedConnection);
-    });
+    auto* notifier = new QSocketNotifier(readEnd, QSocketNotifier::Read, receiver);
+    QObject::connect(notifier, &QSocketNotifier::activated, receiver,
+                     [receiver, action = std::move(action)] {
+                         // Several signals before the loop came round are one request.
+                         char bytes[64];
+                         while (::read(readEnd, bytes, sizeof bytes) > 0) {
+                         }
+                         // Queued behind what the window has already been sent, so that a
+                         // signal that came while the program started acts once its command
+                         // line has run.
+                         QMetaObject::invokeMethod(receiver, action, Qt::QueuedConnection);
+                     });
 }
 
 } // namespace trevo

@@ -9,6 +9,6 @@ bool TerminationSignals::Catch() {
     return false;
 }
 
-void TerminationSignals::CloseOnSignal(QWidget*) {}
+void TerminationSignals::OnSignal(QObject*, std::function<void()>) {}
 
 } // namespace trevo

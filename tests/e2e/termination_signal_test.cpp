@@ -1,13 +1,17 @@
 // The program asked to stop by a signal, as a session's end (SIGTERM) or Ctrl+C in its
 // terminal (SIGINT) asks it: the window closes normally, the settings are written and the
-// program ends with status 0. A signal the program was started with ignored stays ignored.
+// program ends with status 0; a job that runs is aborted first, leaving nothing unfinished
+// behind. A signal the program was started with ignored stays ignored.
 #include "process_runner.h"
 #include "temp_dir.h"
 
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <filesystem>
 #include <string>
+#include <thread>
+#include <vector>
 
 using namespace std::chrono_literals;
 
@@ -41,6 +45,31 @@ INSTANTIATE_TEST_SUITE_P(Signals, TerminationSignal, ::testing::Values(SIGTERM, 
                          [](const auto& info) {
                              return std::string(info.param == SIGTERM ? "SIGTERM" : "SIGINT");
                          });
+
+TEST(TerminationSignalDuringAJob, CtrlCAbortsTheJobAndLeavesNoUnfinishedOutput) {
+    TempDir dir;
+    const std::string program = dir.Path("prog");
+    MakeProgramFolder(program, "[Settings]\nEnableHashing=-1\nGenerateLog=-1\n");
+    // Enough bytes to hash for the signal to come while the job runs.
+    const std::string big = dir.Path("big.bin");
+    WriteAll(big, "");
+    std::filesystem::resize_file(big, std::uintmax_t{1} << 30);
+    BackgroundProcess trevo({program + "/trevo", "join", big},
+                            {"XDG_DATA_HOME=" + dir.Path("xdg")});
+    ASSERT_TRUE(trevo.WaitUntilCatching(SIGINT, 20s)) << "the program never started";
+    // The log's first line says the job has begun.
+    for (int i = 0; i < 2000 && !std::filesystem::exists(dir.Path("big.bin.lof.log")); ++i)
+        std::this_thread::sleep_for(10ms);
+    trevo.Signal(SIGINT);
+    const ProcessResult r = trevo.Wait(60s);
+    ASSERT_TRUE(r.exited) << "the program did not end";
+    EXPECT_EQ(r.status, 1) << "an aborted command-line job";
+    EXPECT_FALSE(std::filesystem::exists(big + ".lof"));
+    EXPECT_FALSE(std::filesystem::exists(big + ".lofi"));
+    EXPECT_EQ(TemporariesIn(dir.Folder()), std::vector<std::string>{});
+    const std::string log = ReadAll(dir.Path("big.bin.lof.log"));
+    EXPECT_NE(log.find("] : Join aborted\r\n"), std::string::npos) << log;
+}
 
 TEST(TerminationSignalIgnored, SigintIgnoredAtStartStaysIgnored) {
     TempDir dir;

@@ -1,12 +1,12 @@
 // A termination signal in this process: the window closes through its normal close and
-// saves its settings, also for a signal that came before the window was up; while a job
-// runs, the close guard keeps the window open with its message, and the next signal
-// closes it once the job is over.
+// saves its settings, also for a signal that came before the window was up; a job that runs
+// is aborted, and the window closes once it has stopped.
 #include "gui_test_support.h"
 
 #include "temp_dir.h"
 #include "termination_signals.h"
 
+#include <QTimer>
 #include <QtTest>
 
 #include <csignal>
@@ -21,7 +21,7 @@ class TerminationSignalsTest : public QObject {
     void initTestCase();
     void signalClosesTheWindowAndSavesTheSettings_data();
     void signalClosesTheWindowAndSavesTheSettings();
-    void closeGuardKeepsTheWindowWhileAJobRuns();
+    void signalDuringAJobAbortsItThenCloses();
 };
 
 void TerminationSignalsTest::initTestCase() {
@@ -45,7 +45,7 @@ void TerminationSignalsTest::signalClosesTheWindowAndSavesTheSettings() {
         QCOMPARE(std::raise(signal), 0);
     WindowFixture w({QStringLiteral("trevo")}, QString::fromStdString(program.Folder()));
     w.form->show();
-    TerminationSignals::CloseOnSignal(w.form.get());
+    TerminationSignals::OnSignal(w.form.get(), [&w] { w.form->EndOnRequest(); });
     w.view->PageControlMain->setCurrentIndex(TFormMain::AboutPageIndex);
     if (!beforeTheWindow)
         QCOMPARE(std::raise(signal), 0);
@@ -56,21 +56,23 @@ void TerminationSignalsTest::signalClosesTheWindowAndSavesTheSettings() {
     QCOMPARE(w.messages, QStringList{});
 }
 
-void TerminationSignalsTest::closeGuardKeepsTheWindowWhileAJobRuns() {
+void TerminationSignalsTest::signalDuringAJobAbortsItThenCloses() {
     WindowFixture w;
     Window& f = *w.view;
     w.form->show();
-    TerminationSignals::CloseOnSignal(w.form.get());
-    f.BeginJob(JobSlot::Join);
-    QCOMPARE(std::raise(SIGTERM), 0);
-    QTRY_COMPARE(w.messages.size(), 1);
-    QCOMPARE(w.messages.front(), QString::fromStdString(Tr(Rs::abort_join_job)));
-    QVERIFY(f.isVisible());
-
-    f.CancelJob(JobSlot::Join);
-    QCOMPARE(std::raise(SIGTERM), 0);
+    TerminationSignals::OnSignal(w.form.get(), [&w] { w.form->EndOnRequest(); });
+    f.AddFilesToJoinList({QStringLiteral("/nonexistent/a.txt")});
+    bool signalled = false;
+    f.JoinEngine = [&](const JoinRequest&, JobProgress& progress) {
+        // The signal arrives while the job handles its events.
+        QTimer::singleShot(20, &f.form, [&] { signalled = std::raise(SIGTERM) == 0; });
+        return RunUntilAborted(progress);
+    };
+    QTest::mouseClick(f.BitBtnJoin, Qt::LeftButton);
+    QVERIFY(signalled);
+    QCOMPARE(f.StatusPanel->text(), QStringLiteral("Join aborted"));
     QTRY_VERIFY(!f.isVisible());
-    QCOMPARE(w.messages.size(), 1);
+    QCOMPARE(w.messages, QStringList{});
 }
 
 QTEST_MAIN(TerminationSignalsTest)
