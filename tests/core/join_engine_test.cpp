@@ -613,6 +613,90 @@ TEST(JoinRefusalTest, EmptyListIsNoJob) {
     ExpectAbandoned(jc, JobSlot::Join);
 }
 
+// ---- Outputs named after OutputBase instead of the first file ----
+
+class JoinOutputBaseTest : public ::testing::TestWithParam<std::tuple<bool, bool>> {};
+
+TEST_P(JoinOutputBaseTest, OutputsTakeTheBaseNameAndTheSameBytes) {
+    const auto& [lofx, log] = GetParam();
+    TempDir dir;
+    std::filesystem::create_directories(ToPath(dir.Path("in")));
+    std::filesystem::create_directories(ToPath(dir.Path("out")));
+    const std::string a = dir.Write("in/a.txt", PatternBytes(5000, 2));
+    const std::string b = dir.Write("in/b.bin", PatternBytes(70, 3));
+    JoinRequest request = Request({a, b}, true, lofx, log);
+    request.OutputBase = dir.Path("out/my set");
+    EXPECT_EQ(JoinLofPath(request), dir.Path("out/my set.lof"));
+
+    RecordingJobControl jc;
+    RunJoin(request, jc);
+
+    const LofSet expected =
+        ExpectedSet({{"a.txt", PatternBytes(5000, 2)}, {"b.bin", PatternBytes(70, 3)}}, true);
+    std::vector<std::string> names;
+    if (lofx) {
+        EXPECT_TRUE(ReadAll(dir.Path("out/my set.lofx")) == LofxBytes(expected));
+        names = {"my set.lofx"};
+    } else {
+        EXPECT_TRUE(ReadAll(dir.Path("out/my set.lof")) == expected.data);
+        EXPECT_EQ(ReadAll(dir.Path("out/my set.lofi")), expected.index);
+        names = {"my set.lof", "my set.lofi"};
+    }
+    if (log) {
+        names.push_back("my set.lof.log");
+        std::sort(names.begin(), names.end());
+        EXPECT_EQ(LogMessages(dir.Path("out/my set.lof.log")).front(),
+                  "Start creating " + dir.Path("out/my set.lof"));
+    }
+    EXPECT_EQ(NamesIn(dir.Path("out")), names);
+    // Nothing is written beside the first file.
+    EXPECT_EQ(NamesIn(dir.Path("in")), (std::vector<std::string>{"a.txt", "b.bin"}));
+}
+
+INSTANTIATE_TEST_SUITE_P(JoinEngine, JoinOutputBaseTest,
+                         ::testing::Combine(::testing::Bool(), ::testing::Bool()),
+                         [](const auto& info) {
+                             return std::string(std::get<0>(info.param) ? "Lofx" : "LofLofi") +
+                                    (std::get<1>(info.param) ? "_Log" : "_NoLog");
+                         });
+
+TEST(JoinOutputBaseTest, OutputOfTheBaseThatIsAnInputIsRefused) {
+    struct Case {
+        const char* listed; // the second input, relative to the test folder
+        bool lofx;
+        bool log;
+        const char* output; // the output it is, or nullptr when it is not written
+    };
+    const Case cases[] = {
+        {"set.lof", false, false, "set.lof"},
+        {"sub/../set.lofi", false, false, "set.lofi"},
+        {"set.lofx", true, false, "set.lofx"},
+        {"set.lof.log", true, true, "set.lof.log"},
+        {"set.lofi", true, false, nullptr},
+        // The first file's own names are no outputs once the base is given.
+        {"a.txt.lof", false, true, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.listed);
+        TempDir dir;
+        std::filesystem::create_directory(ToPath(dir.Path("sub")));
+        const std::string a = dir.Write("a.txt", "abc");
+        JoinRequest request = Request({a, dir.Folder() + c.listed}, true, c.lofx, c.log);
+        request.OutputBase = dir.Path("set");
+        const auto refusal = CheckJoinStart(request);
+        if (!c.output) {
+            EXPECT_EQ(refusal, std::nullopt);
+            continue;
+        }
+        ASSERT_TRUE(refusal);
+        EXPECT_EQ(refusal->Message, "The output file " + dir.Path(c.output) +
+                                        " is one of the files being read. Nothing was written.");
+        RecordingJobControl jc;
+        EXPECT_EQ(JoinFiles(request, jc.JoinSlot()).Outcome, JobOutcome::Refused);
+        EXPECT_EQ(NamesIn(dir.Folder()), (std::vector<std::string>{"a.txt", "sub"}));
+    }
+}
+
 // ---- Failed file operations ----
 
 struct BadSourceCase {

@@ -17,8 +17,7 @@ namespace {
 struct JoinOutputs {
     std::string lof, lofi, lofx, log;
     explicit JoinOutputs(const JoinRequest& r)
-        : lof(LofPathFor(r.Paths.front())), lofi(LofiPathFor(lof)), lofx(LofxPathFor(lof)),
-          log(lof + ".log") {}
+        : lof(JoinLofPath(r)), lofi(LofiPathFor(lof)), lofx(LofxPathFor(lof)), log(lof + ".log") {}
 };
 
 class Joiner final : public Job {
@@ -164,6 +163,12 @@ class Joiner final : public Job {
 };
 
 } // namespace
+
+std::string JoinLofPath(const JoinRequest& request) {
+    if (!request.OutputBase.empty())
+        return LofPathFor(request.OutputBase);
+    return request.Paths.empty() ? std::string() : LofPathFor(request.Paths.front());
+}
 
 std::optional<Refusal> CheckJoinStart(const JoinRequest& request) {
     if (request.Paths.empty())

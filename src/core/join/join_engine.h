@@ -17,7 +17,14 @@ struct JoinRequest {
     bool Hashing = true;
     bool MakeLOFx = false;
     bool WriteLog = false;
+    // The path the outputs are named after, in place of the first file: OutputBase + ".lof"
+    // and ".lofi", or ".lofx", and ".lof.log". Empty: the first file (the window's naming).
+    std::string OutputBase;
 };
+
+// The LOF path of a join: OutputBase + ".lof", or the first file's + ".lof" without one.
+// The LOFi, LOFx and log names follow from it (LofiPathFor, LofxPathFor, + ".log").
+std::string JoinLofPath(const JoinRequest& request);
 
 // The start checks, made before anything is created or emptied: an empty list ("Please
 // load some files"), and an output (LOF, LOFi, LOFx or log) that is one of the files to
