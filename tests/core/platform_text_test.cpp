@@ -1,5 +1,5 @@
-// Path pieces, the digit test of the command line, the folder test, file identity, and the
-// event throttle the window pays its event handling through.
+// Path pieces, the digit test of the command line, UTF-8 sequences, the folder test, file
+// identity, and the event throttle the window pays its event handling through.
 #include "app/event_throttle.h"
 #include "platform/file_io.h"
 #include "platform/platform_text.h"
@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <string>
 
 namespace trevo::test {
 namespace {
@@ -30,6 +31,43 @@ INSTANTIATE_TEST_SUITE_P(Texts, IsAllDigitsTest,
                                            DigitsCase{"+3", false}, DigitsCase{" 3", false},
                                            DigitsCase{"3 ", false}, DigitsCase{"٣", false},
                                            DigitsCase{"1.5", false}));
+
+// The sequences of UTF-8 and where they break: what a reader replaces (or a terminal
+// escapes) is the maximal invalid part, never more.
+struct Utf8Case {
+    const char* label;
+    std::string text;
+    std::size_t length;  // of the sequence at 0
+    std::size_t fitting; // when it is none: the bytes of the broken sequence
+};
+
+class Utf8SequenceTest : public ::testing::TestWithParam<Utf8Case> {};
+
+TEST_P(Utf8SequenceTest, LengthOrTheInvalidPart) {
+    const Utf8Case& c = GetParam();
+    std::size_t fitting = 0;
+    EXPECT_EQ(Utf8SequenceAt(c.text, 0, &fitting), c.length);
+    EXPECT_EQ(fitting, c.fitting);
+}
+
+// clang-format off
+INSTANTIATE_TEST_SUITE_P(
+    Texts, Utf8SequenceTest,
+    ::testing::Values(Utf8Case{"Ascii",             "a\xff",             1, 0},
+                      Utf8Case{"Control",           "\x01",              1, 0},
+                      Utf8Case{"TwoBytes",          "\xce\xb1",         2, 0},
+                      Utf8Case{"ThreeBytes",        "\xe2\x82\xac",    3, 0},
+                      Utf8Case{"FourBytes",         "\xf0\x9f\x98\x80", 4, 0},
+                      Utf8Case{"LoneContinuation",  "\x80",              0, 1},
+                      Utf8Case{"NoLeadByte",        "\xff\x80",         0, 1},
+                      Utf8Case{"Overlong",          "\xc0\xaf",         0, 1},
+                      Utf8Case{"OverlongThree",     "\xe0\x80\x80",    0, 1},
+                      Utf8Case{"Surrogate",         "\xed\xa0\x80",    0, 1},
+                      Utf8Case{"BeyondUnicode",     "\xf4\x90\x80\x80", 0, 1},
+                      Utf8Case{"CutShort",          "\xe2\x82",         0, 2},
+                      Utf8Case{"BrokenOff",         "\xf0\x9f\x98" "a", 0, 3}),
+    [](const auto& info) { return std::string(info.param.label); });
+// clang-format on
 
 struct PathCase {
     const char* path;

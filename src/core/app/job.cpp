@@ -1,6 +1,7 @@
 #include "app/job.h"
 
 #include "formats/hash_file.h"
+#include "text/texts.h"
 
 #include <exception>
 #include <utility>
@@ -41,6 +42,16 @@ JobResult Job::Run() {
     JobResult result = std::move(result_);
     result.Outcome = progress_.IsAbortRequested() ? JobOutcome::Aborted : JobOutcome::Finished;
     return result;
+}
+
+std::string FailedCheckLine(const std::vector<std::string>& failed, std::size_t total) {
+    if (failed.empty())
+        return {};
+    std::string items;
+    for (const std::string& item : failed)
+        items += (items.empty() ? "" : ", ") + item;
+    return FormatTr(Rs::files_failed_the_check, std::to_string(failed.size()),
+                    std::to_string(total), items);
 }
 
 std::optional<std::string> Job::HashWhileResponsive(const std::string& path) {

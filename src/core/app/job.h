@@ -5,6 +5,7 @@
 
 #include "app/operation_log.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -56,6 +57,10 @@ struct JobResult {
     // What a finished job tells the user besides its status (stale parts it removed).
     std::vector<std::string> Notes;
 };
+
+// The text of JobResult::FailedCheck: how many of total failed, and which, in order.
+// Empty when failed is empty.
+std::string FailedCheckLine(const std::vector<std::string>& failed, std::size_t total);
 
 // The frame of every job. Run() begins the slot's job, makes the start checks (a refusal
 // returns the slot to idle with its message), runs DoWork, and ends with FinishJob, whose

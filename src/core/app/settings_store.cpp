@@ -107,21 +107,6 @@ std::string InvalidBoolean(const std::string& text) {
     return "\"" + text + "\" is not a valid boolean value";
 }
 
-// The whole file at path; raises FileError.
-std::string ReadWholeFile(const std::string& path) {
-    File file(path, File::Mode::Read);
-    std::string data;
-    char block[64 * 1024];
-    for (;;) {
-        const std::size_t got = file.Read(block, sizeof block);
-        if (got == 0)
-            break;
-        data.append(block, got);
-    }
-    file.Close();
-    return data;
-}
-
 bool HasUtf8Signature(const std::string& data) {
     return data.rfind(SI_UTF8_SIGNATURE, 0) == 0;
 }

@@ -165,9 +165,16 @@ void File::CloseQuietly() noexcept {
 
 std::int64_t CopyBytes(File& in, File& out, std::int64_t count, std::vector<char>& buffer,
                        const std::function<bool(std::int64_t bytesDone)>& afterBlock) {
+    return CopyBytes(in, out, count, buffer, afterBlock, {});
+}
+
+std::int64_t CopyBytes(File& in, File& out, std::int64_t count, std::vector<char>& buffer,
+                       const std::function<bool(std::int64_t bytesDone)>& afterBlock,
+                       const SeeBytes& seeBytes) {
     std::int64_t done = 0;
-    // The hook sees every write only when the bytes pass through our buffer.
-    bool kernelCopy = !FaultHookInstalled();
+    // The hook sees every write, and seeBytes every byte, only when the bytes pass through
+    // our buffer.
+    bool kernelCopy = !seeBytes && !FaultHookInstalled();
     while (done < count) {
         const auto want =
             static_cast<std::size_t>(std::min<std::int64_t>(count - done, buffer.size()));
@@ -188,6 +195,8 @@ std::int64_t CopyBytes(File& in, File& out, std::int64_t count, std::vector<char
         const std::size_t got = in.Read(buffer.data(), want);
         if (got == 0)
             break;
+        if (seeBytes)
+            seeBytes(buffer.data(), got);
         out.Write(buffer.data(), got);
         done += static_cast<std::int64_t>(got);
         if (!afterBlock(done))
@@ -290,6 +299,23 @@ void OutputFile::Discard() noexcept {
         DeleteFileQuietly(temporaryPath_);
         temporaryPath_.clear();
     }
+}
+
+std::string ReadWholeFile(const std::string& path) {
+    File file(path, File::Mode::Read);
+    std::string bytes;
+    std::vector<char> block(64 * 1024);
+    while (const std::size_t got = file.Read(block.data(), block.size()))
+        bytes.append(block.data(), got);
+    file.Close();
+    return bytes;
+}
+
+void WriteOutputFile(const std::string& path, std::string_view bytes) {
+    OutputFile out;
+    out.Create(path);
+    out.Stream().Write(bytes.data(), bytes.size());
+    out.Commit();
 }
 
 std::int64_t FileSizeOf(const std::string& path) {

@@ -89,6 +89,12 @@ class File {
 // ends. Returns the number of bytes copied.
 std::int64_t CopyBytes(File& in, File& out, std::int64_t count, std::vector<char>& buffer,
                        const std::function<bool(std::int64_t bytesDone)>& afterBlock);
+// The same, showing every block to seeBytes before it is written (to hash what is copied
+// in the same read); the bytes then always pass through buffer, never the kernel's copy.
+using SeeBytes = std::function<void(const char* bytes, std::size_t count)>;
+std::int64_t CopyBytes(File& in, File& out, std::int64_t count, std::vector<char>& buffer,
+                       const std::function<bool(std::int64_t bytesDone)>& afterBlock,
+                       const SeeBytes& seeBytes);
 
 // The size in bytes of the file at path, or -1 when there is no such file (a folder
 // counts as no file).
@@ -161,6 +167,12 @@ class OutputFile {
     std::string finalPath_;
     std::string temporaryPath_;
 };
+
+// The whole file at path. Raises FileError when it cannot be opened or read.
+std::string ReadWholeFile(const std::string& path);
+// Writes bytes as the whole of the file at path through an OutputFile: the file appears only
+// when complete, replacing one of that name. Raises FileError.
+void WriteOutputFile(const std::string& path, std::string_view bytes);
 
 // The size of a block that the engines move at once.
 inline constexpr std::size_t kCopyBlockSize = 1024 * 1024;

@@ -44,6 +44,45 @@ bool IsControl(char c) {
 }
 } // namespace
 
+std::size_t Utf8SequenceAt(std::string_view text, std::size_t at, std::size_t* fitting) {
+    const auto byte = [&](std::size_t k) { return static_cast<unsigned char>(text[k]); };
+    const unsigned char b = byte(at);
+    if (b < 0x80)
+        return 1;
+    std::size_t length = 0;
+    unsigned char low = 0x80, high = 0xBF; // allowed range of the second byte
+    if (b >= 0xC2 && b <= 0xDF) {
+        length = 2;
+    } else if (b >= 0xE0 && b <= 0xEF) {
+        length = 3;
+        if (b == 0xE0)
+            low = 0xA0;
+        else if (b == 0xED)
+            high = 0x9F;
+    } else if (b >= 0xF0 && b <= 0xF4) {
+        length = 4;
+        if (b == 0xF0)
+            low = 0x90;
+        else if (b == 0xF4)
+            high = 0x8F;
+    }
+    std::size_t good = 1; // bytes of the sequence that fit so far
+    if (length != 0) {
+        while (good < length && at + good < text.size()) {
+            const unsigned char c = byte(at + good);
+            const bool fits = good == 1 ? (c >= low && c <= high) : (c >= 0x80 && c <= 0xBF);
+            if (!fits)
+                break;
+            ++good;
+        }
+    }
+    if (length != 0 && good == length)
+        return length;
+    if (fitting)
+        *fitting = good;
+    return 0;
+}
+
 std::string EscapeControls(std::string_view text) {
     std::string out;
     out.reserve(text.size());

@@ -38,6 +38,12 @@ std::string EscapeControls(std::string_view text);
 // The text with each control character replaced by "_", for a file name.
 std::string ReplaceControls(std::string_view text);
 
+// The length of the UTF-8 sequence that starts at text[at]: 1 to 4 when a valid one starts
+// there (overlong forms, surrogates and values above U+10FFFF are not valid), 0 when none
+// does; *fitting (when given) is then the length of the maximal invalid subpart there (the
+// bytes of a sequence that fit before it broke off, at least 1).
+std::size_t Utf8SequenceAt(std::string_view text, std::size_t at, std::size_t* fitting = nullptr);
+
 // True when the text is not empty and holds only the ASCII digits 0 to 9.
 bool IsAllDigits(std::string_view text);
 

@@ -2,6 +2,8 @@
 // entries in UTF-8; and the lookup of resource strings in them.
 #include "text/po_catalogue.h"
 
+#include "platform/platform_text.h"
+
 #include <array>
 #include <cstdint>
 #include <unordered_map>
@@ -199,53 +201,19 @@ std::string FromSingleByte(std::string_view bytes, const UpperHalf& table) {
 
 // The bytes as they are where they form valid UTF-8; each maximal invalid subpart (a byte that
 // cannot start a sequence, or a sequence cut short) becomes one U+FFFD and reading goes on at
-// the next byte. Overlong forms, surrogates and values above U+10FFFF are refused by the ranges
-// allowed for the second byte.
+// the next byte.
 std::string RepairUtf8(std::string_view bytes) {
     std::string out;
     out.reserve(bytes.size());
-    const std::size_t n = bytes.size();
-    std::size_t i = 0;
-    const auto at = [&](std::size_t k) { return static_cast<unsigned char>(bytes[k]); };
-    while (i < n) {
-        const unsigned char b = at(i);
-        if (b < 0x80) {
-            out.push_back(static_cast<char>(b));
-            ++i;
-            continue;
-        }
-        std::size_t length = 0;
-        unsigned char low = 0x80, high = 0xBF; // allowed range of the second byte
-        if (b >= 0xC2 && b <= 0xDF) {
-            length = 2;
-        } else if (b >= 0xE0 && b <= 0xEF) {
-            length = 3;
-            if (b == 0xE0)
-                low = 0xA0;
-            else if (b == 0xED)
-                high = 0x9F;
-        } else if (b >= 0xF0 && b <= 0xF4) {
-            length = 4;
-            if (b == 0xF0)
-                low = 0x90;
-            else if (b == 0xF4)
-                high = 0x8F;
-        }
-        std::size_t good = 1; // bytes of the sequence that fit so far
-        if (length != 0) {
-            while (good < length && i + good < n) {
-                const unsigned char c = at(i + good);
-                const bool fits = good == 1 ? (c >= low && c <= high) : (c >= 0x80 && c <= 0xBF);
-                if (!fits)
-                    break;
-                ++good;
-            }
-        }
-        if (length != 0 && good == length)
+    for (std::size_t i = 0; i < bytes.size();) {
+        std::size_t fitting = 0;
+        if (const std::size_t length = Utf8SequenceAt(bytes, i, &fitting)) {
             out.append(bytes.substr(i, length));
-        else
+            i += length;
+        } else {
             AppendUtf8(out, 0xFFFD);
-        i += good;
+            i += fitting;
+        }
     }
     return out;
 }

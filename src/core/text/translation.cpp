@@ -14,17 +14,6 @@ namespace {
 
 constexpr std::array<std::string_view, 3> kLanguageCodes = {"en", "el", "it"};
 
-// The whole file; a FileError when it cannot be opened or read.
-std::string ReadWholeFile(const std::string& path) {
-    File file(path, File::Mode::Read);
-    std::string bytes;
-    std::vector<char> block(64 * 1024);
-    while (const std::size_t got = file.Read(block.data(), block.size()))
-        bytes.append(block.data(), got);
-    file.Close();
-    return bytes;
-}
-
 std::string AsciiLower(std::string_view text) {
     std::string out(text);
     for (char& c : out)
