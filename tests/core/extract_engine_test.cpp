@@ -434,8 +434,112 @@ TEST_P(ExtractKindTest, AbortKeepsAnEarlierFileOfTheTargetsName) {
     EXPECT_EQ(FilesIn(out.Folder()), (Lines{"[1]one", "[2]two"}));
 }
 
+// With original names the targets are the stored names, made as the numbered names are
+// (folder parts dropped, control characters replaced) but without the number; the hash
+// check reads those files.
+TEST_P(ExtractKindTest, OriginalNamesWriteTheStoredNames) {
+    const std::string path =
+        Write(BuildLofSet({Hashed("dir/a.txt", "aaa"), Hashed("b\x01" "c", PatternBytes(3000)),
+                           Hashed("win\\d", "ddd")}));
+    ExtractRequest request{path, out.Folder(), true, true};
+    request.OriginalNames = true;
+    EXPECT_EQ(ExtractTargetName(1, "dir/a.txt", true), "a.txt");
+    EXPECT_EQ(ExtractTargetPath(out.Folder(), 2,
+                                "b\x01"
+                                "c",
+                                true),
+              out.Path("b_c"));
+
+    const JobResult result = ExtractLOFix(request, jc.SplitSlot(), report);
+
+    EXPECT_EQ(result.Outcome, JobOutcome::Finished);
+    EXPECT_EQ(result.FailedCheck, "");
+    EXPECT_EQ(FilesIn(out.Folder()), (Lines{"Extraction.log", "a.txt", "b_c", "d"}));
+    EXPECT_EQ(Target("a.txt"), "aaa");
+    EXPECT_EQ(Target("b_c"), PatternBytes(3000));
+    EXPECT_EQ(Target("d"), "ddd");
+    for (const char* shown : {"dir/a.txt", "b\\x01c", "win\\d"})
+        EXPECT_NE(std::find(info.begin(), info.end(), std::string("Correct hash for : ") + shown),
+                  info.end())
+            << shown;
+}
+
 INSTANTIATE_TEST_SUITE_P(Kinds, ExtractKindTest, ::testing::Bool(),
                          [](const auto& info) { return info.param ? "Lofx" : "Lofi"; });
+
+// Stored names can meet where numbered ones cannot: a name already taken in the folder or
+// by an earlier entry refuses the start before anything is written.
+struct OriginalNameCase {
+    const char* label;
+    std::vector<std::string> entryNames;
+    std::vector<std::string> presentFiles; // in the output folder before the run
+    std::vector<std::string> presentFolders;
+    bool writeLog;
+    const char* message; // after the output folder's path is put for "OUT/"; nullptr: allowed
+};
+
+void PrintTo(const OriginalNameCase& c, std::ostream* os) {
+    *os << c.label;
+}
+
+class ExtractOriginalNameTest : public ExtractTest,
+                                public ::testing::WithParamInterface<OriginalNameCase> {};
+
+TEST_P(ExtractOriginalNameTest, NameTakenRefusesBeforeAnythingIsWritten) {
+    const OriginalNameCase& c = GetParam();
+    std::vector<FixtureEntry> entries;
+    for (const std::string& name : c.entryNames)
+        entries.push_back(Hashed(name, "bytes of " + name));
+    const std::string path = WriteLofx(src, "set.lofx", BuildLofSet(entries));
+    for (const std::string& name : c.presentFiles)
+        out.Write(name, "earlier");
+    for (const std::string& name : c.presentFolders)
+        std::filesystem::create_directory(ToPath(out.Path(name)));
+    const Lines before = FilesIn(out.Folder());
+    ExtractRequest request{path, out.Folder(), c.writeLog, true};
+    request.OriginalNames = true;
+
+    const JobResult result = ExtractLOFix(request, jc.SplitSlot(), report);
+
+    if (!c.message) {
+        EXPECT_EQ(result.Outcome, JobOutcome::Finished) << result.RefusalMessage;
+        return;
+    }
+    std::string message = c.message;
+    const std::size_t at = message.find("OUT/");
+    if (at != std::string::npos)
+        message.replace(at, 4, out.Folder());
+    EXPECT_EQ(result.Outcome, JobOutcome::Refused);
+    EXPECT_EQ(result.RefusalMessage, message);
+    EXPECT_EQ(FilesIn(out.Folder()), before);
+    for (const std::string& name : c.presentFiles)
+        EXPECT_EQ(Target(name), "earlier");
+    ExpectIdle();
+}
+
+// clang-format off
+const OriginalNameCase kOriginalNameCases[] = {
+    {"FileInTheFolder", {"a", "b.txt"}, {"b.txt"}, {}, false,
+     "Entry [2]b.txt would be written as OUT/b.txt, which exists already. Nothing was written."},
+    {"FolderInTheFolder", {"sub/x"}, {}, {"x"}, false,
+     "Entry [1]sub/x would be written as OUT/x, which exists already. Nothing was written."},
+    {"TwoEntriesOneName", {"one/same", "other", "two/same"}, {}, {}, false,
+     "Both entry [1]one/same and entry [3]two/same would be written as OUT/same. Nothing was written."},
+    {"ControlCharactersMakeOneName", {"a\tb", "a\nb"}, {}, {}, false,
+     "Both entry [1]a\\tb and entry [2]a\\nb would be written as OUT/a_b. Nothing was written."},
+    {"NoNameOfItsOwn", {"ok", "dir/"}, {}, {}, false,
+     "Entry [2]dir/ has no file name of its own to be written under. Nothing was written."},
+    {"DotDot", {".."}, {}, {}, false,
+     "Entry [1].. has no file name of its own to be written under. Nothing was written."},
+    {"TheLogsName", {"Extraction.log"}, {}, {}, true,
+     "Both the extraction log and entry [1]Extraction.log would be written as OUT/Extraction.log. Nothing was written."},
+    {"TheLogsNameWithoutALog", {"Extraction.log"}, {}, {}, false, nullptr},
+    {"NumberedNameIsNoConflict", {"a"}, {"[1]a"}, {}, false, nullptr},
+};
+// clang-format on
+
+INSTANTIATE_TEST_SUITE_P(Cases, ExtractOriginalNameTest, ::testing::ValuesIn(kOriginalNameCases),
+                         [](const auto& info) { return std::string(info.param.label); });
 
 // ---- Start checks ----
 

@@ -11,6 +11,8 @@
 #include <algorithm>
 #include <cstdint>
 #include <limits>
+#include <map>
+#include <utility>
 #include <vector>
 
 namespace trevo {
@@ -29,8 +31,10 @@ std::string ShownTarget(std::size_t k, const std::string& name) {
 }
 
 // The name of entry k's target, and whether it had to be shortened to fit the file system.
-std::string TargetFileName(std::size_t k, const std::string& name, bool* shortened) {
-    const std::string prefix = "[" + std::to_string(k) + "]";
+// With original names the number in front is left out.
+std::string TargetFileName(std::size_t k, const std::string& name, bool originalNames,
+                           bool* shortened) {
+    const std::string prefix = originalNames ? std::string() : "[" + std::to_string(k) + "]";
     const std::string base = ReplaceControls(WithoutFolder(name));
     std::string full = prefix + base;
     if (shortened)
@@ -147,7 +151,7 @@ void Extraction::ExtractEntry(std::size_t k) {
     log_.Write(Tr(Rs::start_extracting) + shown + Numbered(k, n));
 
     bool shortened = false;
-    const std::string fileName = TargetFileName(k, name, &shortened);
+    const std::string fileName = TargetFileName(k, name, r_.OriginalNames, &shortened);
     if (shortened)
         Tell(FormatTr(Rs::name_shortened, ShownTarget(k, name), EscapeControls(fileName)));
 
@@ -244,7 +248,8 @@ void Extraction::CheckHashes() {
         progress_.SetStatus(Tr(Rs::hashing) + " " + std::to_string(k) + Tr(Rs::_of_) +
                             std::to_string(n));
         log_.Write(Tr(Rs::calculating_hash_key_for_the_file) + shown + Numbered(k, n));
-        const auto digest = HashWhileResponsive(r_.OutputFolder + TargetFileName(k, name, nullptr));
+        const auto digest = HashWhileResponsive(r_.OutputFolder +
+                                                TargetFileName(k, name, r_.OriginalNames, nullptr));
         if (!digest)
             break;
         if (stored != *digest)
@@ -257,20 +262,46 @@ void Extraction::CheckHashes() {
 }
 
 void Extraction::Summarize(bool damaged) {
-    std::string items;
-    std::size_t count = 0;
-    const auto add = [&](const std::string& item) { items += (count++ == 0 ? "" : ", ") + item; };
+    std::vector<std::string> failed;
     for (std::size_t k = 1; k <= entries_.size(); ++k)
         if (failed_[k - 1])
-            add(ShownTarget(k, entries_[k - 1].NameText()));
+            failed.push_back(ShownTarget(k, entries_[k - 1].NameText()));
     if (damaged)
-        add(Tr(Rs::damaged_index_item));
-    if (count == 0)
+        failed.push_back(Tr(Rs::damaged_index_item));
+    if (failed.empty())
         return;
-    const std::size_t total = entries_.size() + (damaged ? 1 : 0);
-    result_.FailedCheck =
-        FormatTr(Rs::files_failed_the_check, std::to_string(count), std::to_string(total), items);
+    result_.FailedCheck = FailedCheckLine(failed, entries_.size() + (damaged ? 1 : 0));
     Tell(result_.FailedCheck);
+}
+
+// The targets of the entries checked so far, by their names in ASCII upper case: names
+// that the system may take for one (letter case is ignored on Windows) meet in one list,
+// where they are compared as the system compares names.
+using EarlierTargets = std::map<std::string, std::vector<std::pair<std::string, std::string>>>;
+
+// An original name as the start checks see it: a name that gives no file of its own (empty,
+// "." or ".."), names something in the output folder, or is an earlier entry's target.
+std::optional<Refusal> CheckOriginalName(const std::string& folder, std::size_t k,
+                                         const std::string& name, EarlierTargets& earlier) {
+    // The whole stored name, as the set's listing shows it.
+    const std::string shown = "[" + std::to_string(k) + "]" + EscapeControls(name);
+    // Told before Windows' safe names would make "_" of them, alike on every system.
+    const std::string_view base = WithoutFolder(name);
+    if (base.empty() || base == "." || base == "..")
+        return Refusal{"Entry " + shown + " has no file name of its own to be written under. " +
+                       "Nothing was written."};
+    const std::string fileName = TargetFileName(k, name, true, nullptr);
+    const std::string target = folder + fileName;
+    if (FileExists(target) || IsDirectory(target))
+        return Refusal{"Entry " + shown + " would be written as " + EscapeControls(target) +
+                       ", which exists already. Nothing was written."};
+    auto& alike = earlier[AsciiUpper(fileName)];
+    for (const auto& [otherName, otherShown] : alike)
+        if (SameNormalPath(otherName, fileName))
+            return Refusal{"Both " + otherShown + " and entry " + shown + " would be written as " +
+                           EscapeControls(target) + ". Nothing was written."};
+    alike.emplace_back(fileName, "entry " + shown);
+    return std::nullopt;
 }
 
 } // namespace
@@ -284,21 +315,20 @@ std::string ExtractionOutputFolder(const std::string& outputPathText, const std:
     return IncludeTrailingDelimiter(folder);
 }
 
-std::string ExtractTargetName(std::size_t k, const std::string& name) {
-    return TargetFileName(k, name, nullptr);
+std::string ExtractTargetName(std::size_t k, const std::string& name, bool originalNames) {
+    return TargetFileName(k, name, originalNames, nullptr);
 }
 
 std::string ExtractTargetPath(const std::string& outputFolder, std::size_t k,
-                              const std::string& name) {
-    return outputFolder + ExtractTargetName(k, name);
+                              const std::string& name, bool originalNames) {
+    return outputFolder + ExtractTargetName(k, name, originalNames);
 }
 
 std::string ExtractionLogPath(const std::string& outputFolder) {
     return outputFolder + "Extraction.log";
 }
 
-std::optional<Refusal> CheckExtractStart(const ExtractRequest& request) {
-    const std::string& path = request.Path;
+std::optional<Refusal> CheckSetPath(const std::string& path) {
     if (path.empty())
         return Refusal{Tr(Rs::please_load_a_lofix_file)};
     const ContainerKind kind = KindOfPath(path);
@@ -307,6 +337,14 @@ std::optional<Refusal> CheckExtractStart(const ExtractRequest& request) {
     const std::string dataPath = DataFileOf(path);
     if (kind == ContainerKind::Lofi && !FileExists(dataPath))
         return Refusal{FormatTr(Rs::lof_file_not_found, dataPath)};
+    return std::nullopt;
+}
+
+std::optional<Refusal> CheckExtractStart(const ExtractRequest& request) {
+    const std::string& path = request.Path;
+    if (auto refusal = CheckSetPath(path))
+        return refusal;
+    const std::string dataPath = DataFileOf(path);
 
     const std::string& folder = request.OutputFolder;
     // An output that is the container or its data file would destroy what is being read.
@@ -321,10 +359,20 @@ std::optional<Refusal> CheckExtractStart(const ExtractRequest& request) {
     } catch (const FileError&) {
         // The engine reads the index again and reports the failure in its own course.
     }
+    EarlierTargets earlier;
+    if (request.OriginalNames && request.WriteLog) {
+        const std::string logName = ExtractFileName(ExtractionLogPath(folder));
+        earlier[AsciiUpper(logName)].emplace_back(logName, "the extraction log");
+    }
     for (std::size_t k = 1; k <= entries.size(); ++k) {
-        const std::string target = ExtractTargetPath(folder, k, entries[k - 1].NameText());
+        const std::string name = entries[k - 1].NameText();
+        const std::string target = ExtractTargetPath(folder, k, name, request.OriginalNames);
         if (isInput(target))
             return Refusal{FormatTr(Rs::output_is_input, target)};
+        if (!request.OriginalNames)
+            continue;
+        if (auto refusal = CheckOriginalName(folder, k, name, earlier))
+            return refusal;
     }
     return std::nullopt;
 }

@@ -18,6 +18,9 @@ struct ExtractRequest {
     std::string OutputFolder; // ends with a path delimiter; see ExtractionOutputFolder
     bool WriteLog = false;
     bool CheckHashes = true;
+    // Targets take the stored names alone, made as the "[k]" names are but without the
+    // number (see ExtractTargetName); a name that is taken refuses the start.
+    bool OriginalNames = false;
 };
 
 // Where the engine's info lines go; the window shows them as they arrive.
@@ -37,19 +40,26 @@ std::string ExtractionOutputFolder(const std::string& outputPathText, const std:
 // folder part (everything up to its last "/" or "\" is dropped), its control characters
 // replaced by "_", cut to the file system's limit (the number and the extension kept), and
 // on Windows without the characters and device names Windows refuses.
-std::string ExtractTargetName(std::size_t k, const std::string& name);
+// With originalNames the "[k]" is left out and everything else made the same way.
+std::string ExtractTargetName(std::size_t k, const std::string& name, bool originalNames = false);
 // The output folder followed by that name.
 std::string ExtractTargetPath(const std::string& outputFolder, std::size_t k,
-                              const std::string& name);
+                              const std::string& name, bool originalNames = false);
 
 // "Extraction.log" in the output folder.
 std::string ExtractionLogPath(const std::string& outputFolder);
+
+// The checks of a set's path alone: an empty path; a path of neither kind (refused without
+// a word); a LOFi whose LOF is missing.
+std::optional<Refusal> CheckSetPath(const std::string& path);
 
 // The start checks of the LOF page, made before anything is written: an empty path; a
 // path of neither kind (refused without a word); a LOFi whose LOF is missing; and an
 // output (any target, or the log when it is written) that is the container or its data
 // file itself. Reads the index for the last check; an index that cannot be read is left
-// for the engine to report.
+// for the engine to report. With OriginalNames also a target name that already names
+// something in the output folder, or that an earlier entry's target takes: the numbered
+// names cannot meet, the stored ones can, and no file may silently replace another.
 std::optional<Refusal> CheckExtractStart(const ExtractRequest& request);
 
 // Writes every entry of the set into the output folder, then, unless aborted and when
