@@ -5,6 +5,7 @@
 
 #include "file_faults.h"
 #include "job_checks.h"
+#include "lof_fixtures.h"
 #include "log_lines.h"
 #include "platform/file_io.h"
 #include "platform/platform_text.h"
@@ -128,6 +129,67 @@ const LayoutCase kLayoutCases[] = {
 
 INSTANTIATE_TEST_SUITE_P(SplitEngine, SplitLayoutTest, ::testing::ValuesIn(kLayoutCases),
                          [](const auto& info) { return std::string(info.param.label); });
+
+// With digests asked for, the same parts are written and their MD5s, and the whole file's,
+// come out of the one read that wrote them.
+TEST_P(SplitLayoutTest, DigestsAreThoseOfThePartsAndOfTheWhole) {
+    const LayoutCase& c = GetParam();
+    TempDir in, out;
+    const std::string input = PatternBytes(static_cast<std::size_t>(c.inputSize), 3);
+    const std::string path = in.Write("movie.avi", input);
+    SplitRequest request = c.mode == SplitMode::IntoParts
+                               ? IntoParts(path, out.Folder(), c.value)
+                               : AfterSize(path, out.Folder(), c.value, c.unit);
+    SplitDigests digests;
+    digests.Whole = "from an earlier split";
+    request.Digests = &digests;
+
+    RecordingJobControl jc;
+    EXPECT_EQ(SplitPlainFile(request, jc.SplitSlot()).Outcome, JobOutcome::Finished);
+
+    ASSERT_EQ(digests.Parts.size(), c.partSizes.size());
+    std::string joined;
+    for (std::size_t i = 0; i < c.partSizes.size(); ++i) {
+        const std::string part =
+            ReadAll(out.Path(SplitPartName(path, static_cast<std::int64_t>(i + 1))));
+        EXPECT_EQ(part.size(), static_cast<std::size_t>(c.partSizes[i]));
+        EXPECT_EQ(digests.Parts[i], Md5Of(part)) << "part " << i + 1;
+        joined += part;
+    }
+    EXPECT_TRUE(joined == input);
+    EXPECT_EQ(digests.Whole, Md5Of(input));
+}
+
+TEST(SplitEngineTest, AbortedSplitGivesNoDigests) {
+    TempDir in, out;
+    const std::string path = in.Write("big.bin", PatternBytes(static_cast<std::size_t>(6 * kMiB)));
+    SplitRequest request = IntoParts(path, out.Folder(), 3);
+    SplitDigests digests;
+    request.Digests = &digests;
+    RecordingJobControl jc;
+    jc.onPump = [](RecordingJobControl& j) {
+        if (j.status == "Splitting file [2 of 3]" && j.IsRunning(JobSlot::Split))
+            j.RequestAbort(JobSlot::Split);
+    };
+    EXPECT_EQ(SplitPlainFile(request, jc.SplitSlot()).Outcome, JobOutcome::Aborted);
+    EXPECT_TRUE(digests.Parts.empty());
+    EXPECT_EQ(digests.Whole, "");
+}
+
+TEST(SplitPartNumberTest, OnlyTheNamesSplitPartNameMakes) {
+    struct Case {
+        const char* fileName;
+        std::int64_t number;
+    };
+    const Case cases[] = {
+        {"data.001", 1},  {"data.999", 999}, {"data.1000", 1000}, {"data.123456", 123456},
+        {"data.0001", 0}, {"data.01", 0},    {"data.000", 0},     {"data.", 0},
+        {"data", 0},      {"datax.001", 0},  {"data.001.bak", 0}, {"data.-01", 0},
+        {"data.0012", 0}, {"Data.001", 0},   {"data.1e3", 0},     {"data.99999999999999999999", 0},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(SplitPartNumber("data", c.fileName), c.number) << c.fileName;
+}
 
 TEST(SplitEngineTest, CurrentFileBarCountsBlocksOf2048Bytes) {
     TempDir in, out;

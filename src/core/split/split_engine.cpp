@@ -1,6 +1,7 @@
 #include "split/split_engine.h"
 
 #include "app/progress_text.h"
+#include "formats/md5.h"
 #include "platform/file_io.h"
 #include "platform/platform_text.h"
 #include "split/split_plan.h"
@@ -10,6 +11,7 @@
 #include <filesystem>
 #include <limits>
 #include <stdexcept>
+#include <utility>
 #include <vector>
 
 namespace trevo {
@@ -32,14 +34,7 @@ std::string PartPath(const SplitRequest& request, std::int64_t number) {
 // The part number that a file name in the output folder stands for, or 0 when the name is
 // not one of this input's part names.
 std::int64_t PartNumberOf(const SplitRequest& request, const std::string& name) {
-    const std::string stem = ExtractFileName(request.InputPath) + ".";
-    if (name.size() <= stem.size() || name.compare(0, stem.size(), stem) != 0)
-        return 0;
-    const std::string digits = name.substr(stem.size());
-    if (!IsAllDigits(digits) || digits.size() > 18)
-        return 0;
-    const std::int64_t number = std::stoll(digits);
-    return number > 0 && SplitPartName(request.InputPath, number) == name ? number : 0;
+    return SplitPartNumber(ExtractFileName(request.InputPath), name);
 }
 
 // The output that is the input file itself, or empty. Only a file that exists can be the
@@ -110,6 +105,18 @@ class Splitter final : public Job {
 
         std::vector<char> buffer(static_cast<std::size_t>(std::clamp<std::int64_t>(
             layout_.PartSize, 1, static_cast<std::int64_t>(kCopyBlockSize))));
+        std::optional<Md5> wholeMd5, partMd5;
+        std::vector<std::string> partHashes;
+        SeeBytes seeBytes;
+        if (r_.Digests) {
+            *r_.Digests = {};
+            wholeMd5.emplace();
+            partMd5.emplace();
+            seeBytes = [&](const char* bytes, std::size_t count) {
+                wholeMd5->Update(bytes, count);
+                partMd5->Update(bytes, count);
+            };
+        }
         for (std::int64_t i = 1; i <= layout_.PartCount; ++i) {
             if (Aborted())
                 break;
@@ -125,27 +132,37 @@ class Splitter final : public Job {
             // Reads past the end of the input return fewer bytes or none: the part that
             // reaches the end is shorter and later parts stay empty.
             bool stopped = false;
-            CopyBytes(input_, part_.Stream(), layout_.PartSize, buffer, [&](std::int64_t done) {
-                progress_.SetBarPosition(Bar::CurrentFile, BarBlocks(done));
-                if (Aborted()) {
-                    stopped = true;
-                    return false;
-                }
-                progress_.PumpEvents();
-                return true;
-            });
+            CopyBytes(
+                input_, part_.Stream(), layout_.PartSize, buffer,
+                [&](std::int64_t done) {
+                    progress_.SetBarPosition(Bar::CurrentFile, BarBlocks(done));
+                    if (Aborted()) {
+                        stopped = true;
+                        return false;
+                    }
+                    progress_.PumpEvents();
+                    return true;
+                },
+                seeBytes);
             if (stopped) {
                 // A part cut short by the abort is not left to pass for a whole one.
                 part_.Discard();
                 break;
             }
             part_.Commit();
+            if (partMd5)
+                partHashes.push_back(Md5::HashText(partMd5->Final()));
             progress_.StepBar(Bar::AllFiles);
             log_.Write(Tr(Rs::_file_) + name + " " + Tr(Rs::splitted));
         }
         input_.Close();
-        if (!Aborted())
-            RemoveStaleParts();
+        if (Aborted())
+            return;
+        RemoveStaleParts();
+        if (r_.Digests) {
+            r_.Digests->Parts = std::move(partHashes);
+            r_.Digests->Whole = Md5::HashText(wholeMd5->Final());
+        }
     }
 
     // Parts numbered after the last one, left by an earlier split of a file of the same name
@@ -200,6 +217,17 @@ std::string SplitPartName(std::string_view inputPath, std::int64_t number) {
     if (digits.size() < 3)
         digits.insert(0, 3 - digits.size(), '0');
     return ExtractFileName(inputPath) + "." + digits;
+}
+
+std::int64_t SplitPartNumber(std::string_view inputName, std::string_view fileName) {
+    const std::string stem = std::string(inputName) + ".";
+    if (fileName.size() <= stem.size() || fileName.compare(0, stem.size(), stem) != 0)
+        return 0;
+    const std::string digits(fileName.substr(stem.size()));
+    if (!IsAllDigits(digits) || digits.size() > 18)
+        return 0;
+    const std::int64_t number = std::stoll(digits);
+    return number > 0 && SplitPartName(inputName, number) == fileName ? number : 0;
 }
 
 std::optional<Refusal> CheckSplitStart(const SplitRequest& request) {

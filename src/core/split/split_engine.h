@@ -10,10 +10,18 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace trevo {
 
 enum class SplitMode { IntoParts, AfterSize };
+
+// The MD5s of what a split copied: each part's and the whole input's (the parts back to
+// back), as hash texts (32 uppercase hexadecimal digits).
+struct SplitDigests {
+    std::vector<std::string> Parts; // in part order
+    std::string Whole;
+};
 
 // What the window hands the job when it starts; later changes of the controls do not reach
 // a running job.
@@ -25,6 +33,10 @@ struct SplitRequest {
     std::int32_t PartsWanted = 2;     // IntoParts: number of parts, at least 1
     std::int32_t SizeValue = 1;       // AfterSize: part size in units, at least 1
     std::int64_t UnitBytes = 1000000; // AfterSize: bytes per unit, at least 1
+    // When set, the bytes copied into the parts are fed to MD5s as they pass (the input is
+    // still read once, but through the buffer rather than the kernel's copy); the digests
+    // are filled in when the split finishes, and left empty when it is aborted.
+    SplitDigests* Digests = nullptr;
 };
 
 // The figures of one job.
@@ -41,6 +53,10 @@ SplitLayout PlanSplit(const SplitRequest& request, std::int64_t inputSize);
 // The file name of part number (from 1): the input's name, ".", and the number with at
 // least three digits ("movie.avi.001", "data.1000").
 std::string SplitPartName(std::string_view inputPath, std::int64_t number);
+
+// The part number that fileName stands for among the parts of the input named inputName
+// (exactly as SplitPartName makes it: "data.007" is part 7, "data.0007" none), or 0.
+std::int64_t SplitPartNumber(std::string_view inputName, std::string_view fileName);
 
 // The name of the log that a logged split writes into its output folder.
 inline constexpr const char* kSplitLogName = "Split.log";
