@@ -1,0 +1,164 @@
+#include "split/rejoin_scripts.h"
+
+#include "split/split_engine.h"
+
+#include <cctype>
+
+namespace trevo {
+namespace {
+
+// Parts named on one line of a script: far below the command-line limits of both systems
+// (cmd.exe takes 8191 characters; a name takes at most 255 bytes plus its number).
+constexpr std::int64_t kPartsPerShLine = 64;
+constexpr std::size_t kBatLineBudget = 3000;
+
+// The number part of a part's name (".001", ".1000").
+std::string PartSuffix(std::int64_t number) {
+    return SplitPartName("", number);
+}
+
+std::string Lowercase(std::string_view text) {
+    std::string out(text);
+    for (char& c : out)
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return out;
+}
+
+// The name inside double quotes of a batch file: "%" doubled, since cmd expands variables
+// inside quotes too; everything else between quotes is taken as it is, delayed expansion
+// ("!") being off.
+std::string BatQuoted(std::string_view name) {
+    std::string out = "\"";
+    for (const char c : name) {
+        out += c;
+        if (c == '%')
+            out += '%';
+    }
+    return out + "\"";
+}
+
+bool IsAscii(std::string_view text) {
+    for (const char c : text)
+        if (static_cast<unsigned char>(c) >= 0x80)
+            return false;
+    return true;
+}
+
+} // namespace
+
+std::string PosixRejoinScriptPath(std::string_view partsFolder, std::string_view wholeName) {
+    return std::string(partsFolder) + std::string(wholeName) + ".join.sh";
+}
+
+std::string WindowsRejoinScriptPath(std::string_view partsFolder, std::string_view wholeName) {
+    return std::string(partsFolder) + std::string(wholeName) + ".join.bat";
+}
+
+std::string ShellQuoted(std::string_view text) {
+    std::string out = "'";
+    for (const char c : text) {
+        if (c == '\'')
+            out += "'\\''";
+        else
+            out += c;
+    }
+    return out + "'";
+}
+
+std::string PosixRejoinScript(std::string_view wholeName, std::int64_t partCount) {
+    // The name appears once, in single quotes; every other use is "$whole" inside double
+    // quotes, which the shell never splits nor reads again.
+    std::string s =
+        "#!/bin/sh\n"
+        "# Rebuilds a file from the parts trevo-cli split made of it, then checks the parts\n"
+        "# and the file against its .md5 list when that lies beside them.\n"
+        "# Needs only sh, cat, mv and md5sum; run it from anywhere.\n"
+        "set -e\n"
+        "case $0 in */*) cd -- \"${0%/*}\" ;; esac\n"
+        "whole=" +
+        ShellQuoted(wholeName) +
+        "\n"
+        "temporary=\".trevo-join.$$\"\n"
+        "# The parts go into a new temporary file, which takes the name only when whole.\n"
+        "(set -C; : >\"$temporary\")\n"
+        "trap 'rm -f -- \"$temporary\"' EXIT\n"
+        "trap 'exit 130' INT TERM\n";
+    for (std::int64_t first = 1; first <= partCount; first += kPartsPerShLine) {
+        s += "cat --";
+        for (std::int64_t i = first; i < first + kPartsPerShLine && i <= partCount; ++i)
+            s += " \"$whole" + PartSuffix(i) + "\"";
+        s += " >>\"$temporary\"\n";
+    }
+    s += "mv -f -- \"$temporary\" \"$whole\"\n"
+         "if [ -f \"$whole.md5\" ]; then\n"
+         "    md5sum -c -- \"$whole.md5\"\n"
+         "fi\n";
+    return s;
+}
+
+std::optional<std::string> WindowsRejoinScript(std::string_view wholeName, std::int64_t partCount,
+                                               std::string_view wholeHash) {
+    for (const char c : wholeName)
+        if (c == '"' || static_cast<unsigned char>(c) < 0x20 || c == 0x7F)
+            return std::nullopt;
+    const std::string whole = BatQuoted(wholeName);
+    std::string s = "@echo off\r\n"
+                    "rem Rebuilds a file from the parts trevo-cli split made of it and checks\r\n"
+                    "rem its MD5 with certutil. Run it from anywhere.\r\n"
+                    "setlocal DisableDelayedExpansion\r\n"
+                    "cd /d \"%~dp0\"\r\n";
+    const bool utf8 = !IsAscii(wholeName);
+    if (utf8) {
+        // This file is UTF-8; cmd reads the lines after chcp in that code page.
+        s += "for /f \"tokens=2 delims=:.\" %%c in ('chcp') do set \"trevo_cp=%%c\"\r\n"
+             "chcp 65001 >nul\r\n";
+    }
+    // The first line makes the file from the first parts; each further line appends to it
+    // (copy without a destination stores the sum under the first name).
+    std::string line = "copy /b /y " + BatQuoted(std::string(wholeName) + PartSuffix(1));
+    bool first = true;
+    for (std::int64_t i = 2; i <= partCount + 1; ++i) {
+        const bool end = i > partCount;
+        const std::string part = end ? "" : BatQuoted(std::string(wholeName) + PartSuffix(i));
+        if (end || line.size() + part.size() + 3 > kBatLineBudget) {
+            s += line + (first ? " " + whole : "") +
+                 " >nul\r\n"
+                 "if errorlevel 1 goto failed\r\n";
+            first = false;
+            line = "copy /b /y " + whole;
+        }
+        if (!end)
+            line += " + " + part;
+    }
+    const std::string hash = Lowercase(wholeHash);
+    // Older Windows print the digest in pairs of digits with spaces between.
+    std::string spaced;
+    for (std::size_t i = 0; i < hash.size(); i += 2)
+        spaced += (i ? " " : "") + hash.substr(i, 2);
+    s += "certutil -hashfile " + whole + " MD5 | findstr /i /x /c:\"" + hash + "\" /c:\"" + spaced +
+         "\" >nul\r\n"
+         "if errorlevel 1 goto badhash\r\n"
+         "echo " +
+         whole +
+         ": OK\r\n"
+         "set \"trevo_status=0\"\r\n"
+         "goto end\r\n"
+         ":badhash\r\n"
+         "echo " +
+         whole + ": FAILED (its MD5 is not " + hash +
+         ")\r\n"
+         "set \"trevo_status=1\"\r\n"
+         "goto end\r\n"
+         ":failed\r\n"
+         "echo Rebuilding " +
+         whole +
+         " failed.\r\n"
+         "set \"trevo_status=1\"\r\n"
+         ":end\r\n";
+    if (utf8)
+        s += "chcp %trevo_cp% >nul\r\n";
+    s += "exit /b %trevo_status%\r\n";
+    return s;
+}
+
+} // namespace trevo

@@ -1,0 +1,32 @@
+#pragma once
+// Scripts written beside a split's parts that rebuild the file where Trevo is not installed:
+// FILE.join.sh (POSIX sh: cat, then md5sum -c FILE.md5 when it is there) and FILE.join.bat
+// (Windows: copy /b, then certutil's MD5 compared with the whole file's digest). A file name
+// may hold any byte; each script quotes it for its shell so that no name can run a command.
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace trevo {
+
+// "FILE.join.sh" and "FILE.join.bat" in the folder of the parts.
+std::string PosixRejoinScriptPath(std::string_view partsFolder, std::string_view wholeName);
+std::string WindowsRejoinScriptPath(std::string_view partsFolder, std::string_view wholeName);
+
+// The name as one word of a POSIX shell: in single quotes, a quote inside as '\''.
+std::string ShellQuoted(std::string_view text);
+
+// The sh script for wholeName (the name alone) and its parts .001 to partCount: the parts
+// are joined into a temporary in the script's own folder, renamed to the whole name when
+// complete, and FILE.md5 (when present) then checks the parts and the whole file.
+std::string PosixRejoinScript(std::string_view wholeName, std::int64_t partCount);
+
+// The batch file (CR LF lines) for the same, comparing the whole file's MD5 with wholeHash
+// (hash text). Nothing when the name cannot be quoted in a batch file at all (a double quote
+// or a control character; Windows allows neither in a file name).
+std::optional<std::string> WindowsRejoinScript(std::string_view wholeName, std::int64_t partCount,
+                                               std::string_view wholeHash);
+
+} // namespace trevo

@@ -1,0 +1,15 @@
+#pragma once
+// Parts for the tests of what follows a split (rejoining, the rejoin scripts): a file cut by
+// the split engine itself into a folder, with FILE.md5 beside the parts when asked for, as
+// trevo-cli split --manifest writes it.
+
+#include <string>
+
+namespace trevo::test {
+
+// Cuts the file at inputPath into `parts` parts in folder (with a trailing delimiter) and
+// answers the path of the first part. Records a test failure when the split does not finish.
+std::string SplitIntoParts(const std::string& inputPath, const std::string& folder, int parts,
+                           bool manifest);
+
+} // namespace trevo::test
