@@ -2,21 +2,10 @@
 
 #include "temp_dir.h"
 
-#include <cerrno>
-#include <csignal>
-#include <cstdint>
-#include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <thread>
-
-#include <fcntl.h>
-#include <sys/wait.h>
-#include <unistd.h>
+#include <utility>
 
 namespace fs = std::filesystem;
-
-extern char** environ;
 
 namespace trevo::test {
 
@@ -52,11 +41,7 @@ BackgroundProcess::BackgroundProcess(const std::vector<std::string>& args,
     const fs::path programFolder = fs::path(args.at(0)).parent_path();
     // Beside the program folder, so that the folder holds only what the program wrote.
     errFile_ = (programFolder.parent_path() / "stderr.txt").string();
-    std::vector<std::string> env;
-    for (char** e = environ; *e; ++e)
-        if (std::string(*e).rfind("QT_QPA_PLATFORM=", 0) != 0 &&
-            std::string(*e).rfind("XDG_RUNTIME_DIR=", 0) != 0)
-            env.emplace_back(*e);
+    std::vector<std::string> env = EnvironmentWithout({"QT_QPA_PLATFORM", "XDG_RUNTIME_DIR"});
     env.emplace_back("QT_QPA_PLATFORM=offscreen");
     // A runtime folder of its own keeps Qt from warning about a missing one.
     const fs::path runtime = programFolder.parent_path() / "runtime";
@@ -65,101 +50,34 @@ BackgroundProcess::BackgroundProcess(const std::vector<std::string>& args,
     env.emplace_back("XDG_RUNTIME_DIR=" + runtime.string());
     env.insert(env.end(), extraEnv.begin(), extraEnv.end());
 
-    std::vector<char*> argv;
-    for (const auto& a : args)
-        argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
-    std::vector<char*> envp;
-    for (auto& e : env)
-        envp.push_back(e.data());
-    envp.push_back(nullptr);
-
-    const pid_t pid = fork();
-    if (pid == 0) {
-        const int fd = ::open(errFile_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        if (fd >= 0) {
-            dup2(fd, 2);
-            close(fd);
-        }
-        const int devnull = ::open("/dev/null", O_RDWR);
-        dup2(devnull, 0);
-        dup2(devnull, 1);
-        if (!workingFolder.empty() && chdir(workingFolder.c_str()) != 0)
-            _exit(126);
-        for (const int ignored : ignoredSignals)
-            std::signal(ignored, SIG_IGN);
-        execve(argv[0], argv.data(), envp.data());
-        _exit(127);
-    }
-    pid_ = pid;
+    ChildSpec spec;
+    spec.argv = args;
+    spec.environment = std::move(env);
+    spec.errorFile = errFile_;
+    spec.workingFolder = workingFolder;
+    spec.ignoredSignals = ignoredSignals;
+    child_ = std::make_unique<ChildProcess>(spec);
 }
 
-BackgroundProcess::~BackgroundProcess() {
-    if (pid_ > 0) {
-        kill(pid_, SIGKILL);
-        int status = 0;
-        waitpid(pid_, &status, 0);
-    }
-}
-
-namespace {
-
-// The signals a process has handlers for: the SigCgt mask of /proc/<pid>/status.
-std::uint64_t CaughtSignals(int pid) {
-    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
-    std::string line;
-    while (std::getline(status, line))
-        if (line.rfind("SigCgt:", 0) == 0)
-            return std::stoull(line.substr(7), nullptr, 16);
-    return 0;
-}
-
-} // namespace
+BackgroundProcess::~BackgroundProcess() = default;
 
 bool BackgroundProcess::Catches(int signal) const {
-    return pid_ > 0 && (CaughtSignals(pid_) & (std::uint64_t{1} << (signal - 1))) != 0;
+    return child_->Catches(signal);
 }
 
 bool BackgroundProcess::WaitUntilCatching(int signal, std::chrono::milliseconds limit) {
-    const auto deadline = std::chrono::steady_clock::now() + limit;
-    while (pid_ > 0 && std::chrono::steady_clock::now() < deadline) {
-        siginfo_t ended{};
-        if (waitid(P_PID, static_cast<id_t>(pid_), &ended, WEXITED | WNOHANG | WNOWAIT) == 0 &&
-            ended.si_pid == pid_)
-            return false; // it ended; Wait collects it
-        if (Catches(signal))
-            return true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    return false;
+    return child_->WaitUntilCatching(signal, limit);
 }
 
 void BackgroundProcess::Signal(int signal) {
-    if (pid_ > 0)
-        kill(pid_, signal);
+    child_->Signal(signal);
 }
 
 ProcessResult BackgroundProcess::Wait(std::chrono::milliseconds limit) {
+    const ChildEnd end = child_->Wait(limit);
     ProcessResult result;
-    if (pid_ <= 0)
-        return result;
-    const auto deadline = std::chrono::steady_clock::now() + limit;
-    int status = 0;
-    while (true) {
-        const pid_t done = waitpid(pid_, &status, WNOHANG);
-        if (done == pid_) {
-            result.exited = WIFEXITED(status);
-            result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-            break;
-        }
-        if (std::chrono::steady_clock::now() >= deadline) {
-            kill(pid_, SIGKILL);
-            waitpid(pid_, &status, 0);
-            break;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-    pid_ = -1;
+    result.exited = end.exited;
+    result.status = end.status;
     std::error_code ec;
     if (fs::exists(errFile_, ec)) {
         result.errorText = ReadAll(errFile_);

@@ -3,7 +3,10 @@
 // own Settings.ini, arguments, a time limit, and what the process printed on standard
 // error; or started in the background, for a test that signals it while it runs.
 
+#include "child_process.h"
+
 #include <chrono>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -53,7 +56,7 @@ class BackgroundProcess {
     ProcessResult Wait(std::chrono::milliseconds limit);
 
   private:
-    int pid_ = -1;
+    std::unique_ptr<ChildProcess> child_;
     std::string errFile_;
 };
 

@@ -1,0 +1,53 @@
+#pragma once
+// A program run as a child process by the process tests (of the window and of trevo-cli):
+// its arguments and whole environment as given, standard input from a file, standard
+// output and standard error into files (each /dev/null when not named), a working folder,
+// and signals it starts with ignored, as a shell ignores SIGINT for a background job. POSIX
+// only (child_process_posix.cpp).
+
+#include <chrono>
+#include <string>
+#include <vector>
+
+namespace trevo::test {
+
+struct ChildSpec {
+    std::vector<std::string> argv;        // argv[0] is the program's path
+    std::vector<std::string> environment; // "NAME=value", the whole environment
+    std::string inputFile;
+    std::string outputFile;
+    std::string errorFile;
+    std::string workingFolder;
+    std::vector<int> ignoredSignals;
+};
+
+struct ChildEnd {
+    bool exited = false; // false: still running at the time limit (then killed), or signalled
+    int status = -1;     // exit status when exited
+};
+
+// This process's environment without the entries of the given names.
+std::vector<std::string> EnvironmentWithout(const std::vector<std::string>& names);
+
+class ChildProcess {
+  public:
+    explicit ChildProcess(const ChildSpec& spec);
+    // Kills the child when it still runs.
+    ~ChildProcess();
+    ChildProcess(const ChildProcess&) = delete;
+    ChildProcess& operator=(const ChildProcess&) = delete;
+
+    // Waits until the child has a handler for the signal (as /proc tells), at most limit;
+    // false when it ended or the limit passed first.
+    bool WaitUntilCatching(int signal, std::chrono::milliseconds limit);
+    // Whether the child has a handler for the signal now.
+    bool Catches(int signal) const;
+    void Signal(int signal);
+    // Waits for the end, at most limit (then kills it).
+    ChildEnd Wait(std::chrono::milliseconds limit);
+
+  private:
+    int pid_ = -1;
+};
+
+} // namespace trevo::test

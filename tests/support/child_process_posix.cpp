@@ -1,0 +1,133 @@
+#include "child_process.h"
+
+#include <csignal>
+#include <cstdint>
+#include <fstream>
+#include <thread>
+
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+extern char** environ;
+
+namespace trevo::test {
+namespace {
+
+// The signals a process has handlers for: the SigCgt mask of /proc/<pid>/status.
+std::uint64_t CaughtSignals(int pid) {
+    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+    std::string line;
+    while (std::getline(status, line))
+        if (line.rfind("SigCgt:", 0) == 0)
+            return std::stoull(line.substr(7), nullptr, 16);
+    return 0;
+}
+
+// Opens path (or /dev/null) as descriptor fd in the child.
+void Redirect(int fd, const std::string& path, int flags) {
+    const int opened = ::open(path.empty() ? "/dev/null" : path.c_str(), flags, 0644);
+    if (opened >= 0 && opened != fd) {
+        ::dup2(opened, fd);
+        ::close(opened);
+    }
+}
+
+} // namespace
+
+std::vector<std::string> EnvironmentWithout(const std::vector<std::string>& names) {
+    std::vector<std::string> env;
+    for (char** e = environ; *e; ++e) {
+        const std::string entry(*e);
+        bool dropped = false;
+        for (const std::string& name : names)
+            dropped = dropped || entry.rfind(name + "=", 0) == 0;
+        if (!dropped)
+            env.push_back(entry);
+    }
+    return env;
+}
+
+ChildProcess::ChildProcess(const ChildSpec& spec) {
+    std::vector<std::string> args = spec.argv;
+    std::vector<std::string> env = spec.environment;
+    std::vector<char*> argv;
+    for (auto& a : args)
+        argv.push_back(a.data());
+    argv.push_back(nullptr);
+    std::vector<char*> envp;
+    for (auto& e : env)
+        envp.push_back(e.data());
+    envp.push_back(nullptr);
+
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        Redirect(0, spec.inputFile, O_RDONLY);
+        Redirect(1, spec.outputFile, O_WRONLY | O_CREAT | O_TRUNC);
+        Redirect(2, spec.errorFile, O_WRONLY | O_CREAT | O_TRUNC);
+        if (!spec.workingFolder.empty() && ::chdir(spec.workingFolder.c_str()) != 0)
+            ::_exit(126);
+        for (const int ignored : spec.ignoredSignals)
+            std::signal(ignored, SIG_IGN);
+        ::execve(argv[0], argv.data(), envp.data());
+        ::_exit(127);
+    }
+    pid_ = pid;
+}
+
+ChildProcess::~ChildProcess() {
+    if (pid_ > 0) {
+        ::kill(pid_, SIGKILL);
+        int status = 0;
+        ::waitpid(pid_, &status, 0);
+    }
+}
+
+bool ChildProcess::Catches(int signal) const {
+    return pid_ > 0 && (CaughtSignals(pid_) & (std::uint64_t{1} << (signal - 1))) != 0;
+}
+
+bool ChildProcess::WaitUntilCatching(int signal, std::chrono::milliseconds limit) {
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    while (pid_ > 0 && std::chrono::steady_clock::now() < deadline) {
+        siginfo_t ended{};
+        if (::waitid(P_PID, static_cast<id_t>(pid_), &ended, WEXITED | WNOHANG | WNOWAIT) == 0 &&
+            ended.si_pid == pid_)
+            return false; // it ended; Wait collects it
+        if (Catches(signal))
+            return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return false;
+}
+
+void ChildProcess::Signal(int signal) {
+    if (pid_ > 0)
+        ::kill(pid_, signal);
+}
+
+ChildEnd ChildProcess::Wait(std::chrono::milliseconds limit) {
+    ChildEnd end;
+    if (pid_ <= 0)
+        return end;
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    int status = 0;
+    while (true) {
+        const pid_t done = ::waitpid(pid_, &status, WNOHANG);
+        if (done == pid_) {
+            end.exited = WIFEXITED(status);
+            end.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+            break;
+        }
+        if (std::chrono::steady_clock::now() >= deadline) {
+            ::kill(pid_, SIGKILL);
+            ::waitpid(pid_, &status, 0);
+            break;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    pid_ = -1;
+    return end;
+}
+
+} // namespace trevo::test
