@@ -1,0 +1,59 @@
+#include "path_list.h"
+
+#include "platform/file_io.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <stdexcept>
+
+namespace trevo::cli {
+namespace {
+
+std::string ReadStandardInput() {
+    std::string text;
+    char block[64 * 1024];
+    while (const std::size_t got = std::fread(block, 1, sizeof block, stdin))
+        text.append(block, got);
+    if (std::ferror(stdin))
+        ThrowFileError("standard input", errno);
+    return text;
+}
+
+} // namespace
+
+std::vector<std::string> ListedPaths(const std::string& text) {
+    std::vector<std::string> paths;
+    std::size_t from = 0;
+    while (from < text.size()) {
+        std::size_t end = text.find('\n', from);
+        if (end == std::string::npos)
+            end = text.size();
+        if (end > from)
+            paths.push_back(text.substr(from, end - from));
+        from = end + 1;
+    }
+    return paths;
+}
+
+std::vector<std::string> ExpandFileArguments(const std::vector<std::string>& arguments) {
+    std::vector<std::string> paths;
+    bool stdinRead = false;
+    for (const std::string& argument : arguments) {
+        std::vector<std::string> listed;
+        if (argument == "-") {
+            if (stdinRead)
+                throw std::invalid_argument("\"-\" (standard input) can be given only once");
+            stdinRead = true;
+            listed = ListedPaths(ReadStandardInput());
+        } else if (argument.size() > 1 && argument.front() == '@') {
+            listed = ListedPaths(ReadWholeFile(argument.substr(1)));
+        } else {
+            paths.push_back(argument);
+            continue;
+        }
+        paths.insert(paths.end(), listed.begin(), listed.end());
+    }
+    return paths;
+}
+
+} // namespace trevo::cli

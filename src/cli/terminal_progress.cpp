@@ -1,0 +1,183 @@
+#include "terminal_progress.h"
+
+#include "app/progress_text.h"
+#include "platform/file_io.h"
+#include "platform/platform_text.h"
+#include "shown_text.h"
+#include "terminal.h"
+
+#include <algorithm>
+#include <cinttypes>
+
+namespace trevo::cli {
+namespace {
+
+std::string Bytes(std::int64_t bytes) {
+    static constexpr const char* kUnits[] = {"B", "KiB", "MiB", "GiB", "TiB"};
+    double value = static_cast<double>(bytes);
+    int unit = 0;
+    while (value >= 1024 && unit < 4) {
+        value /= 1024;
+        ++unit;
+    }
+    char buffer[32];
+    if (unit == 0)
+        std::snprintf(buffer, sizeof buffer, "%" PRId64 " B", bytes);
+    else
+        std::snprintf(buffer, sizeof buffer, "%.1f %s", value, kUnits[unit]);
+    return buffer;
+}
+
+std::string Duration(double seconds) {
+    const auto total = static_cast<std::int64_t>(seconds + 0.5);
+    char buffer[32];
+    if (total >= 3600)
+        std::snprintf(buffer, sizeof buffer, "%" PRId64 ":%02d:%02d", total / 3600,
+                      static_cast<int>(total / 60 % 60), static_cast<int>(total % 60));
+    else
+        std::snprintf(buffer, sizeof buffer, "%d:%02d", static_cast<int>(total / 60),
+                      static_cast<int>(total % 60));
+    return buffer;
+}
+
+std::string Percent(double fraction) {
+    char buffer[16];
+    std::snprintf(buffer, sizeof buffer, "%3d%%",
+                  static_cast<int>(std::clamp(fraction, 0.0, 1.0) * 100));
+    return buffer;
+}
+
+} // namespace
+
+TerminalPanel::TerminalPanel(ProgressStyle style)
+    : style_(style),
+      throttle_(std::chrono::milliseconds(style == ProgressStyle::Lines ? 1000 : 100)) {}
+
+void TerminalPanel::SetStatus(const std::string& text) {
+    status_ = text;
+}
+
+void TerminalPanel::CountItems(bool items) {
+    if (items == countsItems_)
+        return;
+    const auto now = Clock::now();
+    if (items) {
+        bytesTime_ += now - bytesSince_;
+    } else {
+        bytesSince_ = now;
+        // The bar still stands where the item count left it: no bytes were moved there.
+        lastBlocks_ = BarPosition(Bar::CurrentFile);
+    }
+    countsItems_ = items;
+}
+
+void TerminalPanel::ShowBar(Bar bar, std::int32_t, std::int32_t position) {
+    if (bar != Bar::CurrentFile || countsItems_)
+        return;
+    // Each file's copy climbs from 0; a lower position starts the next file.
+    if (position > lastBlocks_)
+        bytesMoved_ += static_cast<std::int64_t>(position - lastBlocks_) * kBarBlockBytes;
+    lastBlocks_ = position;
+}
+
+double TerminalPanel::BytesSeconds() const {
+    auto time = bytesTime_;
+    if (!countsItems_)
+        time += Clock::now() - bytesSince_;
+    return std::chrono::duration<double>(time).count();
+}
+
+std::string TerminalPanel::Line() const {
+    const std::int32_t allMax = BarMax(Bar::AllFiles);
+    const std::int32_t allAt = BarPosition(Bar::AllFiles);
+    const std::size_t item =
+        static_cast<std::size_t>(countsItems_ ? BarPosition(Bar::CurrentFile) : allAt);
+    std::string name = item > 0 && names_ ? names_(item) : std::string();
+    std::string line = status_;
+    if (!countsItems_ && allMax > 1 && allAt > 0 && status_.find('[') == std::string::npos)
+        line += " [" + std::to_string(allAt) + "/" + std::to_string(allMax) + "]";
+
+    std::string figures;
+    if (countsItems_) {
+        figures = Duration(std::chrono::duration<double>(Clock::now() - start_).count());
+    } else {
+        std::int64_t done = bytesMoved_;
+        std::int64_t total = totalBytes_;
+        if (total <= 0) { // the current file alone
+            done = static_cast<std::int64_t>(BarPosition(Bar::CurrentFile)) * kBarBlockBytes;
+            total = static_cast<std::int64_t>(BarMax(Bar::CurrentFile)) * kBarBlockBytes;
+        }
+        done = std::min(done, std::max<std::int64_t>(total, 0));
+        if (total > 0)
+            figures = Percent(static_cast<double>(done) / static_cast<double>(total)) + "  " +
+                      Bytes(done) + " of " + Bytes(total);
+        const double seconds = BytesSeconds();
+        if (seconds >= 0.5 && bytesMoved_ > 0) {
+            const double speed = static_cast<double>(bytesMoved_) / seconds;
+            figures += "  " + Bytes(static_cast<std::int64_t>(speed)) + "/s";
+            if (total > done)
+                figures += "  " + Duration(static_cast<double>(total - done) / speed) + " left";
+        }
+    }
+    // The name takes what the terminal has left.
+    const std::size_t columns = static_cast<std::size_t>(
+        style_ == ProgressStyle::Terminal ? std::max(TerminalColumns(), 20) : 200);
+    const std::size_t used = line.size() + figures.size() + 4;
+    const auto add = [&line](const std::string& part) {
+        if (!part.empty())
+            line += (line.empty() ? "" : "  ") + part;
+    };
+    if (!name.empty() && used + 8 < columns) {
+        name = ShownText(ExtractFileName(name));
+        const std::size_t room = columns - used - 1;
+        if (name.size() > room)
+            name = std::string(CutUtf8(name, room - 3)) + "...";
+        add(name);
+    }
+    add(figures);
+    return std::string(CutUtf8(line, columns - 1));
+}
+
+void TerminalPanel::PumpEvents() {
+    if (style_ == ProgressStyle::Off || !throttle_.Due())
+        return;
+    const std::string line = Line();
+    if (style_ == ProgressStyle::Terminal)
+        std::fprintf(stderr, "\r%s\x1b[K", line.c_str());
+    else
+        std::fprintf(stderr, "%s\n", line.c_str());
+    std::fflush(stderr);
+    drawn_ = style_ == ProgressStyle::Terminal;
+}
+
+void TerminalPanel::Clear() {
+    if (!drawn_)
+        return;
+    std::fputs("\r\x1b[K", stderr);
+    std::fflush(stderr);
+    drawn_ = false;
+}
+
+void TerminalSlot::PumpEvents() {
+    if (InterruptSignal() != 0 && IsRunning())
+        RequestAbort();
+    panel_.PumpEvents();
+}
+
+bool TerminalSlot::IsAbortRequested() const {
+    return SlotControl::IsAbortRequested() || InterruptSignal() != 0;
+}
+
+void TerminalSlot::SetBarRange(Bar bar, std::int32_t max) {
+    if (bar == Bar::CurrentFile)
+        panel_.CountItems(false);
+    SlotControl::SetBarRange(bar, max);
+}
+
+void TerminalSlot::StepBar(Bar bar) {
+    if (bar == Bar::CurrentFile)
+        panel_.CountItems(true);
+    SlotControl::StepBar(bar);
+}
+
+} // namespace trevo::cli

@@ -1,0 +1,95 @@
+#pragma once
+// The job slot of trevo-cli: the core's progress interface drawn as one line on standard
+// error (status, current file, percent, bytes, speed, time left), redrawn at most ten
+// times a second, and Ctrl-C turned into the slot's abort request, so the engines stop
+// through their own abort path. Output lines go through Console, which clears the line
+// first.
+
+#include "app/event_throttle.h"
+#include "app/job_control.h"
+
+#include <chrono>
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <functional>
+#include <string>
+
+namespace trevo::cli {
+
+// How the line is shown: not at all, redrawn in place (a terminal), or as plain lines at
+// most once a second (--progress into a file or a pipe).
+enum class ProgressStyle { Off, Terminal, Lines };
+
+class TerminalPanel final : public ProgressPanel {
+  public:
+    explicit TerminalPanel(ProgressStyle style);
+
+    void PumpEvents() override;
+    void SetStatus(const std::string& text) override;
+
+    // The name of item k (from 1) of the job, for the line; none when not set.
+    void SetItemNames(std::function<std::string(std::size_t k)> names) {
+        names_ = std::move(names);
+    }
+    // The bytes the job copies or hashes in all; the percent, speed and time left then
+    // cover the whole job instead of the current file.
+    void SetTotalBytes(std::int64_t bytes) { totalBytes_ = bytes; }
+    // Whether the current-file bar counts items (a hashing pass steps it once per file)
+    // or 2048-byte blocks of the current file (copies set its position).
+    void CountItems(bool items);
+    // Takes the line off the screen, so that other output starts on a clean line.
+    void Clear();
+
+  protected:
+    void ShowBar(Bar bar, std::int32_t max, std::int32_t position) override;
+
+  private:
+    using Clock = std::chrono::steady_clock;
+    std::string Line() const;
+    double BytesSeconds() const;
+
+    ProgressStyle style_;
+    EventThrottle throttle_;
+    std::string status_;
+    std::function<std::string(std::size_t)> names_;
+    std::int64_t totalBytes_ = 0;
+    bool countsItems_ = false;
+    std::int64_t bytesMoved_ = 0;
+    std::int32_t lastBlocks_ = 0;
+    Clock::time_point start_ = Clock::now();
+    // Time spent copying or hashing bytes, without the hashing passes that show no bytes.
+    Clock::duration bytesTime_{};
+    Clock::time_point bytesSince_ = Clock::now();
+    bool drawn_ = false;
+};
+
+class TerminalSlot final : public SlotControl {
+  public:
+    // The window's slot of the job, whose words end its log ("Join done", "Split aborted").
+    TerminalSlot(JobSlot slot, TerminalPanel& panel) : SlotControl(slot, panel), panel_(panel) {}
+
+    // A Ctrl-C that arrived asks the job to abort, as the window's Abort button does.
+    void PumpEvents() override;
+    bool IsAbortRequested() const override;
+    void SetBarRange(Bar bar, std::int32_t max) override;
+    void StepBar(Bar bar) override;
+
+  protected:
+    // Nothing to show: the command reports the outcome from the job's result.
+    void ShowJobButton(const std::string&, bool) override {}
+    void EnableSideControls(bool) override {}
+    void ShowRefusal(const std::string&) override {}
+
+  private:
+    TerminalPanel& panel_;
+};
+
+// The panel and the slot a command runs its job in.
+struct TerminalJob {
+    TerminalJob(JobSlot which, ProgressStyle style) : panel(style), slot(which, panel) {}
+    TerminalPanel panel;
+    TerminalSlot slot;
+};
+
+} // namespace trevo::cli

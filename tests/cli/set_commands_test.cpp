@@ -1,0 +1,316 @@
+// trevo-cli list, verify and extract on joined sets: listings as text and as JSON (names
+// that JSON must escape, or that are not UTF-8), verdicts like md5sum -c, the window's own
+// extraction (targets and report), original names, and the exit status of each outcome:
+// a damaged index, a wrong or short entry.
+#include "cli_process.h"
+
+#include "extract/extract_engine.h"
+#include "formats/lof_format.h"
+#include "lof_fixtures.h"
+#include "platform/file_io.h"
+#include "recording_job_control.h"
+#include "temp_dir.h"
+
+#include <gtest/gtest.h>
+
+#include <ostream>
+
+namespace trevo::test {
+namespace {
+
+using Names = std::vector<std::string>;
+
+// Writes the set as a LOFx (lofx) or as a LOFi and its LOF; answers the path to give.
+std::string WriteSet(const TempDir& dir, const LofSet& set, bool lofx) {
+    return lofx ? WriteLofx(dir, "set.lofx", set) : WriteLofiSet(dir, "set.lofi", set);
+}
+
+// The index with the second record's name length made negative: damage after entry 1.
+LofSet DamagedAfterFirst(LofSet set, std::size_t firstNameBytes) {
+    const std::size_t second = kEntryHeaderSize + firstNameBytes;
+    for (int i = 0; i < 8; ++i)
+        set.index[second + 44 + i] = static_cast<char>(0xFF);
+    return set;
+}
+
+const std::string kDamageLine =
+    "trevo-cli: The index is damaged after entry 1; the entries after it were not read.\n";
+
+// ---- list ----
+
+class ListCommandTest : public ::testing::TestWithParam<bool> {};
+
+TEST_P(ListCommandTest, NumberSizeHashAndEscapedName) {
+    TempDir dir;
+    const std::string path = WriteSet(
+        dir, BuildLofSet({Hashed("a.txt", "abc"), Unhashed("new\nline", PatternBytes(70000))}),
+        GetParam());
+    const CliResult r = RunCli({"list", path});
+    ASSERT_EQ(r.status, 0) << r.errorText;
+    EXPECT_EQ(r.output, "     1               3  900150983CD24FB0D6963F7D28E17F72  a.txt\n"
+                        "     2           70000  (no hash)                         new\\nline\n");
+}
+
+TEST_P(ListCommandTest, JsonEscapesNamesAndKeepsBytesThatAreNotUtf8) {
+    TempDir dir;
+    const std::string path =
+        WriteSet(dir,
+                 BuildLofSet({Hashed("quote\" back\\slash", "abc"), Unhashed("tab\there\x01", ""),
+                              Hashed("bad\xff\xfe.bin", "x"), Hashed("ελληνικά", "")}),
+                 GetParam());
+    const CliResult r = RunCli({"list", "--json", path});
+    ASSERT_EQ(r.status, 0) << r.errorText;
+    EXPECT_EQ(r.output,
+              "[\n"
+              "  {\"number\": 1, \"name\": \"quote\\\" back\\\\slash\", \"size\": 3, \"md5\": "
+              "\"900150983CD24FB0D6963F7D28E17F72\"},\n"
+              "  {\"number\": 2, \"name\": \"tab\\there\\u0001\", \"size\": 0, \"md5\": null},\n"
+              "  {\"number\": 3, \"name\": \"bad\\ufffd\\ufffd.bin\", \"size\": 1, \"md5\": \"" +
+                  Md5Of("x") +
+                  "\", \"name_hex\": \"626164fffe2e62696e\"},\n"
+                  "  {\"number\": 4, \"name\": \"ελληνικά\", \"size\": 0, \"md5\": \"" +
+                  Md5Of("") +
+                  "\"}\n"
+                  "]\n");
+}
+
+TEST_P(ListCommandTest, DamagedIndexIsListedUpToTheDamageAndSaid) {
+    TempDir dir;
+    const std::string path =
+        WriteSet(dir, DamagedAfterFirst(BuildLofSet({Hashed("a", "abc"), Hashed("b", "de")}), 2),
+                 GetParam());
+    for (const bool json : {false, true}) {
+        SCOPED_TRACE(json ? "json" : "text");
+        const CliResult r = json ? RunCli({"list", "--json", path}) : RunCli({"list", path});
+        EXPECT_EQ(r.status, 4);
+        EXPECT_EQ(r.errorText, kDamageLine);
+        EXPECT_EQ(r.output.find("\"b\""), std::string::npos);
+        EXPECT_NE(r.output.find("900150983CD24FB0D6963F7D28E17F72"), std::string::npos);
+    }
+    EXPECT_EQ(RunCli({"list", "--json", path}).output.substr(0, 2), "[\n");
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, ListCommandTest, ::testing::Bool(),
+                         [](const auto& info) { return info.param ? "Lofx" : "Lofi"; });
+
+TEST(ListCommandTest, EmptySetIsAnEmptyArray) {
+    TempDir dir;
+    const std::string path = WriteLofx(dir, "none.lofx", BuildLofSet({}));
+    EXPECT_EQ(RunCli({"list", "--json", path}).output, "[]\n");
+    EXPECT_EQ(RunCli({"list", path}).output, "");
+}
+
+TEST(ListCommandTest, MissingSetIsAFileError) {
+    TempDir dir;
+    const CliResult missing = RunCli({"list", dir.Path("gone.lofi")});
+    EXPECT_EQ(missing.status, 1);
+    EXPECT_EQ(missing.errorText.rfind("trevo-cli: " + dir.Path("gone.lofi") + ": ", 0), 0u);
+}
+
+// ---- verify ----
+
+struct VerifyCase {
+    const char* label;
+    std::vector<FixtureEntry> entries;
+    std::size_t cutData; // bytes taken off the end of the data
+    bool damaged;        // the index is damaged after entry 1
+    int status;
+    std::string output;
+    std::string errorText;
+};
+
+void PrintTo(const VerifyCase& c, std::ostream* os) {
+    *os << c.label;
+}
+
+class VerifyCommandTest : public ::testing::TestWithParam<std::tuple<VerifyCase, bool>> {};
+
+TEST_P(VerifyCommandTest, VerdictsLikeMd5sumAndTheStatus) {
+    const auto& [c, lofx] = GetParam();
+    TempDir dir;
+    LofSet set = BuildLofSet(c.entries);
+    set.data.resize(set.data.size() - c.cutData);
+    if (c.damaged)
+        set = DamagedAfterFirst(set, c.entries.front().name.size() + 1);
+    const std::string path = WriteSet(dir, set, lofx);
+    const Names before = NamesIn(dir.Folder());
+
+    const CliResult r = RunCli({"verify", path});
+
+    EXPECT_EQ(r.status, c.status);
+    EXPECT_EQ(r.output, c.output);
+    EXPECT_EQ(r.errorText, c.errorText);
+    EXPECT_EQ(NamesIn(dir.Folder()), before) << "verify writes nothing";
+}
+
+// clang-format off
+const VerifyCase kVerifyCases[] = {
+    {"AllRight", {Hashed("a", "abc"), Hashed("dir/b", PatternBytes(3000000))}, 0, false, 0,
+     "a: OK\ndir/b: OK\n2 entries: 2 OK, 0 FAILED, 0 SHORT, 0 without a stored hash.\n", ""},
+    {"DamagedEntryIsNamed", {Hashed("a", "abc"), FixtureEntry("b\x1b[2J", "bbb", Md5Of("xxx")), Unhashed("c", "c")},
+     0, false, 4,
+     "a: OK\nb\\x1b[2J: FAILED\nc: no hash stored\n3 entries: 1 OK, 1 FAILED, 0 SHORT, 1 without a stored hash.\n",
+     "trevo-cli: 1 of 3 files failed the check: [2]b\\x1b[2J.\n"},
+    {"ShortData", {Hashed("a", "abc"), Hashed("b", "defgh")}, 2, false, 4,
+     "a: OK\nb: SHORT (3 of 5 bytes in the data)\n2 entries: 1 OK, 0 FAILED, 1 SHORT, 0 without a stored hash.\n",
+     "trevo-cli: 1 of 2 files failed the check: [2]b.\n"},
+    {"DamagedIndex", {Hashed("a", "abc"), Hashed("b", "de")}, 0, true, 4,
+     "a: OK\n1 entry: 1 OK, 0 FAILED, 0 SHORT, 0 without a stored hash.\n",
+     kDamageLine + "trevo-cli: 1 of 2 files failed the check: the damaged index.\n"},
+    {"WithoutHashes", {Unhashed("a", "abc")}, 0, false, 0,
+     "a: no hash stored\n1 entry: 0 OK, 0 FAILED, 0 SHORT, 1 without a stored hash.\n", ""},
+};
+// clang-format on
+
+INSTANTIATE_TEST_SUITE_P(Cases, VerifyCommandTest,
+                         ::testing::Combine(::testing::ValuesIn(kVerifyCases), ::testing::Bool()),
+                         [](const auto& info) {
+                             return std::string(std::get<0>(info.param).label) +
+                                    (std::get<1>(info.param) ? "_Lofx" : "_Lofi");
+                         });
+
+TEST(VerifyCommandTest, QuietPrintsOnlyWhatFailed) {
+    TempDir dir;
+    const std::string path = WriteLofx(
+        dir, "set.lofx",
+        BuildLofSet({Hashed("a", "abc"), FixtureEntry("b", "bbb", Md5Of("x")), Unhashed("c", "")}));
+    const CliResult r = RunCli({"verify", "--quiet", path});
+    EXPECT_EQ(r.status, 4);
+    EXPECT_EQ(r.output, "b: FAILED\n");
+    EXPECT_EQ(r.errorText, "trevo-cli: 1 of 3 files failed the check: [2]b.\n");
+}
+
+// ---- extract ----
+
+class ExtractCommandTest : public ::testing::TestWithParam<std::tuple<bool, bool, bool>> {};
+
+struct Report final : ExtractReport {
+    void ClearInfo() override { lines.clear(); }
+    void AddInfoLine(const std::string& line) override { lines.push_back(line); }
+    Names lines;
+};
+
+// The same targets, bytes and report lines as the window's extraction of the same set, into
+// the set's folder when no folder is given, as the window falls back to.
+TEST_P(ExtractCommandTest, WritesWhatTheWindowWrites) {
+    const auto& [lofx, check, log] = GetParam();
+    const LofSet set = BuildLofSet({Hashed("a.txt", "abc"),
+                                    FixtureEntry("folder/b", PatternBytes(1048576 + 3), Md5Of("x")),
+                                    Unhashed("c\nd", "cd"), Hashed("empty", "")});
+    TempDir cli, window;
+    const std::string cliSet = WriteSet(cli, set, lofx);
+    std::vector<std::string> args{"extract", cliSet};
+    if (!check)
+        args.push_back("--no-check");
+    if (log)
+        args.push_back("--log");
+
+    const CliResult r = RunCli(args);
+
+    const std::string windowSet = WriteSet(window, set, lofx);
+    RecordingJobControl jc;
+    Report report;
+    const JobResult expected = ExtractLOFix(
+        {windowSet, ExtractionOutputFolder("", windowSet), log, check}, jc.SplitSlot(), report);
+    EXPECT_EQ(r.status, check ? 4 : 0) << r.errorText;
+    EXPECT_EQ(NamesIn(cli.Folder()), NamesIn(window.Folder()));
+    for (const std::string& name : NamesIn(window.Folder()))
+        if (name != "Extraction.log") {
+            EXPECT_TRUE(ReadAll(cli.Path(name)) == ReadAll(window.Path(name))) << name;
+        }
+    std::string lines;
+    for (const std::string& line : report.lines)
+        lines += line + "\n";
+    EXPECT_EQ(r.output, lines);
+    EXPECT_EQ(r.errorText,
+              expected.FailedCheck.empty() ? "" : "trevo-cli: " + expected.FailedCheck + "\n");
+    EXPECT_EQ(expected.FailedCheck.empty(), !check);
+}
+
+INSTANTIATE_TEST_SUITE_P(Options, ExtractCommandTest,
+                         ::testing::Combine(::testing::Bool(), ::testing::Bool(),
+                                            ::testing::Bool()),
+                         [](const auto& info) {
+                             return std::string(std::get<0>(info.param) ? "Lofx" : "Lofi") +
+                                    (std::get<1>(info.param) ? "_Check" : "_NoCheck") +
+                                    (std::get<2>(info.param) ? "_Log" : "");
+                         });
+
+TEST(ExtractCommandTest, IntoAGivenFolderWithOriginalNames) {
+    TempDir dir, out;
+    const std::string path = WriteLofx(
+        dir, "set.lofx", BuildLofSet({Hashed("dir/a.txt", "abc"), Hashed("b\x01", "de")}));
+    const CliResult r = RunCli({"extract", "--original-names", "-C", out.Folder(), path});
+    ASSERT_EQ(r.status, 0) << r.errorText;
+    EXPECT_EQ(NamesIn(out.Folder()), (Names{"a.txt", "b_"}));
+    EXPECT_EQ(ReadAll(out.Path("a.txt")), "abc");
+    EXPECT_NE(r.output.find("Correct hash for : b\\x01\n"), std::string::npos) << r.output;
+}
+
+struct ExtractRefusalCase {
+    const char* label;
+    std::vector<std::string> options; // "OUT/" stands for the output folder
+    std::string present;              // a file in the output folder before the run
+    int status;
+    std::string errorText; // "OUT/" and "SET" stand for the folder and the set
+};
+
+void PrintTo(const ExtractRefusalCase& c, std::ostream* os) {
+    *os << c.label;
+}
+
+class ExtractRefusalTest : public ::testing::TestWithParam<ExtractRefusalCase> {};
+
+TEST_P(ExtractRefusalTest, NothingIsWritten) {
+    const ExtractRefusalCase& c = GetParam();
+    TempDir dir, out;
+    const std::string set = WriteLofx(
+        dir, "set.lofx",
+        BuildLofSet({Hashed("x/same", "1"), Hashed("other", "2"), Hashed("y/same", "3")}));
+    if (!c.present.empty())
+        out.Write(c.present, "earlier");
+    const Names before = NamesIn(out.Folder());
+    const auto fill = [&](std::string text) {
+        for (std::size_t at; (at = text.find("OUT/")) != std::string::npos;)
+            text.replace(at, 4, out.Folder());
+        for (std::size_t at; (at = text.find("SET")) != std::string::npos;)
+            text.replace(at, 3, set);
+        return text;
+    };
+    std::vector<std::string> args{"extract", set};
+    for (const std::string& option : c.options)
+        args.push_back(fill(option));
+
+    const CliResult r = RunCli(args);
+
+    EXPECT_EQ(r.status, c.status);
+    EXPECT_EQ(r.errorText, fill(c.errorText));
+    EXPECT_EQ(NamesIn(out.Folder()), before);
+}
+
+// clang-format off
+const ExtractRefusalCase kExtractRefusalCases[] = {
+    {"TwoEntriesOneOriginalName", {"--original-names", "-C", "OUT/"}, "", 2,
+     "trevo-cli: Both entry [1]x/same and entry [3]y/same would be written as OUT/same. Nothing was written.\n"},
+    {"OriginalNameTaken", {"--original-names", "-C", "OUT/"}, "other", 2,
+     "trevo-cli: Entry [2]other would be written as OUT/other, which exists already. Nothing was written.\n"},
+    {"FolderMissing", {"-C", "OUT/missing"}, "", 2, "trevo-cli: OUT/missing is not a folder\n"},
+};
+// clang-format on
+
+INSTANTIATE_TEST_SUITE_P(Cases, ExtractRefusalTest, ::testing::ValuesIn(kExtractRefusalCases),
+                         [](const auto& info) { return std::string(info.param.label); });
+
+TEST(SetCommandsTest, PathOfNeitherKindIsRefused) {
+    TempDir dir;
+    const std::string path = dir.Write("plain.txt", "abc");
+    for (const char* command : {"list", "verify", "extract"}) {
+        const CliResult r = RunCli({command, path});
+        EXPECT_EQ(r.status, 2) << command;
+        EXPECT_EQ(r.errorText, "trevo-cli: " + path + " is neither a LOFi nor a LOFx file\n");
+        EXPECT_EQ(NamesIn(dir.Folder()), Names{"plain.txt"});
+    }
+}
+
+} // namespace
+} // namespace trevo::test
