@@ -434,6 +434,21 @@ TEST_P(ExtractKindTest, AbortKeepsAnEarlierFileOfTheTargetsName) {
     EXPECT_EQ(FilesIn(out.Folder()), (Lines{"[1]one", "[2]two"}));
 }
 
+// A stored name may hold characters that Windows file names cannot hold, which there would
+// address an alternate data stream or fail; elsewhere they are ordinary.
+TEST_P(ExtractKindTest, NamesAreMadeSafeForTheSystemTheyAreWrittenOn) {
+    const std::string path = Write(BuildLofSet(
+        {Hashed("a<b>c:d\"e|f?g*h.txt", "one"), Hashed("name. ", "two"), Hashed("nul", "three")}));
+    const JobResult result = Run(path, false, true);
+    EXPECT_EQ(result.FailedCheck, "");
+#ifdef _WIN32
+    EXPECT_EQ(FilesIn(out.Folder()), (Lines{"[1]a_b_c_d_e_f_g_h.txt", "[2]name__", "[3]nul"}));
+#else
+    EXPECT_EQ(FilesIn(out.Folder()), (Lines{"[1]a<b>c:d\"e|f?g*h.txt", "[2]name. ", "[3]nul"}));
+#endif
+    EXPECT_NE(std::find(info.begin(), info.end(), "Correct hash for : name. "), info.end());
+}
+
 INSTANTIATE_TEST_SUITE_P(Kinds, ExtractKindTest, ::testing::Bool(),
                          [](const auto& info) { return info.param ? "Lofx" : "Lofi"; });
 
