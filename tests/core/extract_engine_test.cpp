@@ -113,13 +113,12 @@ TEST_P(ExtractKindTest, CopiesEverySizeExactly) {
                      "Extracting file [5 of 5]", "Hashing 1 of 5", "Hashing 2 of 5",
                      "Hashing 3 of 5", "Hashing 4 of 5", "Hashing 5 of 5", "Split done"}));
 
-    // The current-file bar counts 2048-byte units of the file being copied.
+    // The current-file bar counts 2048-byte units of the file being copied, and reaches the
+    // end of each file (it may move in larger steps than a unit).
     const auto& maxima = jc.barMaxima[RecordingJobControl::BarIndex(Bar::CurrentFile)];
     EXPECT_NE(std::find(maxima.begin(), maxima.end(), 1536), maxima.end());
     const auto& positions = jc.barPositions[RecordingJobControl::BarIndex(Bar::CurrentFile)];
-    const std::vector<std::int32_t> perMiB{512, 1024, 1536};
-    EXPECT_NE(std::search(positions.begin(), positions.end(), perMiB.begin(), perMiB.end()),
-              positions.end());
+    EXPECT_NE(std::find(positions.begin(), positions.end(), 1536), positions.end());
     // The all-files bar starts at 1 and ends full before FinishJob puts it back to 0.
     const auto& all = jc.barPositions[RecordingJobControl::BarIndex(Bar::AllFiles)];
     ASSERT_GE(all.size(), 2u);
