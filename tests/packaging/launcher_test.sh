@@ -32,13 +32,16 @@ launch() {
     "$@"
 }
 
-# 1. A first start with XDG_DATA_HOME naming a folder that does not exist yet.
+# 1. A first start with XDG_DATA_HOME naming a folder that does not exist yet. The arguments
+#    include words a shell would expand; they must arrive as written.
 mkdir "$work/home"
 status=0
+# shellcheck disable=SC2016
 launch HOME="$work/home" XDG_DATA_HOME="$work/data" TREVO_TEST_STATUS=3 \
     "$launcher" join "a file.txt" "" "*" "-platform" '$(touch x)' "two
 lines" "--" "ü" || status=$?
 [ "$status" -eq 3 ] || fail "the program's exit status 3 came back as $status"
+# shellcheck disable=SC2016
 printf '%s\0' join "a file.txt" "" "*" "-platform" '$(touch x)' "two
 lines" "--" "ü" >"$work/expected"
 cmp -s "$work/expected" "$work/record" || fail "the arguments did not reach the program unchanged"
@@ -48,7 +51,7 @@ cmp -s "$folder/Settings.ini" "$work/data/Trevo/Settings.ini" ||
 [ "$(stat -c %a "$work/data")" = 700 ] || fail "the new data folder is not mode 700"
 [ "$(ls -A "$work/data/Trevo")" = Settings.ini ] || fail "more than Settings.ini was left: $(ls -A "$work/data/Trevo")"
 [ ! -e "$work/home/.local" ] || fail "the home folder was written although XDG_DATA_HOME is set"
-[ ! -e x ] && [ ! -e "$work/x" ] || fail "an argument was run as a command"
+if [ -e x ] || [ -e "$work/x" ]; then fail "an argument was run as a command"; fi
 
 # 2. A file that is there is never replaced, and a folder that is there keeps its mode.
 printf '[Settings]\nLanguage=2\n' >"$work/data/Trevo/Settings.ini"
@@ -77,8 +80,9 @@ cmp -s "$folder/Settings.ini" "$work/home/.local/share/Trevo/Settings.ini" ||
 mkdir -p "$work/linked/Trevo"
 ln -s "$work/nowhere" "$work/linked/Trevo/Settings.ini"
 launch HOME="$work/home" XDG_DATA_HOME="$work/linked" "$launcher" || fail "a start with a link failed"
-[ -L "$work/linked/Trevo/Settings.ini" ] && [ ! -e "$work/nowhere" ] ||
+if [ ! -L "$work/linked/Trevo/Settings.ini" ] || [ -e "$work/nowhere" ]; then
     fail "a link named Settings.ini was replaced or followed"
+fi
 
 # 6. A folder that cannot be made: the launcher says so and still starts the program,
 #    which then tells why it cannot start.
