@@ -21,13 +21,17 @@ class QuietPanel final : public ProgressPanel {
     // would go without handling its events while this job runs.
     void PumpEvents() override {
         const auto now = std::chrono::steady_clock::now();
-        if (started_)
-            longestGap_ = std::max(longestGap_, now - last_);
+        if (started_ && now - last_ > longestGap_) {
+            longestGap_ = now - last_;
+            longestGapStatus_ = status_;
+        }
         started_ = true;
         last_ = now;
         (void)throttle_.Due();
     }
-    void SetStatus(const std::string&) override {}
+    void SetStatus(const std::string& text) override { status_ = text; }
+    // The status line shown when the longest gap ended.
+    const std::string& LongestGapStatus() const { return longestGapStatus_; }
     double LongestGapMs() const {
         return std::chrono::duration<double, std::milli>(longestGap_).count();
     }
@@ -40,6 +44,8 @@ class QuietPanel final : public ProgressPanel {
     bool started_ = false;
     std::chrono::steady_clock::time_point last_{};
     std::chrono::steady_clock::duration longestGap_{};
+    std::string status_;
+    std::string longestGapStatus_;
 };
 
 class QuietSlot final : public SlotControl {
@@ -60,7 +66,8 @@ struct QuietJob {
     explicit QuietJob(JobSlot which) : slot(which, panel) {}
     ~QuietJob() {
         if (std::getenv("TREVO_BENCH_GAPS"))
-            std::fprintf(stderr, "longest gap between events: %.1f ms\n", panel.LongestGapMs());
+            std::fprintf(stderr, "longest gap between events: %.1f ms (status \"%s\")\n",
+                         panel.LongestGapMs(), panel.LongestGapStatus().c_str());
     }
     QuietPanel panel;
     QuietSlot slot;

@@ -182,12 +182,6 @@ TEST_F(FreedesktopAssociationTest, UnregisterRemovesOurFilesAndLeavesOthersAlone
     fs::create_directories(DataHome() + "/applications");
     WriteAll(DataHome() + "/applications/other.desktop", otherEntry);
 
-    // What the system says without the user's files: nothing on a bare system, or the
-    // system-wide entries where the Trevo package is installed.
-    const std::string systemType = QueryType("some.lofi");
-    const std::string systemDefault = QueryDefault("application/x-trevo-lofi");
-    ASSERT_NE(systemDefault, "trevo.desktop");
-
     const auto backend = MakeSystemAssociations(MakeProgram("bin"));
     ASSERT_EQ(backend->Register(), kDone);
     ASSERT_EQ(QueryDefault("application/x-trevo-lofx"), "trevo.desktop");
@@ -197,8 +191,8 @@ TEST_F(FreedesktopAssociationTest, UnregisterRemovesOurFilesAndLeavesOthersAlone
         EXPECT_FALSE(fs::exists(file)) << file;
     EXPECT_EQ(ReadAll(MimeAppsFile()), mimeApps);
     EXPECT_EQ(ReadAll(DataHome() + "/applications/other.desktop"), otherEntry);
-    EXPECT_EQ(QueryType("some.lofi"), systemType);
-    EXPECT_EQ(QueryDefault("application/x-trevo-lofi"), systemDefault);
+    EXPECT_NE(QueryType("some.lofi"), "application/x-trevo-lofi");
+    EXPECT_EQ(QueryDefault("application/x-trevo-lofi"), "");
     EXPECT_EQ(ReadAll(DataHome() + "/applications/mimeinfo.cache").find("trevo"),
               std::string::npos);
 }

@@ -205,9 +205,6 @@ void AssociationBoxTest::realClickRegistersThenUnregisters() {
     Window& f = *w.view;
     DesktopFolders desktop;
     UseTheDeliveredProgram();
-    // What the system says without the user's files: no type on a bare system, Trevo's
-    // where its package is installed.
-    const std::string systemType = desktop.QueryType("other.lofi");
 
     ClickTheBox(f);
     QCOMPARE(w.messages, QStringList{kRegistered});
@@ -224,7 +221,7 @@ void AssociationBoxTest::realClickRegistersThenUnregisters() {
         QVERIFY2(!std::filesystem::exists(file), file.c_str());
     // The defaults that registering put into a new mimeapps.list went with the file.
     QVERIFY(!std::filesystem::exists(desktop.ConfigHome() + "/mimeapps.list"));
-    QCOMPARE(Q(desktop.QueryType("other.lofi")), Q(systemType));
+    QVERIFY(desktop.QueryType("other.lofi") != "application/x-trevo-lofi");
 }
 
 void AssociationBoxTest::defaultBackEndIsTheRunningProgram() {

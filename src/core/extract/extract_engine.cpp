@@ -201,7 +201,7 @@ void Extraction::ExtractEntry(std::size_t k) {
         return;
     }
     try {
-        target_.Commit();
+        CommitWhileResponsive(target_);
     } catch (const FileError& error) {
         if (!error.IsNameError())
             throw;

@@ -169,8 +169,8 @@ class Joiner final : public Job {
         } else if (r_.MakeLOFx) {
             AssembleLofx();
         } else {
-            lofi_.Commit();
-            lof_.Commit();
+            CommitWhileResponsive(lofi_);
+            CommitWhileResponsive(lof_);
         }
     }
 
@@ -305,7 +305,7 @@ class Joiner final : public Job {
             value >>= 8;
         }
         lofx.Write(trailer, sizeof trailer);
-        lof_.Commit();
+        CommitWhileResponsive(lof_);
         lofi_.Discard();
         log_.Write(Tr(Rs::lofx_created));
     }

@@ -5,7 +5,9 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <filesystem>
+#include <future>
 #include <memory>
 #include <mutex>
 #include <random>
@@ -276,10 +278,18 @@ void OutputFile::Create(const std::string& finalPath) {
     }
 }
 
-void OutputFile::Commit() {
+void OutputFile::Commit(const std::function<void()>& pumpEvents) {
     try {
         file_.Close();
-        MoveFileReplacing(temporaryPath_, finalPath_);
+        if (pumpEvents && native::KindOf(finalPath_) != native::PathKind::Missing) {
+            auto renamed = std::async(std::launch::async,
+                                      [this] { MoveFileReplacing(temporaryPath_, finalPath_); });
+            while (renamed.wait_for(std::chrono::milliseconds(20)) != std::future_status::ready)
+                pumpEvents();
+            renamed.get();
+        } else {
+            MoveFileReplacing(temporaryPath_, finalPath_);
+        }
     } catch (...) {
         Discard();
         throw;

@@ -139,7 +139,7 @@ class Splitter final : public Job {
                 part_.Discard();
                 break;
             }
-            part_.Commit();
+            CommitWhileResponsive(part_);
             progress_.StepBar(Bar::AllFiles);
             log_.Write(Tr(Rs::_file_) + name + " " + Tr(Rs::splitted));
         }
