@@ -8,7 +8,6 @@
 #include "extract/lofix_reader.h"
 #include "platform/platform_text.h"
 
-#include <QFileDialog>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -34,10 +33,8 @@ ExtractPanel::ExtractPanel(ProgressPanel& panel,
     MemoSplitInfo->setReadOnly(true);
     MemoSplitInfo->setAcceptDrops(false);
     MemoSplitInfo->setLineWrapMode(QPlainTextEdit::NoWrap);
-    OpenDialogLOFI = Named(new QFileDialog(this), "OpenDialogLOFI");
-    OpenDialogLOFI->setFileMode(QFileDialog::ExistingFile);
-    OpenDialogLOFI->setViewMode(QFileDialog::Detail);
-    OpenDialogLOFI->setNameFilter(QStringLiteral("lofi;lofix (*lofi *lofx)"));
+    OpenDialogLOFI = new FileDialog(this, "OpenDialogLOFI", FileDialog::Kind::File,
+                                    QStringLiteral("lofi;lofix (*lofi *lofx)"));
 
     auto* row = new QHBoxLayout;
     row->addWidget(EditLoadLOFix, 1);
@@ -53,11 +50,11 @@ ExtractPanel::ExtractPanel(ProgressPanel& panel,
 void ExtractPanel::ApplyTexts() {
     BitBtnLoadLOFix->setText(QTr(Rs::unit1bitbtnloadlofixcaption));
     LabelExtractionInfo->setText(QTr(Rs::unit1labelextractioninfocaption));
-    OpenDialogLOFI->setWindowTitle(QTr(Rs::unit1opendialoglofititle));
+    OpenDialogLOFI->SetTitle(QTr(Rs::unit1opendialoglofititle));
 }
 
 void ExtractPanel::BitBtnLoadLOFixClick() {
-    const QStringList chosen = FileDialogs::Run(OpenDialogLOFI);
+    const QStringList chosen = OpenDialogLOFI->Run();
     if (!chosen.isEmpty())
         LoadSet(TextPath(chosen.front()));
 }

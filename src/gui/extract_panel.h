@@ -10,7 +10,6 @@
 #include <functional>
 #include <string>
 
-class QFileDialog;
 class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
@@ -18,6 +17,7 @@ class QPushButton;
 
 namespace trevo {
 
+class FileDialog;
 class ProgressPanel;
 
 class ExtractPanel final : public QWidget, public ExtractReport {
@@ -56,7 +56,7 @@ class ExtractPanel final : public QWidget, public ExtractReport {
     QPushButton* BitBtnLoadLOFix = nullptr;
     QLabel* LabelExtractionInfo = nullptr;
     QPlainTextEdit* MemoSplitInfo = nullptr;
-    QFileDialog* OpenDialogLOFI = nullptr;
+    FileDialog* OpenDialogLOFI = nullptr;
 };
 
 } // namespace trevo

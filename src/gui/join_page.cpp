@@ -8,7 +8,6 @@
 #include <QApplication>
 #include <QDragMoveEvent>
 #include <QDropEvent>
-#include <QFileDialog>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QMimeData>
@@ -89,9 +88,7 @@ JoinPage::JoinPage(ProgressPanel& panel, JobOptionsSource options, QWidget* pare
     BitBtnRemoveAll = Named(new QPushButton(this), "BitBtnRemoveAll");
     BitBtnJoin = MakeJobButton(this, "BitBtnJoin");
 
-    OpenDialogFiles = Named(new QFileDialog(this), "OpenDialogFiles");
-    OpenDialogFiles->setFileMode(QFileDialog::ExistingFiles);
-    OpenDialogFiles->setViewMode(QFileDialog::Detail);
+    OpenDialogFiles = new FileDialog(this, "OpenDialogFiles", FileDialog::Kind::Files);
 
     auto* moves = new QVBoxLayout;
     moves->addStretch();
@@ -142,7 +139,7 @@ void JoinPage::ApplyTexts() {
     presenter_->ApplyTexts();
     BitBtnMoveUp->setToolTip(QTr(Rs::unit1bitbtnmoveuphint));
     BitBtnMoveDown->setToolTip(QTr(Rs::unit1bitbtnmovedownhint));
-    OpenDialogFiles->setWindowTitle(QTr(Rs::unit1opendialogfilestitle));
+    OpenDialogFiles->SetTitle(QTr(Rs::unit1opendialogfilestitle));
 }
 
 void JoinPage::DropFiles(const std::vector<std::string>& paths) {
@@ -194,7 +191,7 @@ void JoinPage::ListViewFilesDragDrop(int dropRow) {
 }
 
 void JoinPage::BitBtnAddClick() {
-    const QStringList chosen = FileDialogs::Run(OpenDialogFiles);
+    const QStringList chosen = OpenDialogFiles->Run();
     if (!chosen.isEmpty())
         AddFiles(TextPaths(chosen));
 }
@@ -233,8 +230,11 @@ void JoinPage::BitBtnMoveDownClick() {
 void JoinPage::BitBtnJoinClick() {
     presenter_->Click([this](JobProgress& progress) {
         const JobOptions options = options_();
-        const JoinRequest request{list_.Paths(), options.Hashing, options.MakeLOFx,
-                                  options.WriteLog};
+        JoinRequest request;
+        request.Paths = list_.Paths();
+        request.Hashing = options.Hashing;
+        request.MakeLOFx = options.MakeLOFx;
+        request.WriteLog = options.WriteLog;
         return JoinEngine(request, progress);
     });
 }

@@ -13,11 +13,12 @@
 #include <string>
 #include <vector>
 
-class QFileDialog;
 class QPushButton;
 class QTreeWidget;
 
 namespace trevo {
+
+class FileDialog;
 
 class JoinPage final : public Page {
     Q_OBJECT
@@ -65,7 +66,7 @@ class JoinPage final : public Page {
     QPushButton* BitBtnMoveUp = nullptr;
     QPushButton* BitBtnMoveDown = nullptr;
     QPushButton* BitBtnJoin = nullptr;
-    QFileDialog* OpenDialogFiles = nullptr;
+    FileDialog* OpenDialogFiles = nullptr;
     std::unique_ptr<JobPresenter> presenter_;
 };
 

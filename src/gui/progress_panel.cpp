@@ -6,20 +6,51 @@
 
 namespace trevo {
 
+WidgetProgressPanel::WidgetProgressPanel(QProgressBar* currentFile, QProgressBar* allFiles,
+                                         QLabel* status)
+    : status_(status) {
+    bars_[0].widget = currentFile;
+    bars_[1].widget = allFiles;
+}
+
 void WidgetProgressPanel::PumpEvents() {
-    if (throttle_.Due())
-        QCoreApplication::processEvents(QEventLoop::AllEvents);
+    if (!throttle_.Due())
+        return;
+    PaintPending();
+    QCoreApplication::processEvents(QEventLoop::AllEvents);
 }
 
 void WidgetProgressPanel::SetStatus(const std::string& text) {
     status_->setText(QString::fromStdString(text));
 }
 
-void WidgetProgressPanel::ShowBar(Bar bar, std::int32_t max, std::int32_t position) {
-    QProgressBar* widget = bar == Bar::CurrentFile ? currentFile_ : allFiles_;
+void WidgetProgressPanel::Paint(Shown& bar, std::int32_t max, std::int32_t position) {
     // An empty range would make the bar show a busy animation; an empty bar is meant.
-    widget->setRange(0, max > 0 ? max : 1);
-    widget->setValue(position);
+    if (max != bar.max)
+        bar.widget->setRange(0, max > 0 ? max : 1);
+    bar.widget->setValue(position);
+    bar.max = max;
+    bar.position = position;
+    bar.pending = false;
+    bar.painted.start();
+}
+
+void WidgetProgressPanel::ShowBar(Bar which, std::int32_t max, std::int32_t position) {
+    Shown& bar = bars_[which == Bar::CurrentFile ? 0 : 1];
+    const bool atAnEnd = position <= 0 || position >= max;
+    if (max != bar.max || atAnEnd || !bar.painted.isValid() ||
+        bar.painted.elapsed() >= kRepaintIntervalMs) {
+        Paint(bar, max, position);
+        return;
+    }
+    bar.pendingPosition = position;
+    bar.pending = true;
+}
+
+void WidgetProgressPanel::PaintPending() {
+    for (Shown& bar : bars_)
+        if (bar.pending && bar.painted.elapsed() >= kRepaintIntervalMs)
+            Paint(bar, bar.max, bar.pendingPosition);
 }
 
 } // namespace trevo

@@ -5,6 +5,8 @@
 #include "app/event_throttle.h"
 #include "app/job_control.h"
 
+#include <QElapsedTimer>
+
 class QLabel;
 class QProgressBar;
 
@@ -12,19 +14,32 @@ namespace trevo {
 
 class WidgetProgressPanel final : public ProgressPanel {
   public:
-    WidgetProgressPanel(QProgressBar* currentFile, QProgressBar* allFiles, QLabel* status)
-        : currentFile_(currentFile), allFiles_(allFiles), status_(status) {}
+    WidgetProgressPanel(QProgressBar* currentFile, QProgressBar* allFiles, QLabel* status);
 
     // Handles pending events, at most every few milliseconds however often it is asked.
     void PumpEvents() override;
     void SetStatus(const std::string& text) override;
 
   protected:
+    // A bar paints itself at once whenever its value moves, which costs more than the copy
+    // of a block: a move is shown at most every kRepaintInterval, while a new range, an
+    // empty and a full bar are shown at once.
     void ShowBar(Bar bar, std::int32_t max, std::int32_t position) override;
 
   private:
-    QProgressBar* currentFile_;
-    QProgressBar* allFiles_;
+    static constexpr qint64 kRepaintIntervalMs = 30;
+    struct Shown {
+        QProgressBar* widget = nullptr;
+        std::int32_t max = -1;
+        std::int32_t position = -1;
+        std::int32_t pendingPosition = 0;
+        bool pending = false;
+        QElapsedTimer painted;
+    };
+    void Paint(Shown& bar, std::int32_t max, std::int32_t position);
+    void PaintPending();
+
+    Shown bars_[2];
     QLabel* status_;
     EventThrottle throttle_;
 };

@@ -8,7 +8,6 @@
 #include "split/split_plan.h"
 
 #include <QComboBox>
-#include <QFileDialog>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -58,9 +57,7 @@ SplitFilePanel::SplitFilePanel(ProgressPanel& panel, QWidget* parent)
     // The previews wrap rather than being cut off in a narrow window.
     for (QLabel* label : {LabelInfoMB, LabelInfoParts})
         label->setWordWrap(true);
-    OpenDialogSplitFile = Named(new QFileDialog(this), "OpenDialogSplitFile");
-    OpenDialogSplitFile->setFileMode(QFileDialog::ExistingFile);
-    OpenDialogSplitFile->setViewMode(QFileDialog::Detail);
+    OpenDialogSplitFile = new FileDialog(this, "OpenDialogSplitFile", FileDialog::Kind::File);
 
     auto* grid = new QGridLayout(g);
     grid->addWidget(RadioButtonSplitEqually, 0, 0);
@@ -92,11 +89,11 @@ void SplitFilePanel::ApplyTexts() {
     RadioButtonSplitAfterX->setText(QTr(Rs::unit1radiobuttonsplitafterxcaption));
     LabelInfoMB->setText(QTr(Rs::unit1labelinfombcaption));
     LabelInfoParts->setText(QTr(Rs::unit1labelinfopartscaption));
-    OpenDialogSplitFile->setWindowTitle(QTr(Rs::unit1opendialogsplitfiletitle));
+    OpenDialogSplitFile->SetTitle(QTr(Rs::unit1opendialogsplitfiletitle));
 }
 
 void SplitFilePanel::BitBtnLoadFileClick() {
-    const QStringList chosen = FileDialogs::Run(OpenDialogSplitFile);
+    const QStringList chosen = OpenDialogSplitFile->Run();
     if (chosen.isEmpty())
         return;
     SetFilePath(TextPath(chosen.front()));

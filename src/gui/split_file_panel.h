@@ -9,7 +9,6 @@
 #include <string>
 
 class QComboBox;
-class QFileDialog;
 class QGroupBox;
 class QLabel;
 class QLineEdit;
@@ -19,6 +18,7 @@ class QSpinBox;
 
 namespace trevo {
 
+class FileDialog;
 class ProgressPanel;
 
 class SplitFilePanel final : public QWidget {
@@ -64,7 +64,7 @@ class SplitFilePanel final : public QWidget {
     QSpinBox* SpinEditSize = nullptr;
     QComboBox* ComboBoxSizeType = nullptr;
     QLabel* LabelInfoParts = nullptr;
-    QFileDialog* OpenDialogSplitFile = nullptr;
+    FileDialog* OpenDialogSplitFile = nullptr;
 };
 
 } // namespace trevo

@@ -6,7 +6,6 @@
 #include "formats/lof_format.h"
 #include "platform/platform_text.h"
 
-#include <QFileDialog>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLineEdit>
@@ -41,10 +40,7 @@ SplitPage::SplitPage(ProgressPanel& panel, JobOptionsSource options, QWidget* pa
     BitBtnOutputPath = Named(new QPushButton(this), "BitBtnOutputPath");
     BitBtnSplit = MakeJobButton(this, "BitBtnSplit");
     SelectDirectoryDialogSaveExtractedFiles =
-        Named(new QFileDialog(this), "SelectDirectoryDialogSaveExtractedFiles");
-    SelectDirectoryDialogSaveExtractedFiles->setFileMode(QFileDialog::Directory);
-    SelectDirectoryDialogSaveExtractedFiles->setViewMode(QFileDialog::Detail);
-    SelectDirectoryDialogSaveExtractedFiles->setOption(QFileDialog::ShowDirsOnly, true);
+        new FileDialog(this, "SelectDirectoryDialogSaveExtractedFiles", FileDialog::Kind::Folder);
 
     auto* outputRow = new QHBoxLayout;
     outputRow->addWidget(EditOutputPath, 1);
@@ -79,7 +75,7 @@ void SplitPage::ApplyTexts() {
     PageControlMode->setTabText(FileMode, QTr(Rs::unit1tabsheetfilecaption));
     BitBtnOutputPath->setText(QTr(Rs::unit1bitbtnoutputpathcaption));
     presenter_->ApplyTexts();
-    SelectDirectoryDialogSaveExtractedFiles->setWindowTitle(
+    SelectDirectoryDialogSaveExtractedFiles->SetTitle(
         QTr(Rs::unit1selectdirectorydialogsaveextractedfilestitle));
     extract_->ApplyTexts();
     file_->ApplyTexts();
@@ -124,12 +120,10 @@ void SplitPage::DefaultOutputFolder(const std::string& folder) {
 }
 
 void SplitPage::BitBtnOutputPathClick() {
-    const QString current = EditOutputPath->text();
-    if (!current.isEmpty()) {
-        SelectDirectoryDialogSaveExtractedFiles->setDirectory(current);
-        SelectDirectoryDialogSaveExtractedFiles->selectFile(current);
-    }
-    const QStringList chosen = FileDialogs::Run(SelectDirectoryDialogSaveExtractedFiles);
+    // The dialog opens at the current folder, which it also preselects.
+    if (!EditOutputPath->text().isEmpty())
+        SelectDirectoryDialogSaveExtractedFiles->StartAt(EditOutputPath->text());
+    const QStringList chosen = SelectDirectoryDialogSaveExtractedFiles->Run();
     if (!chosen.isEmpty())
         SetOutputFolder(IncludeTrailingDelimiter(TextPath(chosen.front())));
 }

@@ -15,7 +15,6 @@
 #include <memory>
 #include <string>
 
-class QFileDialog;
 class QGroupBox;
 class QLineEdit;
 class QPushButton;
@@ -68,7 +67,7 @@ class SplitPage final : public Page {
     QLineEdit* EditOutputPath = nullptr;
     QPushButton* BitBtnOutputPath = nullptr;
     QPushButton* BitBtnSplit = nullptr;
-    QFileDialog* SelectDirectoryDialogSaveExtractedFiles = nullptr;
+    FileDialog* SelectDirectoryDialogSaveExtractedFiles = nullptr;
 };
 
 } // namespace trevo

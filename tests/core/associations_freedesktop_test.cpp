@@ -35,13 +35,17 @@ const std::string kLofxIcon = "<svg xmlns=\"http://www.w3.org/2000/svg\"><!-- x 
 class FreedesktopAssociationTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        for (const char* name : {"XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_CURRENT_DESKTOP", "HOME"})
+        for (const char* name : {"XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_CURRENT_DESKTOP", "HOME",
+                                 "XDG_DATA_DIRS", "XDG_CONFIG_DIRS"})
             if (const char* value = std::getenv(name))
                 saved_[name] = value;
             else
                 saved_[name] = std::nullopt;
         ::setenv("XDG_DATA_HOME", DataHome().c_str(), 1);
         ::setenv("XDG_CONFIG_HOME", ConfigHome().c_str(), 1);
+        // Nothing installed on this machine (a packaged Trevo among it) may answer for us.
+        ::setenv("XDG_DATA_DIRS", dir_.Path("system-data").c_str(), 1);
+        ::setenv("XDG_CONFIG_DIRS", dir_.Path("system-config").c_str(), 1);
         // xdg-mime answers by the freedesktop files alone outside a known desktop session.
         ::setenv("XDG_CURRENT_DESKTOP", "X-Generic", 1);
     }

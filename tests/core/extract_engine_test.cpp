@@ -113,13 +113,12 @@ TEST_P(ExtractKindTest, CopiesEverySizeExactly) {
                      "Extracting file [5 of 5]", "Hashing 1 of 5", "Hashing 2 of 5",
                      "Hashing 3 of 5", "Hashing 4 of 5", "Hashing 5 of 5", "Split done"}));
 
-    // The current-file bar counts 2048-byte units of the file being copied.
+    // The current-file bar counts 2048-byte units of the file being copied, and reaches the
+    // end of each file (it may move in larger steps than a unit).
     const auto& maxima = jc.barMaxima[RecordingJobControl::BarIndex(Bar::CurrentFile)];
     EXPECT_NE(std::find(maxima.begin(), maxima.end(), 1536), maxima.end());
     const auto& positions = jc.barPositions[RecordingJobControl::BarIndex(Bar::CurrentFile)];
-    const std::vector<std::int32_t> perMiB{512, 1024, 1536};
-    EXPECT_NE(std::search(positions.begin(), positions.end(), perMiB.begin(), perMiB.end()),
-              positions.end());
+    EXPECT_NE(std::find(positions.begin(), positions.end(), 1536), positions.end());
     // The all-files bar starts at 1 and ends full before FinishJob puts it back to 0.
     const auto& all = jc.barPositions[RecordingJobControl::BarIndex(Bar::AllFiles)];
     ASSERT_GE(all.size(), 2u);
@@ -462,6 +461,21 @@ TEST_P(ExtractKindTest, OriginalNamesWriteTheStoredNames) {
         EXPECT_NE(std::find(info.begin(), info.end(), std::string("Correct hash for : ") + shown),
                   info.end())
             << shown;
+}
+
+// A stored name may hold characters that Windows file names cannot hold, which there would
+// address an alternate data stream or fail; elsewhere they are ordinary.
+TEST_P(ExtractKindTest, NamesAreMadeSafeForTheSystemTheyAreWrittenOn) {
+    const std::string path = Write(BuildLofSet(
+        {Hashed("a<b>c:d\"e|f?g*h.txt", "one"), Hashed("name. ", "two"), Hashed("nul", "three")}));
+    const JobResult result = Run(path, false, true);
+    EXPECT_EQ(result.FailedCheck, "");
+#ifdef _WIN32
+    EXPECT_EQ(FilesIn(out.Folder()), (Lines{"[1]a_b_c_d_e_f_g_h.txt", "[2]name__", "[3]nul"}));
+#else
+    EXPECT_EQ(FilesIn(out.Folder()), (Lines{"[1]a<b>c:d\"e|f?g*h.txt", "[2]name. ", "[3]nul"}));
+#endif
+    EXPECT_NE(std::find(info.begin(), info.end(), "Correct hash for : name. "), info.end());
 }
 
 INSTANTIATE_TEST_SUITE_P(Kinds, ExtractKindTest, ::testing::Bool(),

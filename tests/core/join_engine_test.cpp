@@ -18,7 +18,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <ostream>
@@ -240,13 +242,20 @@ TEST_P(JoinProgressTest, StatusesBarsAndLogLinesInOrder) {
     EXPECT_EQ(jc.statuses, statuses);
 
     // The current-file bar: 1..3 while hashing, then per file a range of FileSize div 2048
-    // climbing by 512 per MiB copied; the all-files bar stands at k for file k.
-    std::vector<std::int32_t> current = {0};
-    if (hashing)
-        current = {0, 1, 2, 3, 0};
-    for (const std::int32_t p : {512, 1024, 1280, 0, 1, 0})
-        current.push_back(p);
-    EXPECT_EQ(Moves(jc.barPositions[RecordingJobControl::BarIndex(Bar::CurrentFile)]), current);
+    // climbing with the bytes copied (as often as it is looked at) to its end; the all-files
+    // bar stands at k for file k.
+    const std::vector<std::int32_t> moves =
+        Moves(jc.barPositions[RecordingJobControl::BarIndex(Bar::CurrentFile)]);
+    const std::vector<std::int32_t> hashingMoves =
+        hashing ? std::vector<std::int32_t>{0, 1, 2, 3, 0} : std::vector<std::int32_t>{0};
+    ASSERT_GE(moves.size(), hashingMoves.size() + 4);
+    EXPECT_EQ(std::vector<std::int32_t>(moves.begin(), moves.begin() + hashingMoves.size()),
+              hashingMoves);
+    // a.bin climbs to 1280, then the empty file and c.bin's one block, then rest.
+    EXPECT_EQ(std::vector<std::int32_t>(moves.end() - 4, moves.end()),
+              (std::vector<std::int32_t>{1280, 0, 1, 0}));
+    EXPECT_TRUE(std::is_sorted(moves.begin() + hashingMoves.size() - 1, moves.end() - 3))
+        << "the bar never goes back while a file is copied";
     const auto& maxima = jc.barMaxima[RecordingJobControl::BarIndex(Bar::CurrentFile)];
     ASSERT_GE(maxima.size(), 3u);
     EXPECT_EQ(std::vector<std::int32_t>(maxima.end() - 3, maxima.end()),
@@ -464,6 +473,40 @@ TEST(JoinAbortTest, AbortDuringTheLofxStepLetsItFinish) {
     ASSERT_GE(lines.size(), 3u);
     EXPECT_EQ(std::vector<std::string>(lines.end() - 3, lines.end()),
               (std::vector<std::string>{"Start creating LOFx", "LOFx created", "Join aborted"}));
+}
+
+// Large files are hashed ahead of their turn on several workers; a smaller file's digest may
+// be ready before a larger one's, yet the log, the statuses and the index keep the list's
+// order.
+TEST(JoinEngineTest, DigestsOnSeveralWorkersKeepTheListsOrder) {
+    TempDir dir;
+    std::vector<std::pair<std::string, std::string>> files;
+    std::vector<std::string> paths;
+    const std::size_t sizes[] = {6 * kMiB, 300 * 1024, 4 * kMiB, 260 * 1024, 100};
+    for (std::size_t i = 0; i < std::size(sizes); ++i) {
+        const std::string name = "f" + std::to_string(i);
+        files.emplace_back(name, PatternBytes(sizes[i], static_cast<unsigned>(i + 3)));
+        paths.push_back(dir.Write(name, files.back().second));
+    }
+    RecordingJobControl jc;
+    RunJoin(Request(paths, true, false, true), jc);
+
+    const LofSet expected = ExpectedSet(files, true);
+    EXPECT_EQ(ReadAll(paths[0] + ".lofi"), expected.index);
+    EXPECT_TRUE(ReadAll(paths[0] + ".lof") == expected.data);
+    std::vector<std::string> hashing;
+    for (std::size_t i = 0; i < paths.size(); ++i) {
+        hashing.push_back("Calculating hash key for the file : " + paths[i] + " [" +
+                          std::to_string(i + 1) + " of 5]");
+        hashing.push_back("The file : " + paths[i] + " has hash key : " + Md5Of(files[i].second));
+    }
+    const auto lines = LogMessages(paths[0] + ".lof.log");
+    ASSERT_GT(lines.size(), hashing.size());
+    EXPECT_EQ(std::vector<std::string>(lines.begin() + 1, lines.begin() + 1 + hashing.size()),
+              hashing);
+    EXPECT_EQ(std::vector<std::string>(jc.statuses.begin(), jc.statuses.begin() + 5),
+              (std::vector<std::string>{"Hashing 1 of 5", "Hashing 2 of 5", "Hashing 3 of 5",
+                                        "Hashing 4 of 5", "Hashing 5 of 5"}));
 }
 
 // Two joins of the same files at once: each writes under names of its own, so the set that
@@ -776,14 +819,19 @@ TEST(JoinFailureTest, SourceThatShrinksWhileCopiedIsAFileError) {
     const std::string lof = big + ".lof";
 
     RecordingJobControl jc;
-    bool cut = false;
-    jc.onPump = [&](RecordingJobControl& j) {
-        // The first events while the data is copied come after its first block.
-        if (!cut && j.status == "Creating LOF") {
+    // The file shrinks to 1.5 MiB after its first block has been read for the copy.
+    std::atomic_bool cut{false};
+    std::atomic_int reads{0};
+    SetFileFaultHook([&](FileOperation op, const std::string& path, std::int64_t) {
+        if (op == FileOperation::Read && path == big && ++reads == 2) {
             std::filesystem::resize_file(ToPath(big), kMiB + kMiB / 2);
             cut = true;
         }
-    };
+        return 0;
+    });
+    struct Unhook {
+        ~Unhook() { SetFileFaultHook({}); }
+    } unhook;
 #ifdef __linux__
     const std::size_t descriptors = OpenDescriptors();
 #endif
@@ -816,14 +864,25 @@ TEST(JoinFailureTest, SourceThatGrowsWhileCopiedGivesTheSizeItsEntryStates) {
     const std::string lof = big + ".lof";
 
     RecordingJobControl jc;
-    bool grown = false;
+    // Once the hashing is over, the file grows by 1 MiB while its bytes are being copied.
+    std::atomic_bool hashed{false};
+    std::atomic_bool grown{false};
     jc.onPump = [&](RecordingJobControl& j) {
-        // The entry and its size are written by now; the copy follows.
-        if (!grown && j.status == "Creating LOF") {
+        if (j.status == "Creating LOF")
+            hashed = true;
+    };
+    SetFileFaultHook([&](FileOperation op, const std::string& path, std::int64_t bytes) {
+        if (op == FileOperation::Write && path == lof && bytes >= kMiB / 2 && !grown) {
+            while (!hashed)
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
             std::ofstream(ToPath(big), std::ios::binary | std::ios::app) << PatternBytes(kMiB, 9);
             grown = true;
         }
-    };
+        return 0;
+    });
+    struct Unhook {
+        ~Unhook() { SetFileFaultHook({}); }
+    } unhook;
     RunJoin(Request({big, c}, true, false, false), jc);
 
     ASSERT_TRUE(grown);
@@ -882,15 +941,18 @@ TEST(JoinFailureTest, FullDiskStopsTheJobAndLogsTheError) {
             ADD_FAILURE() << "a join onto a full disk reported success";
         } catch (const FileError& e) {
             errorText = e.what();
-            EXPECT_EQ(e.Path(), lofx ? a + ".lofx" : a + ".lof");
+            // The data and the index fill the same disk at once: whichever finds it full
+            // first stops the job.
+            const std::string data = lofx ? a + ".lofx" : a + ".lof";
+            EXPECT_TRUE(e.Path() == data || e.Path() == a + ".lofi") << e.Path();
+            EXPECT_EQ(e.SystemText(), std::generic_category().message(ENOSPC));
         }
         EXPECT_EQ(OpenDescriptors(), descriptors);
         ExpectAbandoned(jc, JobSlot::Join);
-        EXPECT_EQ(jc.status, "Creating LOF");
-        EXPECT_FALSE(FileExists(a + ".lofx"));
+        EXPECT_TRUE(jc.status == "Creating LOF" || jc.status == "Creating LOFi") << jc.status;
+        EXPECT_EQ(NamesIn(folder), (std::vector<std::string>{"a.txt", "a.txt.lof.log"}));
         const auto lines = LogMessages(a + ".lof.log");
         ASSERT_GE(lines.size(), 2u);
-        EXPECT_EQ(lines[lines.size() - 2], "Start creating LOF part for : big.bin [2 of 2]");
         EXPECT_EQ(lines.back(), errorText);
     }
 }

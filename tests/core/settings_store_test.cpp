@@ -517,6 +517,25 @@ TEST_F(SettingsFileTest, NegativeAndHugeWindowValuesRoundTripOrStayReadable) {
     EXPECT_EQ(back.Width, 2147483647 - 66666);
 }
 
+// A close that changes nothing does not replace the file (a write the disk would wait for).
+TEST_F(SettingsFileTest, UnchangedSettingsLeaveTheFileAlone) {
+    WriteAll(path, kFullFile);
+    Settings s;
+    ASSERT_TRUE(ReadSettings(path, s).ok);
+    WriteSettings(path, s); // the first save may tidy the layout
+    const std::string tidy = ReadAll(path);
+    std::error_code ec;
+    fs::create_hard_link(ToPath(path), ToPath(dir.Path("same")), ec);
+    if (ec)
+        GTEST_SKIP() << "no hard link here: " << ec.message();
+    WriteSettings(path, s);
+    EXPECT_TRUE(SameFile(path, dir.Path("same"))) << "the file was replaced";
+    EXPECT_EQ(ReadAll(path), tidy);
+    s.Language = s.Language == 1 ? 2 : 1;
+    WriteSettings(path, s);
+    EXPECT_FALSE(SameFile(path, dir.Path("same"))) << "a change replaces the file";
+}
+
 TEST_F(SettingsFileTest, AllValuesRoundTripThroughTheFolders) {
     TempDir user;
     user.Write(kName, "[Settings]\n");

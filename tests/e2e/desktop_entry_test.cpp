@@ -40,7 +40,8 @@ std::string IniValue(const std::string& text, const std::string& key) {
 class DesktopEntry : public ::testing::Test {
   protected:
     void SetUp() override {
-        for (const char* name : {"XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_CURRENT_DESKTOP"})
+        for (const char* name : {"XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_CURRENT_DESKTOP",
+                                 "XDG_DATA_DIRS", "XDG_CONFIG_DIRS"})
             if (const char* value = std::getenv(name))
                 saved_[name] = value;
             else
@@ -48,6 +49,9 @@ class DesktopEntry : public ::testing::Test {
         // The desktop's folders, in which registering writes and the program looks.
         ::setenv("XDG_DATA_HOME", dir.Path("data").c_str(), 1);
         ::setenv("XDG_CONFIG_HOME", dir.Path("config").c_str(), 1);
+        // Nothing installed on this machine (a packaged Trevo among it) may answer for us.
+        ::setenv("XDG_DATA_DIRS", dir.Path("system-data").c_str(), 1);
+        ::setenv("XDG_CONFIG_DIRS", dir.Path("system-config").c_str(), 1);
         // xdg-mime answers by the freedesktop files alone outside a known desktop session.
         ::setenv("XDG_CURRENT_DESKTOP", "X-Generic", 1);
     }

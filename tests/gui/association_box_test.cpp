@@ -85,6 +85,9 @@ class DesktopFolders {
     DesktopFolders() {
         Set("XDG_DATA_HOME", DataHome());
         Set("XDG_CONFIG_HOME", ConfigHome());
+        // Nothing installed on this machine (a packaged Trevo among it) may answer for us.
+        Set("XDG_DATA_DIRS", dir.Path("system-data"));
+        Set("XDG_CONFIG_DIRS", dir.Path("system-config"));
         Set("XDG_CURRENT_DESKTOP", "X-Generic");
     }
     ~DesktopFolders() {

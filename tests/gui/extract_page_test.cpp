@@ -233,7 +233,7 @@ void ExtractPageTest::outputPathDialogOpensAtTheCurrentFolder() {
     p.f.EditOutputPath->setText(folder);
     FileDialogs::QueueAnswer({});
     QTest::mouseClick(p.f.BitBtnOutputPath, Qt::LeftButton);
-    QCOMPARE(p.f.SelectDirectoryDialogSaveExtractedFiles->directory().absolutePath() + "/", folder);
+    QCOMPARE(FileDialogs::LastStartFolder(), folder);
     QCOMPARE(p.f.EditOutputPath->text(), folder);
 }
 

@@ -7,6 +7,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFileDialog>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -33,6 +34,7 @@ class FormMainTest : public QObject {
     void hasEveryControlAndItsEnglishText_data();
     void hasEveryControlAndItsEnglishText();
     void windowTitleAndMinimumSize();
+    void fileDialogsAreBuiltOnlyWhenShown();
 
     void slotStatesShowOnTheWidgets_data();
     void slotStatesShowOnTheWidgets();
@@ -100,6 +102,11 @@ void FormMainTest::hasEveryControlAndItsEnglishText() {
     QFETCH(QString, name);
     QFETCH(QString, text);
     WindowFixture w;
+    // A file dialog is a named handle whose window is built when first shown.
+    if (auto* dialog = w.form->findChild<FileDialog*>(name)) {
+        QCOMPARE(dialog->Title(), text);
+        return;
+    }
     QWidget* widget = w.form->findChild<QWidget*>(name);
     QVERIFY2(widget, qPrintable(name));
     QString shown;
@@ -112,6 +119,14 @@ void FormMainTest::hasEveryControlAndItsEnglishText() {
     else
         shown = widget->windowTitle();
     QCOMPARE(shown, text);
+}
+
+void FormMainTest::fileDialogsAreBuiltOnlyWhenShown() {
+    WindowFixture w;
+    // Building a dialog costs a file-system model and icon lookups; a window that shows
+    // none, such as one run from the command line, builds none.
+    QVERIFY(w.form->findChildren<QFileDialog*>().isEmpty());
+    QCOMPARE(w.form->findChildren<FileDialog*>().size(), 4);
 }
 
 void FormMainTest::windowTitleAndMinimumSize() {

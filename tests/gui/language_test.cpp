@@ -125,6 +125,10 @@ const Caption kCaptions[] = {
 // the language's texts.
 void CheckWindowShows(Window& f, const QString& code) {
     for (const Caption& c : kCaptions) {
+        if (auto* dialog = f.form.findChild<FileDialog*>(QString::fromLatin1(c.control))) {
+            QCOMPARE(dialog->Title(), Expected(code, c.text));
+            continue;
+        }
         QWidget* widget = f.form.findChild<QWidget*>(QString::fromLatin1(c.control));
         QVERIFY2(widget, c.control);
         QVERIFY2(

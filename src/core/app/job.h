@@ -4,6 +4,7 @@
 // its start checks, runs its work and ends it the same way whatever happens.
 
 #include "app/operation_log.h"
+#include "platform/file_io.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -89,6 +90,10 @@ class Job {
     // The MD5 of a file through HashFile, with the window handling its events while it
     // waits; nothing when the job's abort was requested during the wait.
     std::optional<std::string> HashWhileResponsive(const std::string& path);
+    // Gives a finished output its name with the window handling its events meanwhile.
+    void CommitWhileResponsive(OutputFile& file) {
+        file.Commit([this] { progress_.PumpEvents(); });
+    }
 
     JobProgress& progress_;
     OperationLog log_;

@@ -113,14 +113,16 @@ bool HasUtf8Signature(const std::string& data) {
 
 // An INI document that keeps key order, comments, and keys and sections it does not know.
 // Keys that occur twice in a section all stay; the first one is the one read.
-void LoadIni(const std::string& path, CSimpleIniA& ini, bool& hadSignature) {
+// Reads the file into ini; returns the bytes it held.
+std::string LoadIni(const std::string& path, CSimpleIniA& ini, bool& hadSignature) {
     ini.SetUnicode(true);
     ini.SetMultiKey(true);
     ini.SetSpaces(false);
-    const std::string data = ReadWholeFile(path);
+    std::string data = ReadWholeFile(path);
     hadSignature = HasUtf8Signature(data);
     if (ini.LoadData(data) < 0)
         throw FileError(path, "the settings could not be parsed");
+    return data;
 }
 
 // The file that a save replaces: the target of a link rather than the link itself, so
@@ -270,7 +272,7 @@ void WriteSettings(const std::string& path, const Settings& settings) {
     // The file is never created here: a missing one fails to open for reading.
     CSimpleIniA ini;
     bool hadSignature = false;
-    LoadIni(path, ini, hadSignature);
+    const std::string before = LoadIni(path, ini, hadSignature);
 
     for (const KeySpec& key : kKeys) {
         std::string text;
@@ -293,6 +295,10 @@ void WriteSettings(const std::string& path, const Settings& settings) {
     std::string bytes;
     if (ini.Save(bytes, hadSignature) < 0)
         throw FileError(path, "the settings could not be stored");
+    // A file that already says all this is left alone: replacing it costs a write to the
+    // disk (and a wait for it) at every close, for nothing.
+    if (bytes == before)
+        return;
     ReplaceFileContents(SaveTarget(path), bytes);
 }
 

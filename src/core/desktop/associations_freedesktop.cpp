@@ -3,8 +3,8 @@
 // written under a temporary name in their folder and renamed, so none is ever half-written.
 #include "desktop/associations.h"
 
-#include "platform/platform_text.h"
 #include "desktop/freedesktop_entries.h"
+#include "platform/platform_text.h"
 
 #include <cerrno>
 #include <cstdlib>

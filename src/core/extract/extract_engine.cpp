@@ -56,13 +56,20 @@ class Extraction final : public Job {
   public:
     Extraction(const ExtractRequest& request, JobProgress& progress, ExtractReport& report)
         : Job(progress), r_(request), report_(report) {}
+    ~Extraction() override { CancelDigests(); }
 
   private:
     std::optional<Refusal> CheckStart() override { return CheckExtractStart(r_); }
     void DoWork() override;
     void CloseQuietly() noexcept override {
+        CancelDigests();
         target_.Discard();
         data_.CloseQuietly();
+    }
+    void CancelDigests() noexcept {
+        for (const auto& task : digests_)
+            if (task)
+                task->Cancel();
     }
 
     // A line for the report and, when written, the log.
@@ -86,6 +93,9 @@ class Extraction final : public Job {
     std::vector<TFileIndex> entries_;
     std::vector<bool> written_;
     std::vector<bool> failed_;
+    // The digests of large targets, started on the workers as soon as each target is whole,
+    // so that they are read back while the next targets are written.
+    std::vector<std::shared_ptr<HashTask>> digests_;
     std::vector<char> buffer_;
     std::int64_t dataAt_ = 0;
     // Bytes of the data area not yet taken. A LOFx's data area ends where its index
@@ -123,6 +133,7 @@ void Extraction::DoWork() {
     const std::size_t n = entries_.size();
     written_.assign(n, false);
     failed_.assign(n, false);
+    digests_.assign(n, nullptr);
     progress_.SetBarRange(Bar::AllFiles, ClampToBar(static_cast<std::int64_t>(n)));
     progress_.SetBarPosition(Bar::AllFiles, 1);
     progress_.SetBarPosition(Bar::CurrentFile, 0);
@@ -133,6 +144,8 @@ void Extraction::DoWork() {
         ExtractEntry(k);
     }
     data_.Close();
+    if (Aborted())
+        CancelDigests();
     if (!Aborted() && r_.CheckHashes)
         CheckHashes();
     if (!Aborted())
@@ -192,7 +205,7 @@ void Extraction::ExtractEntry(std::size_t k) {
         return;
     }
     try {
-        target_.Commit();
+        CommitWhileResponsive(target_);
     } catch (const FileError& error) {
         if (!error.IsNameError())
             throw;
@@ -200,6 +213,8 @@ void Extraction::ExtractEntry(std::size_t k) {
         return;
     }
     written_[k - 1] = true;
+    if (r_.CheckHashes && entry.HashText() != kNoHash && copied >= kInlineHashBytes)
+        digests_[k - 1] = StartHash(r_.OutputFolder + fileName);
     progress_.StepBar(Bar::AllFiles);
 
     report_.AddInfoLine(shown + Numbered(k, n) + " " + Tr(Rs::extracted));

@@ -3,15 +3,15 @@
 #include "formats/md5.h"
 #include "platform/file_io.h"
 
+#include <algorithm>
 #include <atomic>
-#include <condition_variable>
+#include <deque>
 #include <exception>
-#include <mutex>
 #include <thread>
 #include <utility>
+#include <vector>
 
 namespace trevo {
-namespace {
 
 class FileHashInput final : public HashInput {
   public:
@@ -22,85 +22,137 @@ class FileHashInput final : public HashInput {
     File file_;
 };
 
-// What the worker and the waiting thread share. The worker writes HashResult (or
-// HashError) first and then raises HashDone under HashLock with release ordering; the
-// waiting side reads HashDone with acquire ordering and only then the texts.
-struct HashHandOver {
-    std::mutex HashLock;
-    std::condition_variable DoneSignal;
-    std::string HashResult;
-    // Set instead of HashResult when the file could be opened but not read to its end.
-    std::optional<FileError> HashError;
-    std::atomic<bool> HashDone{false};
-    // Asks the worker to stop early; only when the waiting side leaves by an exception.
-    std::atomic<bool> Stop{false};
-};
+namespace {
 
-// The MD5 worker: one thread that hashes one file and reports through the hand-over.
-// Unlike a self-freeing thread, its owner joins it, so it never outlives the hand-over it
-// writes to; by then Execute has ended, so the join does not wait.
-class TMd5Thread {
-  public:
-    TMd5Thread(std::string path, HashHandOver& handOver, const HashInputOpener& open)
-        : path_(std::move(path)), handOver_(handOver), open_(open) {}
-    ~TMd5Thread() {
-        if (thread_.joinable()) {
-            handOver_.Stop.store(true, std::memory_order_relaxed);
-            thread_.join();
+// The block a digest reads at once: large enough that the system calls do not count,
+// small enough to stay in the processor's caches.
+constexpr std::size_t kHashBlock = 256 * 1024;
+
+// The digest of everything input gives; stops early (with an unused result) when cancelled.
+std::string Digest(HashInput* input, const std::atomic_bool* cancelled) {
+    Md5 md5;
+    // No input: a file that cannot be opened hashes as empty input.
+    if (input) {
+        // Left uninitialised: a small file touches only the pages it fills.
+        const auto buffer = std::make_unique_for_overwrite<char[]>(kHashBlock);
+        while (!(cancelled && cancelled->load(std::memory_order_relaxed))) {
+            const std::size_t got = input->Read(buffer.get(), kHashBlock);
+            md5.Update(buffer.get(), got);
+            if (got < kHashBlock)
+                break;
         }
     }
-    TMd5Thread(const TMd5Thread&) = delete;
-    TMd5Thread& operator=(const TMd5Thread&) = delete;
-
-    void Start() {
-        thread_ = std::thread([this] { Execute(); });
-    }
-    void Join() { thread_.join(); }
-
-  private:
-    void Execute();
-
-    std::string path_;
-    HashHandOver& handOver_;
-    const HashInputOpener& open_;
-    std::thread thread_;
-};
-
-void TMd5Thread::Execute() {
-    {
-        std::lock_guard lock(handOver_.HashLock);
-        handOver_.HashDone.store(false, std::memory_order_relaxed);
-    }
-    std::string result;
-    std::optional<FileError> error;
-    try {
-        Md5 md5;
-        // No input: a file that cannot be opened hashes as empty input.
-        if (std::unique_ptr<HashInput> input = open_(path_)) {
-            // Left uninitialised: a small file touches only the pages it fills.
-            const auto buffer = std::make_unique_for_overwrite<char[]>(kCopyBlockSize);
-            while (!handOver_.Stop.load(std::memory_order_relaxed)) {
-                const std::size_t got = input->Read(buffer.get(), kCopyBlockSize);
-                md5.Update(buffer.get(), got);
-                if (got < kCopyBlockSize)
-                    break;
-            }
-        }
-        result = Md5::HashText(md5.Final());
-    } catch (const FileError& e) {
-        error = e;
-    } catch (const std::exception& e) {
-        // Anything else (the crypto library refusing MD5, no memory) still ends the wait.
-        error = FileError(path_, e.what());
-    }
-    std::lock_guard lock(handOver_.HashLock);
-    handOver_.HashResult = std::move(result);
-    handOver_.HashError = std::move(error);
-    handOver_.HashDone.store(true, std::memory_order_release);
-    handOver_.DoneSignal.notify_all();
+    return Md5::HashText(md5.Final());
 }
 
 } // namespace
+
+HashTask::HashTask(std::string path, HashInputOpener open)
+    : path_(std::move(path)), open_(std::move(open)) {}
+
+bool HashTask::IsDone() const {
+    std::lock_guard lock(HashLock);
+    return HashDone;
+}
+
+bool HashTask::WaitFor(std::chrono::milliseconds interval) {
+    std::unique_lock lock(HashLock);
+    return doneSignal_.wait_for(lock, interval, [this] { return HashDone; });
+}
+
+std::string HashTask::Result() const {
+    std::lock_guard lock(HashLock);
+    if (error_)
+        throw *error_;
+    return HashResult;
+}
+
+void HashTask::Cancel() {
+    cancelled_.store(true, std::memory_order_relaxed);
+}
+
+// The pool of TMd5Thread workers. The tasks in its queue are taken in order; each worker
+// opens its task's input on its own thread, lets go of it before it says the task is done,
+// and reports through the task only.
+class HashWorkers {
+  public:
+    static HashWorkers& Instance() {
+        static HashWorkers workers;
+        return workers;
+    }
+
+    std::shared_ptr<HashTask> Start(const std::string& path, const HashInputOpener& open) {
+        std::shared_ptr<HashTask> task(new HashTask(path, open));
+        {
+            std::lock_guard lock(mutex_);
+            queue_.push_back(task);
+        }
+        wake_.notify_one();
+        return task;
+    }
+
+    ~HashWorkers() {
+        {
+            std::lock_guard lock(mutex_);
+            stopping_ = true;
+            for (const auto& task : queue_)
+                task->Cancel();
+        }
+        wake_.notify_all();
+        for (std::thread& t : TMd5Thread)
+            t.join();
+    }
+
+  private:
+    HashWorkers() {
+        const unsigned cores = std::max(2u, std::min(4u, std::thread::hardware_concurrency()));
+        for (unsigned i = 0; i < cores; ++i)
+            TMd5Thread.emplace_back([this] { Execute(); });
+    }
+
+    void Execute() {
+        while (true) {
+            std::shared_ptr<HashTask> task;
+            {
+                std::unique_lock lock(mutex_);
+                wake_.wait(lock, [this] { return stopping_ || !queue_.empty(); });
+                if (queue_.empty())
+                    return;
+                task = std::move(queue_.front());
+                queue_.pop_front();
+            }
+            Run(*task);
+        }
+    }
+
+    static void Run(HashTask& task) {
+        std::string result;
+        std::shared_ptr<const FileError> error;
+        try {
+            std::unique_ptr<HashInput> input = task.open_(task.path_);
+            result = Digest(input.get(), &task.cancelled_);
+        } catch (const FileError& e) {
+            error = std::make_shared<FileError>(e);
+        } catch (const std::exception& e) {
+            // Anything else (the crypto library refusing MD5, no memory) still ends the wait.
+            error = std::make_shared<FileError>(task.path_, e.what());
+        }
+        // The input has been let go of (closed) before the task says it is done.
+        {
+            std::lock_guard lock(task.HashLock);
+            task.HashResult = std::move(result);
+            task.error_ = std::move(error);
+            task.HashDone = true;
+        }
+        task.doneSignal_.notify_all();
+    }
+
+    std::mutex mutex_;
+    std::condition_variable wake_;
+    std::deque<std::shared_ptr<HashTask>> queue_;
+    bool stopping_ = false;
+    std::vector<std::thread> TMd5Thread;
+};
 
 std::unique_ptr<HashInput> OpenFileForHash(const std::string& path) {
     try {
@@ -110,38 +162,57 @@ std::unique_ptr<HashInput> OpenFileForHash(const std::string& path) {
     }
 }
 
+std::shared_ptr<HashTask> StartHash(const std::string& path, const HashInputOpener& open) {
+    return HashWorkers::Instance().Start(path, open);
+}
+
+std::optional<std::string> WaitForHash(HashTask& task, const HashWaiting& whileWaiting) {
+    // Handle events, then sleep until the worker signals or the interval has passed: the
+    // window stays responsive and a finished digest is picked up at once. Events are handled
+    // at least once per file, also when the worker is done before the first look, so that a
+    // click that came during a short digest is always seen by this call.
+    bool wanted = true;
+    try {
+        do {
+            wanted = whileWaiting();
+        } while (!task.WaitFor(kHashPumpInterval));
+    } catch (...) {
+        task.Cancel();
+        while (!task.WaitFor(kHashPumpInterval)) {
+        }
+        throw;
+    }
+    if (!wanted)
+        return std::nullopt;
+    return task.Result();
+}
+
 std::optional<std::string> HashFile(const std::string& path, const HashWaiting& whileWaiting) {
+    // A small file: opened, measured and hashed here, after events have been handled once.
+    File file;
+    try {
+        file.Open(path, File::Mode::Read);
+    } catch (const FileError&) {
+        if (!whileWaiting())
+            return std::nullopt;
+        return std::string(kEmptyInputHash);
+    }
+    if (file.Size() < kInlineHashBytes) {
+        const bool wanted = whileWaiting();
+        FileHashInput input(std::move(file));
+        std::string digest = Digest(&input, nullptr);
+        if (!wanted)
+            return std::nullopt;
+        return digest;
+    }
+    file.CloseQuietly();
     return HashFile(path, whileWaiting, OpenFileForHash);
 }
 
 std::optional<std::string> HashFile(const std::string& path, const HashWaiting& whileWaiting,
                                     const HashInputOpener& open) {
-    HashHandOver handOver;
-    handOver.HashDone.store(false, std::memory_order_relaxed);
-    TMd5Thread worker(path, handOver, open);
-    worker.Start();
-
-    // Handle events, then sleep until the worker signals or the interval has passed: the
-    // window stays responsive and a finished digest is picked up at once. Events are
-    // handled at least once per file, also when the worker is done before the first look,
-    // so that a click that came during a short digest is always seen by this call.
-    std::unique_lock lock(handOver.HashLock, std::defer_lock);
-    bool wanted = true;
-    do {
-        wanted = whileWaiting();
-        lock.lock();
-        handOver.DoneSignal.wait_for(lock, kHashPumpInterval, [&] {
-            return handOver.HashDone.load(std::memory_order_acquire);
-        });
-        lock.unlock();
-    } while (!handOver.HashDone.load(std::memory_order_acquire));
-    worker.Join();
-
-    if (!wanted)
-        return std::nullopt;
-    if (handOver.HashError)
-        throw *handOver.HashError;
-    return std::move(handOver.HashResult);
+    const std::shared_ptr<HashTask> task = StartHash(path, open);
+    return WaitForHash(*task, whileWaiting);
 }
 
 } // namespace trevo

@@ -1,34 +1,37 @@
 #pragma once
-// MD5 of a whole file on a short-lived worker thread while the window thread keeps
-// handling its events. The worker hands its result over through HashResult and HashDone;
-// the waiting side wakes as soon as the worker is done.
+// MD5 of whole files on worker threads while the window thread keeps handling its events.
+// The workers (TMd5Thread, one per core up to four, living as long as the program) take
+// the files in the order handed over, so the next file can be hashed while the caller
+// still works on the current one. A worker hands its result over through its task's
+// HashResult and HashDone; the waiting side wakes as soon as the task is done. Small files
+// are hashed on the calling thread, where a thread hand-over would cost more than the digest.
 
+#include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 
 namespace trevo {
 
+class FileError;
+
 // The longest the waiting side goes without handling events while a worker runs.
 inline constexpr std::chrono::milliseconds kHashPumpInterval{20};
+// Files smaller than this are hashed on the calling thread by HashFile.
+inline constexpr std::int64_t kInlineHashBytes = 256 * 1024;
 
 // What the waiting side does while the worker runs: handle the window's events, and answer
 // whether the job still wants the digest (false once its abort was requested).
 using HashWaiting = std::function<bool()>;
 
-// Runs one worker on the file at path and waits for it, calling whileWaiting once as it
-// starts waiting and then at least every kHashPumpInterval (well within 100 ms), so even the
-// shortest digest handles pending events once. Returns the hash text (32 uppercase hex
-// digits), or nothing when whileWaiting last answered false (the digest is finished first,
-// then dropped). A file that cannot be opened hashes as empty input. A read error in the
-// middle of the file raises FileError.
-std::optional<std::string> HashFile(const std::string& path, const HashWaiting& whileWaiting);
-
-// Where the worker takes a file's bytes from. The usual one reads the file itself; tests
-// hand in others (a failing disk, a slow one) through the overload below.
+// Where a worker takes a file's bytes from. The usual one reads the file itself; tests
+// hand in others (a failing disk, a slow one) through the overloads that take an opener.
 class HashInput {
   public:
     virtual ~HashInput() = default;
@@ -37,14 +40,57 @@ class HashInput {
     virtual std::size_t Read(void* buffer, std::size_t count) = 0;
 };
 
-// Opens the file at path for the worker, on the worker's thread. Answers nullptr when the
+// Opens the file at path for a worker, on the worker's thread. Answers nullptr when the
 // file cannot be opened, which hashes as empty input.
 using HashInputOpener = std::function<std::unique_ptr<HashInput>(const std::string& path)>;
 
-// The opener that HashFile uses: the file itself, read only.
+// The opener that the workers use unless told otherwise: the file itself, read only.
 std::unique_ptr<HashInput> OpenFileForHash(const std::string& path);
 
-// HashFile with another source of the bytes.
+// One file's digest, computed by a worker. The caller and the worker share it; a task that
+// is no longer wanted can be cancelled, and its worker then stops reading.
+class HashTask {
+  public:
+    bool IsDone() const;
+    // Waits until the digest is done or the interval has passed; answers whether it is done.
+    bool WaitFor(std::chrono::milliseconds interval);
+    // The hash text once done; raises the FileError of a file that could not be read.
+    std::string Result() const;
+    // The digest is not wanted: the worker stops reading at its next block.
+    void Cancel();
+
+  private:
+    friend class HashWorkers;
+    HashTask(std::string path, HashInputOpener open);
+
+    std::string path_;
+    HashInputOpener open_;
+    mutable std::mutex HashLock;
+    std::condition_variable doneSignal_;
+    std::string HashResult;
+    std::shared_ptr<const FileError> error_;
+    bool HashDone = false;
+    std::atomic_bool cancelled_{false};
+};
+
+// Hands the file at path to the workers; its digest is computed as soon as a worker is free.
+std::shared_ptr<HashTask> StartHash(const std::string& path,
+                                    const HashInputOpener& open = OpenFileForHash);
+
+// Waits for a task, calling whileWaiting once as it starts waiting and then at least every
+// kHashPumpInterval (well within 100 ms), so even the shortest digest handles pending events
+// once. Returns the hash text (32 uppercase hex digits), or nothing when whileWaiting last
+// answered false (the digest is finished first, then dropped). A read error in the middle of
+// the file raises FileError. An exception from whileWaiting cancels the task and waits for
+// its worker to let go of the file before it leaves.
+std::optional<std::string> WaitForHash(HashTask& task, const HashWaiting& whileWaiting);
+
+// The digest of one file: a small file on this thread (after whileWaiting has run once), a
+// larger one on a worker (StartHash and WaitForHash). A file that cannot be opened hashes as
+// empty input.
+std::optional<std::string> HashFile(const std::string& path, const HashWaiting& whileWaiting);
+
+// HashFile with another source of the bytes, always on a worker.
 std::optional<std::string> HashFile(const std::string& path, const HashWaiting& whileWaiting,
                                     const HashInputOpener& open);
 

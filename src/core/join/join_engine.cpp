@@ -8,8 +8,15 @@
 #include "text/texts.h"
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <exception>
 #include <limits>
+#include <memory>
+#include <mutex>
 #include <stdexcept>
+#include <thread>
 
 namespace trevo {
 namespace {
@@ -20,10 +27,116 @@ struct JoinOutputs {
         : lof(JoinLofPath(r)), lofi(LofiPathFor(lof)), lofx(LofxPathFor(lof)), log(lof + ".log") {}
 };
 
+// Copies the sources into the LOF on a thread of its own, one after the other, so that the
+// copy runs beside the hashing and beside the window's work. The engine reads what it needs
+// of each file (its size when opened, the bytes copied so far, the end or an error) in the
+// order of the list; an error is kept with its file and raised when the engine gets there.
+class LofCopier {
+  public:
+    struct FileState {
+        bool opened = false;
+        bool done = false;
+        std::int64_t size = 0;
+        std::int64_t copied = 0;
+        std::exception_ptr error;
+    };
+
+    LofCopier(const std::vector<std::string>& paths, File& lof)
+        : paths_(paths), lof_(lof), states_(paths.size()) {}
+    ~LofCopier() { Stop(); }
+    LofCopier(const LofCopier&) = delete;
+    LofCopier& operator=(const LofCopier&) = delete;
+
+    void Start() {
+        thread_ = std::thread([this] { Run(); });
+    }
+    // Asks the copy to stop at its next block and waits for the thread.
+    void Stop() noexcept {
+        stop_.store(true, std::memory_order_relaxed);
+        if (thread_.joinable())
+            thread_.join();
+    }
+    // What is known of file i (from 0), waiting at most interval for it to be opened (or,
+    // with untilDone, copied) or to have failed.
+    FileState Wait(std::size_t i, bool untilDone, std::chrono::milliseconds interval) {
+        std::unique_lock lock(mutex_);
+        changed_.wait_for(lock, interval, [&] {
+            const FileState& s = states_[i];
+            return s.error || (untilDone ? s.done : s.opened);
+        });
+        FileState s = states_[i];
+        if (i == current_)
+            s.copied = copied_.load(std::memory_order_relaxed);
+        return s;
+    }
+
+  private:
+    void Run() {
+        // Bytes pass through this buffer only where the kernel does not copy for us.
+        std::vector<char> buffer(kCopyBlockSize);
+        for (std::size_t i = 0; i < paths_.size(); ++i) {
+            if (stop_.load(std::memory_order_relaxed))
+                return;
+            try {
+                // The size comes from the open file, so the entry describes exactly the file
+                // whose bytes are copied.
+                File source(paths_[i], File::Mode::Read);
+                const std::int64_t size = source.Size();
+                {
+                    std::lock_guard lock(mutex_);
+                    states_[i].opened = true;
+                    states_[i].size = size;
+                    current_ = i;
+                    copied_.store(0, std::memory_order_relaxed);
+                }
+                changed_.notify_all();
+                // Exactly the size the entry states: a file that grew gives its first bytes.
+                const std::int64_t copied =
+                    CopyBytes(source, lof_, size, buffer, [&](std::int64_t done) {
+                        copied_.store(done, std::memory_order_relaxed);
+                        return !stop_.load(std::memory_order_relaxed);
+                    });
+                if (stop_.load(std::memory_order_relaxed))
+                    return;
+                if (copied < size)
+                    throw FileError(paths_[i], FormatTr(Rs::source_changed, std::to_string(size)));
+                source.Close();
+                {
+                    std::lock_guard lock(mutex_);
+                    states_[i].done = true;
+                    states_[i].copied = copied;
+                }
+                changed_.notify_all();
+            } catch (...) {
+                {
+                    std::lock_guard lock(mutex_);
+                    states_[i].error = std::current_exception();
+                }
+                changed_.notify_all();
+                return;
+            }
+        }
+    }
+
+    const std::vector<std::string>& paths_;
+    File& lof_;
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    std::vector<FileState> states_;
+    std::size_t current_ = 0;
+    std::atomic<std::int64_t> copied_{0};
+    std::atomic_bool stop_{false};
+    std::thread thread_;
+};
+
+// How long the engine waits on the copier or a digest between two rounds of events.
+constexpr std::chrono::milliseconds kWaitSlice{10};
+
 class Joiner final : public Job {
   public:
     Joiner(const JoinRequest& request, JobProgress& progress)
         : Job(progress), r_(request), n_(request.Paths.size()) {}
+    ~Joiner() override { StopHelpers(); }
 
   private:
     std::optional<Refusal> CheckStart() override { return CheckJoinStart(r_); }
@@ -31,16 +144,22 @@ class Joiner final : public Job {
     void DoWork() override {
         out_.emplace(r_);
         hashes_.assign(n_, std::string(kNoHash));
-        buffer_.resize(kCopyBlockSize);
         if (r_.WriteLog) {
             log_.Open(out_->log);
             log_.Write(Tr(Rs::start_creating) + " " + out_->lof);
         }
+        // With LOFx on, the data is written where the LOFx will be and the index beside it,
+        // under temporary names only: no LOF or LOFi of the set's name is touched. The copy
+        // of the data starts at once and runs beside the hashing.
+        lof_.Create(r_.MakeLOFx ? out_->lofx : out_->lof);
+        lofi_.Create(out_->lofi);
+        copier_.emplace(r_.Paths, lof_.Stream());
+        copier_->Start();
         if (r_.Hashing)
             HashingPass();
-        if (Aborted())
-            return;
-        JoinPass();
+        if (!Aborted())
+            JoinPass();
+        copier_->Stop();
         // The outputs get their names only when complete: an aborted join leaves only its
         // log, and a set of the same name from an earlier join stays as it was.
         if (Aborted()) {
@@ -49,18 +168,43 @@ class Joiner final : public Job {
         } else if (r_.MakeLOFx) {
             AssembleLofx();
         } else {
-            lofi_.Commit();
-            lof_.Commit();
+            CommitWhileResponsive(lofi_);
+            CommitWhileResponsive(lof_);
         }
     }
 
     void CloseQuietly() noexcept override {
-        source_.CloseQuietly();
+        StopHelpers();
         lofi_.Discard();
         lof_.Discard();
     }
 
+    // Stops the copy and the digests nobody will wait for.
+    void StopHelpers() noexcept {
+        if (copier_)
+            copier_->Stop();
+        for (const auto& task : tasks_)
+            if (task)
+                task->Cancel();
+    }
+
+    bool WhileWaiting() {
+        progress_.PumpEvents();
+        return !Aborted();
+    }
+
+    // A large file's digest is started on a worker ahead of its turn, so that the workers
+    // hash the next file while the current one is still being finished; small files are
+    // hashed in their turn, on this thread.
+    void StartHashAhead(std::size_t i) {
+        if (i >= n_ || tasks_[i])
+            return;
+        if (FileSizeOf(r_.Paths[i]) >= kInlineHashBytes)
+            tasks_[i] = StartHash(r_.Paths[i]);
+    }
+
     void HashingPass() {
+        tasks_.assign(n_, nullptr);
         progress_.SetBarRange(Bar::CurrentFile, static_cast<std::int32_t>(n_));
         progress_.SetBarPosition(Bar::CurrentFile, 0);
         for (std::size_t k = 1; k <= n_; ++k) {
@@ -70,7 +214,12 @@ class Joiner final : public Job {
             log_.Write(Tr(Rs::calculating_hash_key_for_the_file) + path + Numbered(k, n_));
             progress_.SetStatus(Tr(Rs::hashing) + " " + std::to_string(k) + Tr(Rs::_of_) +
                                 std::to_string(n_));
-            const auto hash = HashWhileResponsive(path);
+            StartHashAhead(k - 1);
+            StartHashAhead(k);
+            const auto waiting = [this] { return WhileWaiting(); };
+            const auto hash =
+                tasks_[k - 1] ? WaitForHash(*tasks_[k - 1], waiting) : HashFile(path, waiting);
+            tasks_[k - 1].reset();
             if (!hash)
                 return;
             hashes_[k - 1] = *hash;
@@ -79,10 +228,6 @@ class Joiner final : public Job {
     }
 
     void JoinPass() {
-        // With LOFx on, the data is written where the LOFx will be and the index beside it,
-        // under temporary names only: no LOF or LOFi of the set's name is touched.
-        lof_.Create(r_.MakeLOFx ? out_->lofx : out_->lof);
-        lofi_.Create(out_->lofi);
         progress_.SetBarRange(Bar::AllFiles, static_cast<std::int32_t>(n_));
         progress_.SetBarPosition(Bar::AllFiles, 1);
         progress_.SetBarPosition(Bar::CurrentFile, 0);
@@ -94,13 +239,31 @@ class Joiner final : public Job {
         }
     }
 
+    // What the copier knows of file k, handling events while it waits. A failure is raised
+    // where the work it belongs to comes in turn: a file that could not be opened before
+    // its entry, a failed copy once the entry has been written.
+    LofCopier::FileState WaitForCopier(std::size_t k, bool untilDone) {
+        while (true) {
+            const LofCopier::FileState s = copier_->Wait(k - 1, untilDone, kWaitSlice);
+            if (!untilDone && s.opened)
+                return s;
+            if (s.error)
+                std::rethrow_exception(s.error);
+            if (untilDone)
+                progress_.SetBarPosition(Bar::CurrentFile, BarBlocks(s.copied));
+            if (untilDone ? s.done : s.opened)
+                return s;
+            if (!WhileWaiting())
+                return s;
+        }
+    }
+
     void JoinOne(std::size_t k) {
         const std::string& path = r_.Paths[k - 1];
-        // The size comes from the open file, so the entry describes exactly the file whose
-        // bytes are copied next.
-        source_.Open(path, File::Mode::Read);
-        const std::int64_t size = source_.Size();
-        const TFileIndex entry = MakeEntry(path, size, hashes_[k - 1]);
+        const LofCopier::FileState opened = WaitForCopier(k, false);
+        if (!opened.opened)
+            return; // aborted while the file was being opened
+        const TFileIndex entry = MakeEntry(path, opened.size, hashes_[k - 1]);
         const std::string name = entry.NameText();
 
         progress_.SetStatus(Tr(Rs::creating_lofi));
@@ -110,19 +273,12 @@ class Joiner final : public Job {
 
         progress_.SetStatus(Tr(Rs::creating_lof));
         log_.Write(Tr(Rs::start_creating_lof_part_for) + name + Numbered(k, n_));
-        progress_.SetBarRange(Bar::CurrentFile, BarBlocks(size));
+        progress_.SetBarRange(Bar::CurrentFile, BarBlocks(opened.size));
         progress_.SetBarPosition(Bar::CurrentFile, 0);
-        // Exactly the size the entry states: a file that grew gives its first bytes only.
-        const std::int64_t copied =
-            CopyBytes(source_, lof_.Stream(), size, buffer_, [&](std::int64_t done) {
-                progress_.SetBarPosition(Bar::CurrentFile, BarBlocks(done));
-                progress_.PumpEvents();
-                return !Aborted();
-            });
-        if (copied < size && !Aborted())
-            throw FileError(path, FormatTr(Rs::source_changed, std::to_string(size)));
+        WaitForCopier(k, true);
+        progress_.PumpEvents();
+        // Also after a copy that the abort cut short.
         log_.Write(Tr(Rs::lof_part_for) + name + Tr(Rs::_created));
-        source_.Close();
         progress_.StepBar(Bar::AllFiles);
     }
 
@@ -134,7 +290,8 @@ class Joiner final : public Job {
         const std::int64_t indexLength = index.Size();
         index.Seek(0);
         lofx.Seek(lofx.Size());
-        const std::int64_t copied = CopyBytes(index, lofx, indexLength, buffer_, [&](std::int64_t) {
+        std::vector<char> buffer(kCopyBlockSize);
+        const std::int64_t copied = CopyBytes(index, lofx, indexLength, buffer, [&](std::int64_t) {
             progress_.PumpEvents();
             return true;
         });
@@ -147,7 +304,7 @@ class Joiner final : public Job {
             value >>= 8;
         }
         lofx.Write(trailer, sizeof trailer);
-        lof_.Commit();
+        CommitWhileResponsive(lof_);
         lofi_.Discard();
         log_.Write(Tr(Rs::lofx_created));
     }
@@ -156,10 +313,11 @@ class Joiner final : public Job {
     std::size_t n_;
     std::optional<JoinOutputs> out_;
     std::vector<std::string> hashes_;
-    std::vector<char> buffer_;
-    File source_;
+    std::vector<std::shared_ptr<HashTask>> tasks_;
     OutputFile lof_;  // the LOF, or with LOFx on the LOFx being made
     OutputFile lofi_; // the LOFi, or with LOFx on the index until it is appended
+    // Declared after the files it writes to, so that it is stopped before they go.
+    std::optional<LofCopier> copier_;
 };
 
 } // namespace

@@ -5,7 +5,10 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <filesystem>
+#include <future>
+#include <memory>
 #include <mutex>
 #include <random>
 #include <system_error>
@@ -16,7 +19,7 @@ namespace {
 
 struct FaultState {
     std::mutex lock;
-    FileFaultHook hook;
+    std::shared_ptr<const FileFaultHook> hook;
     bool installed = false;
 };
 
@@ -31,17 +34,19 @@ bool FaultHookInstalled() {
     return f.installed;
 }
 
-// Raises the failure the test hook asks for, if any.
+// Raises the failure the test hook asks for, if any. The hook runs outside the lock, so
+// that it may take its time (or wait for another thread's file work) without stopping
+// every other file operation.
 void CheckFault(FileOperation operation, const std::string& path, std::int64_t bytes) {
     FaultState& f = Faults();
-    int code = 0;
+    std::shared_ptr<const FileFaultHook> hook;
     {
         std::lock_guard guard(f.lock);
         if (!f.installed)
             return;
-        code = f.hook(operation, path, bytes);
+        hook = f.hook;
     }
-    if (code != 0)
+    if (const int code = (*hook)(operation, path, bytes); code != 0)
         ThrowFileError(path, code);
 }
 
@@ -63,7 +68,7 @@ void SetFileFaultHook(FileFaultHook hook) {
     FaultState& f = Faults();
     std::lock_guard guard(f.lock);
     f.installed = static_cast<bool>(hook);
-    f.hook = std::move(hook);
+    f.hook = std::make_shared<const FileFaultHook>(std::move(hook));
 }
 
 File::~File() {
@@ -282,10 +287,18 @@ void OutputFile::Create(const std::string& finalPath) {
     }
 }
 
-void OutputFile::Commit() {
+void OutputFile::Commit(const std::function<void()>& pumpEvents) {
     try {
         file_.Close();
-        MoveFileReplacing(temporaryPath_, finalPath_);
+        if (pumpEvents && native::KindOf(finalPath_) != native::PathKind::Missing) {
+            auto renamed = std::async(std::launch::async,
+                                      [this] { MoveFileReplacing(temporaryPath_, finalPath_); });
+            while (renamed.wait_for(std::chrono::milliseconds(20)) != std::future_status::ready)
+                pumpEvents();
+            renamed.get();
+        } else {
+            MoveFileReplacing(temporaryPath_, finalPath_);
+        }
     } catch (...) {
         Discard();
         throw;

@@ -84,7 +84,8 @@ class File {
 };
 
 // Copies up to count bytes from the current position of in to the current position of
-// out, in blocks of at most buffer.size() bytes. After every block afterBlock(bytesDone)
+// out: in chunks of kKernelCopyChunk where the kernel copies between the two files, else in
+// blocks of at most buffer.size() bytes through buffer. After every block afterBlock(bytesDone)
 // runs; when it answers false the copy stops. The copy also stops early when the input
 // ends. Returns the number of bytes copied.
 std::int64_t CopyBytes(File& in, File& out, std::int64_t count, std::vector<char>& buffer,
@@ -158,7 +159,10 @@ class OutputFile {
     const std::string& TemporaryPath() const { return temporaryPath_; }
     // Closes the file, reporting a failed close, and gives it its final name, replacing a
     // file of that name. On a failure the temporary is removed and the error raised.
-    void Commit();
+    // Replacing a file can keep the system busy for a long time (ext4 writes the new file's
+    // data out first); with pumpEvents given, that rename runs on a thread of its own while
+    // pumpEvents is called about every 20 ms.
+    void Commit(const std::function<void()>& pumpEvents = {});
     // Closes the file quietly and removes it; nothing happens when there is none.
     void Discard() noexcept;
 
@@ -174,8 +178,11 @@ std::string ReadWholeFile(const std::string& path);
 // when complete, replacing one of that name. Raises FileError.
 void WriteOutputFile(const std::string& path, std::string_view bytes);
 
-// The size of a block that the engines move at once.
-inline constexpr std::size_t kCopyBlockSize = 1024 * 1024;
+// The size of a block that passes through the engines' buffers at once: writes from much
+// larger buffers cost the system far more time per byte.
+inline constexpr std::size_t kCopyBlockSize = 256 * 1024;
+// What the kernel is asked to copy at once where it copies between files itself.
+inline constexpr std::size_t kKernelCopyChunk = 8 * 1024 * 1024;
 
 // ---- Failing on purpose ---------------------------------------------------------------
 // Tests make file operations fail as a failing disk would, without mounting anything: the

@@ -168,7 +168,8 @@ void Rename(const std::string& from, const std::string& to) {
             code = ENAMETOOLONG;
             break;
         case ERROR_ACCESS_DENIED:
-            code = EACCES;
+            // Windows gives this also when a folder holds the name; say so, as POSIX does.
+            code = KindOf(to, nullptr) == PathKind::Folder ? EISDIR : EACCES;
             break;
         case ERROR_DISK_FULL:
         case ERROR_HANDLE_DISK_FULL:

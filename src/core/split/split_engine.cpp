@@ -149,7 +149,7 @@ class Splitter final : public Job {
                 part_.Discard();
                 break;
             }
-            part_.Commit();
+            CommitWhileResponsive(part_);
             if (partMd5)
                 partHashes.push_back(Md5::HashText(partMd5->Final()));
             progress_.StepBar(Bar::AllFiles);

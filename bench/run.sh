@@ -1,0 +1,21 @@
+#!/bin/sh
+# Times the whole program (bin/trevo run from the command line, as a script runs it)
+# against the shell tools a user would pick instead, side by side, and writes the table with
+# the date and the machine into bench/README.md. Also measures the fixed cost of a job, the
+# cost of each extra small file, a crowded working folder, peak memory, and the longest time
+# a job goes without handling the window's events. Takes about five minutes; needs
+# hyperfine (installed from Debian's packages when missing) and about 12 GB of scratch space.
+#   bench/run.sh [SCRATCH]
+set -eu
+here=$(cd "$(dirname "$0")" && pwd)
+root=$(cd "$here/.." && pwd)
+if ! command -v hyperfine >/dev/null 2>&1; then
+    echo "bench: installing hyperfine"
+    DEBIAN_FRONTEND=noninteractive apt-get install -y -qq hyperfine >/dev/null
+fi
+build="$root/build-bench"
+cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DTREVO_BUILD_TESTS=OFF \
+    -DTREVO_BUILD_BENCH=ON >/dev/null
+cmake --build "$build" >/dev/null
+scratch=${1:-$(mktemp -d /tmp/trevo-bench.XXXXXX)}
+exec python3 "$here/whole_program.py" "$build" "$scratch" "$here/README.md"
