@@ -522,14 +522,25 @@ TEST(JoinConcurrencyTest, TwoJoinsAtOnceLeaveOneWholeSet) {
         SCOPED_TRACE(round);
         RecordingJobControl jc1, jc2;
         JobResult r1, r2;
+        std::string e1, e2;
         std::thread first([&] {
-            r1 = JoinFiles(Request({a, b, c}, true, true, false), jc1.JoinSlot());
+            try {
+                r1 = JoinFiles(Request({a, b, c}, true, true, false), jc1.JoinSlot());
+            } catch (const std::exception& e) {
+                e1 = e.what();
+            }
         });
         std::thread second([&] {
-            r2 = JoinFiles(Request({a, b, c}, true, true, false), jc2.JoinSlot());
+            try {
+                r2 = JoinFiles(Request({a, b, c}, true, true, false), jc2.JoinSlot());
+            } catch (const std::exception& e) {
+                e2 = e.what();
+            }
         });
         first.join();
         second.join();
+        EXPECT_EQ(e1, "");
+        EXPECT_EQ(e2, "");
         EXPECT_EQ(r1.Outcome, JobOutcome::Finished);
         EXPECT_EQ(r2.Outcome, JobOutcome::Finished);
         EXPECT_TRUE(ReadAll(a + ".lofx") == LofxBytes(expected));

@@ -157,8 +157,25 @@ bool SamePathText(const std::string& a, const std::string& b) {
 }
 
 void Rename(const std::string& from, const std::string& to) {
-    if (!MoveFileExW(ToPath(from).c_str(), ToPath(to).c_str(), MOVEFILE_REPLACE_EXISTING)) {
-        const DWORD error = GetLastError();
+    const std::wstring wideFrom = ToPath(from).native();
+    const std::wstring wideTo = ToPath(to).native();
+    // A file being replaced at that moment by another rename, or held open for a moment by a
+    // virus scanner or the indexer, refuses the replacement with access denied or a sharing
+    // violation; that passes within a short time, so the rename is tried again for about a
+    // second before it fails.
+    DWORD error = ERROR_SUCCESS;
+    for (int attempt = 0; attempt < 40; ++attempt) {
+        if (MoveFileExW(wideFrom.c_str(), wideTo.c_str(), MOVEFILE_REPLACE_EXISTING)) {
+            error = ERROR_SUCCESS;
+            break;
+        }
+        error = GetLastError();
+        if ((error != ERROR_ACCESS_DENIED && error != ERROR_SHARING_VIOLATION) ||
+            KindOf(to, nullptr) == PathKind::Folder)
+            break;
+        Sleep(25);
+    }
+    if (error != ERROR_SUCCESS) {
         int code = 0;
         switch (error) {
         case ERROR_INVALID_NAME:
