@@ -3,6 +3,7 @@
 #include "form_main.h"
 #include "termination_signals.h"
 
+#include "app/command_line.h"
 #include "app/settings_store.h"
 
 #include <QApplication>
@@ -10,8 +11,41 @@
 #include <QFileInfo>
 
 #include <cstdio>
+#include <cstdlib>
 #include <string>
+#include <variant>
 #include <vector>
+
+namespace {
+
+bool IsSet(const char* name) {
+    const char* value = std::getenv(name);
+    return value != nullptr && *value != '\0';
+}
+
+// Without any window system (a server, a script over ssh) Qt would stop the process with an
+// abort. A job from the command line ends by itself and tells its outcome on standard error
+// and in the exit status, so it runs without a window on the screen; opening the window
+// itself has nothing to show it on and is refused with a clear reason.
+bool PrepareForNoWindowSystem(const std::vector<std::string>& arguments) {
+#if defined(Q_OS_UNIX) && !defined(Q_OS_MACOS)
+    if (IsSet("DISPLAY") || IsSet("WAYLAND_DISPLAY") || IsSet("QT_QPA_PLATFORM"))
+        return true;
+    const trevo::Command command = trevo::ParseCommandLine(arguments);
+    if (std::holds_alternative<trevo::command::None>(command) ||
+        std::holds_alternative<trevo::command::LoadLofi>(command)) {
+        std::fprintf(stderr, "Trevo: no display to show the window on (DISPLAY is not set); "
+                             "trevo-cli runs every job in a terminal\n");
+        return false;
+    }
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+#else
+    (void)arguments;
+#endif
+    return true;
+}
+
+} // namespace
 
 int main(int argc, char* argv[]) {
     // Before anything else, so that a logout or Ctrl+C while the program loads still ends
@@ -23,6 +57,8 @@ int main(int argc, char* argv[]) {
     // "-reverse") is an ordinary file to join; Qt takes its settings from the environment
     // (QT_QPA_PLATFORM and the like).
     const std::vector<std::string> arguments(argv, argv + argc);
+    if (!PrepareForNoWindowSystem(arguments))
+        return 1;
     int qtArgc = 1;
     QApplication app(qtArgc, argv);
     QApplication::setApplicationName(QStringLiteral("Trevo"));

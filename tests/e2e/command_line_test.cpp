@@ -382,5 +382,39 @@ TEST_F(CommandLine, NoArgumentsOpensTheWindow) {
     EXPECT_FALSE(r.exited);
 }
 
+// Where there is no window system at all (a server, a script over ssh), a job from the
+// command line still runs and tells its outcome; the window alone cannot open and says so.
+TEST_F(CommandLine, WithoutAnyDisplayJobsRunAndTheWindowIsRefusedWithItsReason) {
+    const std::string a = DataFile("a.txt", "abc");
+    const std::string set = a + ".lofi";
+    const std::vector<std::string> noDisplay{"XDG_DATA_HOME=" + dir.Path("xdg"), "-DISPLAY",
+                                             "-WAYLAND_DISPLAY", "-QT_QPA_PLATFORM"};
+    const auto run = [&](const std::vector<std::string>& args) {
+        return RunProgram(program, args, 20s, noDisplay);
+    };
+
+    ProcessResult r = run({"join", a});
+    ASSERT_TRUE(r.exited);
+    EXPECT_EQ(r.status, 0) << r.errorText;
+    EXPECT_EQ(ReadAll(a + ".lof"), "abc");
+
+    r = run({"splitlof", set, out});
+    ASSERT_TRUE(r.exited);
+    EXPECT_EQ(r.status, 0) << r.errorText;
+    EXPECT_EQ(ReadAll(out + "/[1]a.txt"), "abc");
+
+    r = run({"join"});
+    ASSERT_TRUE(r.exited);
+    EXPECT_EQ(r.status, 2) << r.errorText;
+
+    for (const std::vector<std::string>& window : {std::vector<std::string>{},
+                                                   std::vector<std::string>{"loadlofi", set}}) {
+        r = run(window);
+        ASSERT_TRUE(r.exited) << window.size();
+        EXPECT_EQ(r.status, 1);
+        EXPECT_NE(r.errorText.find("no display"), std::string::npos) << r.errorText;
+    }
+}
+
 } // namespace
 } // namespace trevo::test

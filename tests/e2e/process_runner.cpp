@@ -48,7 +48,14 @@ BackgroundProcess::BackgroundProcess(const std::vector<std::string>& args,
     fs::create_directories(runtime);
     fs::permissions(runtime, fs::perms::owner_all, fs::perm_options::replace);
     env.emplace_back("XDG_RUNTIME_DIR=" + runtime.string());
-    env.insert(env.end(), extraEnv.begin(), extraEnv.end());
+    for (const std::string& entry : extraEnv) {
+        if (entry.starts_with('-')) {
+            const std::string prefix = entry.substr(1) + "=";
+            std::erase_if(env, [&](const std::string& e) { return e.starts_with(prefix); });
+        } else {
+            env.push_back(entry);
+        }
+    }
 
     ChildSpec spec;
     spec.argv = args;
