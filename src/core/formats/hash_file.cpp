@@ -42,6 +42,10 @@ std::string Digest(HashInput* input, const std::atomic_bool* cancelled) {
                 break;
         }
     }
+    // A cancelled digest is dropped unused; it does not reach the crypto library, which may
+    // already be shut down when the program ends with such a task still queued.
+    if (cancelled && cancelled->load(std::memory_order_relaxed))
+        return {};
     return Md5::HashText(md5.Final());
 }
 
@@ -105,6 +109,15 @@ class HashWorkers {
 
   private:
     HashWorkers() {
+        // The crypto library sets up its own end-of-program clean-up when first used. Used
+        // here first, that clean-up comes after this pool's end, which joins the workers, so
+        // no worker can hash with a library that has been shut down.
+        try {
+            Md5 first;
+            first.Final();
+        } catch (const std::exception&) {
+            // Refused MD5 is told by each task, as the workers meet it.
+        }
         const unsigned cores = std::max(2u, std::min(4u, std::thread::hardware_concurrency()));
         for (unsigned i = 0; i < cores; ++i)
             TMd5Thread.emplace_back([this] { Execute(); });
