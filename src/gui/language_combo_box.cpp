@@ -77,6 +77,9 @@ LanguageComboBox::LanguageComboBox(QWidget* parent) : QComboBox(parent) {
     // the text, which is the room the drawing takes: the flags are also the items' icons,
     // which only that measuring reads.
     setIconSize(QSize(kFlagWidth, kFlagHeight));
+    // The names change with the language ("Ελληνικά" is wider than "Greek"): the box takes
+    // the width of its longest name each time they change, not only when first shown.
+    setSizeAdjustPolicy(QComboBox::AdjustToContents);
     for (int i = 0; i < 3; ++i)
         addItem(QIcon(LanguageFlag(i)), QString());
 }

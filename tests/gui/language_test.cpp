@@ -203,6 +203,7 @@ class LanguageTest : public QObject {
     void everyPageLaysOutAtTheMinimumSize_data();
     void everyPageLaysOutAtTheMinimumSize();
     void checkBoxCaptionWrapsWhenTheRowIsNarrow();
+    void languageBoxShowsTheWholeNameAfterAChange();
 
     void languageListIsDrawnByItsDelegate();
     void flagsAreTheirCountriesColours();
@@ -391,6 +392,34 @@ void LanguageTest::everyPageLaysOutAtTheMinimumSize() {
             const QRect inPage(control->mapTo(shown, QPoint(0, 0)), control->size());
             QVERIFY2(shown->rect().contains(inPage), qPrintable(where));
         }
+    }
+}
+
+// The language names are translated too ("Ελληνικά" is wider than "Greek"): after a change
+// made in the shown window, the closed box still has room for flag, gap and whole name.
+void LanguageTest::languageBoxShowsTheWholeNameAfterAChange() {
+    ProgramFolder program("Language=0\n");
+    WindowFixture w({QStringLiteral("trevo")}, program.Folder());
+    Window& f = *w.view;
+    f.PageControlMain->setCurrentIndex(2);
+    f.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&f.form));
+    QComboBox* box = f.ComboBoxLanguage;
+    for (int language : {1, 2, 1}) {
+        box->setCurrentIndex(language);
+        QCoreApplication::processEvents();
+        QStyleOptionComboBox option;
+        option.initFrom(box);
+        option.editable = false;
+        const QRect field = box->style()->subControlRect(QStyle::CC_ComboBox, &option,
+                                                         QStyle::SC_ComboBoxEditField, box);
+        const int needed = kFlagWidth + kFlagTextGap + box->fontMetrics().horizontalAdvance(
+                                                           box->currentText());
+        QVERIFY2(field.width() >= needed,
+                 qPrintable(QStringLiteral("%1: %2 < %3")
+                                .arg(box->currentText())
+                                .arg(field.width())
+                                .arg(needed)));
     }
 }
 
