@@ -18,7 +18,9 @@
 #include <algorithm>
 #include <cerrno>
 #include <filesystem>
+#include <map>
 #include <memory>
+#include <mutex>
 #include <system_error>
 
 #ifdef __linux__
@@ -431,6 +433,31 @@ TEST_P(ExtractKindTest, AbortKeepsAnEarlierFileOfTheTargetsName) {
     EXPECT_EQ(Run(path, false, true).Outcome, JobOutcome::Aborted);
     EXPECT_TRUE(Target("[2]two") == earlier);
     EXPECT_EQ(FilesIn(out.Folder()), (Lines{"[1]one", "[2]two"}));
+}
+
+// The check reads each target once: a large target's digest, started as soon as it is
+// written, is the one the check compares.
+TEST_P(ExtractKindTest, CheckReadsEachTargetOnce) {
+    const std::string big = PatternBytes(3 * kMiB, 5);
+    const std::string path =
+        Write(BuildLofSet({Hashed("big", big), Hashed("small", "abc"), Hashed("big2", big)}));
+    // Each target is opened twice by its name: once to be written (the hook sees outputs by
+    // their final names) and once to be read for its digest.
+    std::mutex lock;
+    std::map<std::string, int> opened;
+    SetFileFaultHook([&](FileOperation operation, const std::string& file, std::int64_t) {
+        if (operation == FileOperation::Open) {
+            std::lock_guard guard(lock);
+            ++opened[ToPath(file).filename().string()];
+        }
+        return 0;
+    });
+    const JobResult result = Run(path, false, true);
+    SetFileFaultHook({});
+    EXPECT_EQ(result.FailedCheck, "");
+    EXPECT_EQ(opened["[1]big"], 2);
+    EXPECT_EQ(opened["[2]small"], 2);
+    EXPECT_EQ(opened["[3]big2"], 2);
 }
 
 // With original names the targets are the stored names, made as the numbered names are

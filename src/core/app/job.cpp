@@ -55,10 +55,16 @@ std::string FailedCheckLine(const std::vector<std::string>& failed, std::size_t 
 }
 
 std::optional<std::string> Job::HashWhileResponsive(const std::string& path) {
-    return HashFile(path, [this] {
-        progress_.PumpEvents();
-        return !progress_.IsAbortRequested();
-    });
+    return HashFile(path, [this] { return PumpUnlessAborted(); });
+}
+
+std::optional<std::string> Job::WaitForHashWhileResponsive(HashTask& task) {
+    return WaitForHash(task, [this] { return PumpUnlessAborted(); });
+}
+
+bool Job::PumpUnlessAborted() {
+    progress_.PumpEvents();
+    return !progress_.IsAbortRequested();
 }
 
 } // namespace trevo

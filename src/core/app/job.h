@@ -14,6 +14,8 @@
 
 namespace trevo {
 
+class HashTask;
+
 enum class Bar { CurrentFile, AllFiles };
 
 // The job slot an engine runs in, as the engine sees it: its flags, the shared status line
@@ -90,10 +92,15 @@ class Job {
     // The MD5 of a file through HashFile, with the window handling its events while it
     // waits; nothing when the job's abort was requested during the wait.
     std::optional<std::string> HashWhileResponsive(const std::string& path);
+    // The same for a digest already started on the workers (StartHash).
+    std::optional<std::string> WaitForHashWhileResponsive(HashTask& task);
     // Gives a finished output its name with the window handling its events meanwhile.
     void CommitWhileResponsive(OutputFile& file) {
         file.Commit([this] { progress_.PumpEvents(); });
     }
+
+    // Handles the window's events; false when the job's abort has been requested.
+    bool PumpUnlessAborted();
 
     JobProgress& progress_;
     OperationLog log_;

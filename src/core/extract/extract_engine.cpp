@@ -263,8 +263,11 @@ void Extraction::CheckHashes() {
         progress_.SetStatus(Tr(Rs::hashing) + " " + std::to_string(k) + Tr(Rs::_of_) +
                             std::to_string(n));
         log_.Write(Tr(Rs::calculating_hash_key_for_the_file) + shown + Numbered(k, n));
-        const auto digest = HashWhileResponsive(r_.OutputFolder +
-                                                TargetFileName(k, name, r_.OriginalNames, nullptr));
+        // A large target's digest was started when it was written; a small one is hashed now.
+        const auto digest =
+            digests_[k - 1] ? WaitForHashWhileResponsive(*digests_[k - 1])
+                            : HashWhileResponsive(r_.OutputFolder +
+                                                  TargetFileName(k, name, r_.OriginalNames, nullptr));
         if (!digest)
             break;
         if (stored != *digest)
