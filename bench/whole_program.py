@@ -128,8 +128,10 @@ pair("join 2 x 1 GiB, hashing on / md5sum + cat", f"{hashing} join a.bin b.bin",
      "md5sum a.bin b.bin > /dev/null && cat a.bin b.bin > out.bin", "≤ 0.60", clean_join)
 pair("join 1 x 1 GiB, hashing on / md5sum + cat", f"{hashing} join a.bin",
      "md5sum a.bin > /dev/null && cat a.bin > out.bin", "≤ 0.80", clean_join)
+# The split's time is mostly the kernel's writeback of 2 GiB, which varies much from run to
+# run: more rounds.
 pair("split 2 GiB into 8 / split -n 8", f"{plain} splitfile 8 ab.bin parts",
-     "split -n 8 ab.bin parts/x", "≤ 1.10", "rm -rf parts && mkdir parts")
+     "split -n 8 ab.bin parts/x", "≤ 1.10", "rm -rf parts && mkdir parts", runs=10)
 pair("extract 2 x 1 GiB, check off / head", f"{plain} splitlof set.lofi out", cut,
      "≤ 1.10", "rm -f out/*")
 pair("extract 2 x 1 GiB, check on / head + md5sum -c", f"{hashing} splitlof set.lofi out",
@@ -141,6 +143,8 @@ fixed = hyperfine("fixed", {
     "one byte": f"{hashing} join one.bin",
     "1000 small": f"{hashing} join {small}",
     "cat one": "cat one.bin > out.bin",
+    "trevo-cli one byte": f"{bin_dir}/trevo-cli join --quiet one.bin",
+    "Qt window floor": f"{build}/qt_window_floor",
     "md5sum + cat 1000 small": f"md5sum {small} > /dev/null && cat {small} > out.bin",
 }, "rm -f one.bin.lof one.bin.lofi small/f0000.lof small/f0000.lofi out.bin", runs=10)
 one = fixed["one byte"][0]
@@ -191,6 +195,9 @@ lines += ["",
           "| measure | value | target |", "|:---|---:|:---|",
           f"| a 1-byte join, start to exit | {one * 1000:.1f} ms (cat: "
           f"{fixed['cat one'][0] * 1000:.1f} ms) | ≤ 40 ms |",
+          f"| the same from trevo-cli | {fixed['trevo-cli one byte'][0] * 1000:.1f} ms | |",
+          f"| a Qt Widgets program that shows one window and ends | "
+          f"{fixed['Qt window floor'][0] * 1000:.1f} ms | (the floor of any Qt window) |",
           f"| each extra 1 KiB file, hashing on | {per_file * 1000:.3f} ms (md5sum + cat: "
           f"{peer_per_file * 1000:.3f} ms) | ≤ 0.10 ms |",
           f"| 5000 files from a folder of 5000 entries | {crowd['calm'][0]:.2f} s, "
