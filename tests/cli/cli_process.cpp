@@ -18,18 +18,18 @@ CliProcess::CliProcess(const CliRun& run) {
     if (!::mkdtemp(folder))
         throw std::runtime_error("cannot create a folder for the standard streams");
     folder_ = folder;
-    ChildSpec spec;
-    spec.argv.push_back(CliProgram());
-    spec.argv.insert(spec.argv.end(), run.arguments.begin(), run.arguments.end());
-    spec.environment = EnvironmentWithout(run.unsetEnvironment);
-    spec.environment.insert(spec.environment.end(), run.extraEnvironment.begin(),
+    ChildSetup setup;
+    setup.argv.push_back(CliProgram());
+    setup.argv.insert(setup.argv.end(), run.arguments.begin(), run.arguments.end());
+    setup.environment = EnvironmentWithout(run.unsetEnvironment);
+    setup.environment.insert(setup.environment.end(), run.extraEnvironment.begin(),
                             run.extraEnvironment.end());
-    spec.inputFile = folder_ + "/in";
-    spec.outputFile = folder_ + "/out";
-    spec.errorFile = folder_ + "/err";
-    spec.workingFolder = run.workingFolder;
-    WriteAll(spec.inputFile, run.input);
-    child_ = std::make_unique<ChildProcess>(spec);
+    setup.inputFile = folder_ + "/in";
+    setup.outputFile = folder_ + "/out";
+    setup.errorFile = folder_ + "/err";
+    setup.workingFolder = run.workingFolder;
+    WriteAll(setup.inputFile, run.input);
+    child_ = std::make_unique<ChildProcess>(setup);
 }
 
 CliProcess::~CliProcess() {

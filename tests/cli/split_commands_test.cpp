@@ -11,6 +11,7 @@
 #include "recording_job_control.h"
 #include "run_command.h"
 #include "split/split_engine.h"
+#include "split_fixtures.h"
 #include "temp_dir.h"
 
 #include <gtest/gtest.h>
@@ -322,10 +323,7 @@ class RejoinRefusalTest : public ::testing::TestWithParam<RejoinRefusalCase> {};
 TEST_P(RejoinRefusalTest, SaysWhichPartAndWritesNothing) {
     const RejoinRefusalCase& c = GetParam();
     TempDir dir;
-    for (std::size_t i = 0; i < c.sizes.size(); ++i)
-        if (c.sizes[i] >= 0)
-            dir.Write(SplitPartName("f", static_cast<std::int64_t>(i + 1)),
-                      PatternBytes(static_cast<std::size_t>(c.sizes[i])));
+    WriteParts(dir, "f", c.sizes);
     const Names before = NamesIn(dir.Folder());
     std::vector<std::string> args{"rejoin", dir.Path("f.001")};
     args.insert(args.end(), c.options.begin(), c.options.end());

@@ -1,11 +1,12 @@
 // The associations on a freedesktop system, with XDG_DATA_HOME and XDG_CONFIG_HOME in a
 // temporary folder: xdg-mime's answers after registering, the Exec line read back by the
-// Desktop Entry Specification's rules, unregistering that leaves other entries alone,
+// launchers' rules for desktop files, unregistering that leaves other entries alone,
 // read-only and full folders, and the default folders below HOME.
 #include "desktop/associations.h"
 
 #include "desktop_entry_reader.h"
 #include "run_command.h"
+#include "desktop_folders.h"
 #include "temp_dir.h"
 #include "tmpfs_mount.h"
 
@@ -34,31 +35,8 @@ const std::string kLofxIcon = "<svg xmlns=\"http://www.w3.org/2000/svg\"><!-- x 
 
 class FreedesktopAssociationTest : public ::testing::Test {
   protected:
-    void SetUp() override {
-        for (const char* name : {"XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_CURRENT_DESKTOP", "HOME",
-                                 "XDG_DATA_DIRS", "XDG_CONFIG_DIRS"})
-            if (const char* value = std::getenv(name))
-                saved_[name] = value;
-            else
-                saved_[name] = std::nullopt;
-        ::setenv("XDG_DATA_HOME", DataHome().c_str(), 1);
-        ::setenv("XDG_CONFIG_HOME", ConfigHome().c_str(), 1);
-        // Nothing installed on this machine (a packaged Trevo among it) may answer for us.
-        ::setenv("XDG_DATA_DIRS", dir_.Path("system-data").c_str(), 1);
-        ::setenv("XDG_CONFIG_DIRS", dir_.Path("system-config").c_str(), 1);
-        // xdg-mime answers by the freedesktop files alone outside a known desktop session.
-        ::setenv("XDG_CURRENT_DESKTOP", "X-Generic", 1);
-    }
-    void TearDown() override {
-        for (const auto& [name, value] : saved_)
-            if (value)
-                ::setenv(name.c_str(), value->c_str(), 1);
-            else
-                ::unsetenv(name.c_str());
-    }
-
-    std::string DataHome() const { return dir_.Path("data"); }
-    std::string ConfigHome() const { return dir_.Path("config"); }
+    std::string DataHome() const { return desktop_.DataHome(); }
+    std::string ConfigHome() const { return desktop_.ConfigHome(); }
     std::string PackageFile() const { return DataHome() + "/mime/packages/trevo-lofix.xml"; }
     std::string DesktopFile() const { return DataHome() + "/applications/trevo.desktop"; }
     std::string IconFile(const std::string& type) const {
@@ -93,10 +71,8 @@ class FreedesktopAssociationTest : public ::testing::Test {
         return RunCommand({"xdg-mime", "query", "default", mimeType}).output;
     }
 
-    TempDir dir_;
-
-  private:
-    std::map<std::string, std::optional<std::string>> saved_;
+    DesktopFolders desktop_;
+    TempDir& dir_ = desktop_.dir;
 };
 
 const AssociationOutcome kDone{};
@@ -279,14 +255,10 @@ class DefaultFoldersTest : public FreedesktopAssociationTest,
 
 TEST_P(DefaultFoldersTest, AreBelowHome) {
     const HomeCase& c = GetParam();
-    for (const auto& [name, value] :
-         {std::pair{"XDG_DATA_HOME", c.dataHome}, std::pair{"XDG_CONFIG_HOME", c.configHome}})
-        if (value)
-            ::setenv(name, value->c_str(), 1);
-        else
-            ::unsetenv(name);
+    desktop_.Set("XDG_DATA_HOME", c.dataHome);
+    desktop_.Set("XDG_CONFIG_HOME", c.configHome);
     const std::string home = dir_.Path("home");
-    ::setenv("HOME", home.c_str(), 1);
+    desktop_.Set("HOME", home);
 
     ASSERT_EQ(MakeSystemAssociations(MakeProgram("bin"))->Register(), kDone);
     EXPECT_TRUE(fs::exists(home + "/.local/share/applications/trevo.desktop"));

@@ -131,10 +131,7 @@ class RejoinRefusalTest : public ::testing::TestWithParam<RefusalCase> {};
 TEST_P(RejoinRefusalTest, SaysWhyAndWritesNothing) {
     const RefusalCase& c = GetParam();
     TempDir dir;
-    for (std::size_t i = 0; i < c.sizes.size(); ++i)
-        if (c.sizes[i] >= 0)
-            dir.Write(SplitPartName("f.bin", static_cast<std::int64_t>(i + 1)),
-                      PatternBytes(static_cast<std::size_t>(c.sizes[i]), unsigned(i + 1)));
+    WriteParts(dir, "f.bin", c.sizes);
     std::string manifest = c.manifest;
     if (manifest == "LIST") {
         manifest.clear();

@@ -5,6 +5,7 @@
 #include "process_runner.h"
 
 #include "desktop_entry_reader.h"
+#include "desktop_folders.h"
 #include "lof_fixtures.h"
 #include "run_command.h"
 #include "temp_dir.h"
@@ -39,34 +40,8 @@ std::string IniValue(const std::string& text, const std::string& key) {
 
 class DesktopEntry : public ::testing::Test {
   protected:
-    void SetUp() override {
-        for (const char* name : {"XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_CURRENT_DESKTOP",
-                                 "XDG_DATA_DIRS", "XDG_CONFIG_DIRS"})
-            if (const char* value = std::getenv(name))
-                saved_[name] = value;
-            else
-                saved_[name] = std::nullopt;
-        // The desktop's folders, in which registering writes and the program looks.
-        ::setenv("XDG_DATA_HOME", dir.Path("data").c_str(), 1);
-        ::setenv("XDG_CONFIG_HOME", dir.Path("config").c_str(), 1);
-        // Nothing installed on this machine (a packaged Trevo among it) may answer for us.
-        ::setenv("XDG_DATA_DIRS", dir.Path("system-data").c_str(), 1);
-        ::setenv("XDG_CONFIG_DIRS", dir.Path("system-config").c_str(), 1);
-        // xdg-mime answers by the freedesktop files alone outside a known desktop session.
-        ::setenv("XDG_CURRENT_DESKTOP", "X-Generic", 1);
-    }
-    void TearDown() override {
-        for (const auto& [name, value] : saved_)
-            if (value)
-                ::setenv(name.c_str(), value->c_str(), 1);
-            else
-                ::unsetenv(name.c_str());
-    }
-
-    TempDir dir;
-
-  private:
-    std::map<std::string, std::optional<std::string>> saved_;
+    DesktopFolders desktop;
+    TempDir& dir = desktop.dir;
 };
 
 TEST_F(DesktopEntry, OpeningALofxRunsTheProgramThatShowsTheSet) {

@@ -57,13 +57,13 @@ BackgroundProcess::BackgroundProcess(const std::vector<std::string>& args,
         }
     }
 
-    ChildSpec spec;
-    spec.argv = args;
-    spec.environment = std::move(env);
-    spec.errorFile = errFile_;
-    spec.workingFolder = workingFolder;
-    spec.ignoredSignals = ignoredSignals;
-    child_ = std::make_unique<ChildProcess>(spec);
+    ChildSetup setup;
+    setup.argv = args;
+    setup.environment = std::move(env);
+    setup.errorFile = errFile_;
+    setup.workingFolder = workingFolder;
+    setup.ignoredSignals = ignoredSignals;
+    child_ = std::make_unique<ChildProcess>(setup);
 }
 
 BackgroundProcess::~BackgroundProcess() = default;

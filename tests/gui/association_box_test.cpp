@@ -3,6 +3,7 @@
 // second call, and restoring the box from Settings.ini writes nothing. Then the real
 // freedesktop back-end behind a real click, with the desktop's folders in a temporary
 // folder: registered, unregistered, and refused by a read-only folder.
+#include "desktop_folders.h"
 #include "gui_test_support.h"
 
 #include "run_command.h"
@@ -78,49 +79,17 @@ void ClickTheBox(Window& f) {
     QTest::mouseClick(box, Qt::LeftButton, {}, indicator.center());
 }
 
-// The desktop's folders in a temporary folder for the length of a test. xdg-mime answers
-// by the freedesktop files alone outside a known desktop session.
-class DesktopFolders {
-  public:
-    DesktopFolders() {
-        Set("XDG_DATA_HOME", DataHome());
-        Set("XDG_CONFIG_HOME", ConfigHome());
-        // Nothing installed on this machine (a packaged Trevo among it) may answer for us.
-        Set("XDG_DATA_DIRS", dir.Path("system-data"));
-        Set("XDG_CONFIG_DIRS", dir.Path("system-config"));
-        Set("XDG_CURRENT_DESKTOP", "X-Generic");
-    }
-    ~DesktopFolders() {
-        for (const auto& [name, value] : saved_)
-            if (value)
-                qputenv(name.c_str(), QByteArray::fromStdString(*value));
-            else
-                qunsetenv(name.c_str());
-    }
-    std::string DataHome() const { return dir.Path("data"); }
-    std::string ConfigHome() const { return dir.Path("config"); }
-    std::vector<std::string> OurFiles() const {
-        const std::string icons = DataHome() + "/icons/hicolor/scalable/mimetypes/";
-        return {DataHome() + "/mime/packages/trevo-lofix.xml",
-                DataHome() + "/applications/trevo.desktop", icons + "application-x-trevo-lofi.svg",
-                icons + "application-x-trevo-lofx.svg"};
-    }
-    std::string QueryType(const std::string& fileName) const {
-        return RunCommand({"xdg-mime", "query", "filetype", dir.Write(fileName, "")}).output;
-    }
+// Our four files in the desktop's folders.
+std::vector<std::string> OurFiles(const DesktopFolders& desktop) {
+    const std::string icons = desktop.DataHome() + "/icons/hicolor/scalable/mimetypes/";
+    return {desktop.DataHome() + "/mime/packages/trevo-lofix.xml",
+            desktop.DataHome() + "/applications/trevo.desktop",
+            icons + "application-x-trevo-lofi.svg", icons + "application-x-trevo-lofx.svg"};
+}
 
-    TempDir dir;
-
-  private:
-    void Set(const char* name, const std::string& value) {
-        if (!saved_.count(name))
-            saved_[name] = qEnvironmentVariableIsSet(name)
-                               ? std::optional<std::string>(qgetenv(name).toStdString())
-                               : std::nullopt;
-        qputenv(name, QByteArray::fromStdString(value));
-    }
-    std::map<std::string, std::optional<std::string>> saved_;
-};
+std::string QueryType(DesktopFolders& desktop, const std::string& fileName) {
+    return RunCommand({"xdg-mime", "query", "filetype", desktop.dir.Write(fileName, "")}).output;
+}
 
 // The system's back-end for the delivered program, whose folder holds the icons.
 void UseTheDeliveredProgram() {
@@ -209,19 +178,19 @@ void AssociationBoxTest::realClickRegistersThenUnregisters() {
     ClickTheBox(f);
     QCOMPARE(w.messages, QStringList{kRegistered});
     QVERIFY(f.CheckBoxRegisterLOFixFiles->isChecked());
-    QCOMPARE(Q(desktop.QueryType("some.lofi")), QStringLiteral("application/x-trevo-lofi"));
-    QCOMPARE(Q(desktop.QueryType("some.lofx")), QStringLiteral("application/x-trevo-lofx"));
+    QCOMPARE(Q(QueryType(desktop, "some.lofi")), QStringLiteral("application/x-trevo-lofi"));
+    QCOMPARE(Q(QueryType(desktop, "some.lofx")), QStringLiteral("application/x-trevo-lofx"));
     QCOMPARE(Q(RunCommand({"xdg-mime", "query", "default", "application/x-trevo-lofx"}).output),
              QStringLiteral("trevo.desktop"));
 
     ClickTheBox(f);
     QCOMPARE(w.messages, (QStringList{kRegistered, kUnregistered}));
     QVERIFY(!f.CheckBoxRegisterLOFixFiles->isChecked());
-    for (const std::string& file : desktop.OurFiles())
+    for (const std::string& file : OurFiles(desktop))
         QVERIFY2(!std::filesystem::exists(file), file.c_str());
     // The defaults that registering put into a new mimeapps.list went with the file.
     QVERIFY(!std::filesystem::exists(desktop.ConfigHome() + "/mimeapps.list"));
-    QVERIFY(desktop.QueryType("other.lofi") != "application/x-trevo-lofi");
+    QVERIFY(QueryType(desktop, "other.lofi") != "application/x-trevo-lofi");
 }
 
 void AssociationBoxTest::defaultBackEndIsTheRunningProgram() {
@@ -265,7 +234,7 @@ void AssociationBoxTest::readOnlyDataFolderCannotBeWritten() {
     ClickTheBox(f);
     QCOMPARE(w.messages, QStringList{kCannotWrite});
     QCOMPARE(f.CheckBoxRegisterLOFixFiles->isChecked(), registeredBefore);
-    for (const std::string& file : desktop.OurFiles())
+    for (const std::string& file : OurFiles(desktop))
         QCOMPARE(std::filesystem::exists(file), registeredBefore);
 }
 

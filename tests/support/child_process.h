@@ -11,7 +11,7 @@
 
 namespace trevo::test {
 
-struct ChildSpec {
+struct ChildSetup {
     std::vector<std::string> argv;        // argv[0] is the program's path
     std::vector<std::string> environment; // "NAME=value", the whole environment
     std::string inputFile;
@@ -31,7 +31,7 @@ std::vector<std::string> EnvironmentWithout(const std::vector<std::string>& name
 
 class ChildProcess {
   public:
-    explicit ChildProcess(const ChildSpec& spec);
+    explicit ChildProcess(const ChildSetup& setup);
     // Kills the child when it still runs.
     ~ChildProcess();
     ChildProcess(const ChildProcess&) = delete;

@@ -48,9 +48,9 @@ std::vector<std::string> EnvironmentWithout(const std::vector<std::string>& name
     return env;
 }
 
-ChildProcess::ChildProcess(const ChildSpec& spec) {
-    std::vector<std::string> args = spec.argv;
-    std::vector<std::string> env = spec.environment;
+ChildProcess::ChildProcess(const ChildSetup& setup) {
+    std::vector<std::string> args = setup.argv;
+    std::vector<std::string> env = setup.environment;
     std::vector<char*> argv;
     for (auto& a : args)
         argv.push_back(a.data());
@@ -62,12 +62,12 @@ ChildProcess::ChildProcess(const ChildSpec& spec) {
 
     const pid_t pid = ::fork();
     if (pid == 0) {
-        Redirect(0, spec.inputFile, O_RDONLY);
-        Redirect(1, spec.outputFile, O_WRONLY | O_CREAT | O_TRUNC);
-        Redirect(2, spec.errorFile, O_WRONLY | O_CREAT | O_TRUNC);
-        if (!spec.workingFolder.empty() && ::chdir(spec.workingFolder.c_str()) != 0)
+        Redirect(0, setup.inputFile, O_RDONLY);
+        Redirect(1, setup.outputFile, O_WRONLY | O_CREAT | O_TRUNC);
+        Redirect(2, setup.errorFile, O_WRONLY | O_CREAT | O_TRUNC);
+        if (!setup.workingFolder.empty() && ::chdir(setup.workingFolder.c_str()) != 0)
             ::_exit(126);
-        for (const int ignored : spec.ignoredSignals)
+        for (const int ignored : setup.ignoredSignals)
             std::signal(ignored, SIG_IGN);
         ::execve(argv[0], argv.data(), envp.data());
         ::_exit(127);

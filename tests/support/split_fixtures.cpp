@@ -1,5 +1,6 @@
 #include "split_fixtures.h"
 
+#include "lof_fixtures.h"
 #include "platform/file_io.h"
 #include "platform/platform_text.h"
 #include "recording_job_control.h"
@@ -33,6 +34,13 @@ std::string SplitIntoParts(const std::string& inputPath, const std::string& fold
         WriteOutputFile(PartManifestPath(folder, name), FormatManifest(entries));
     }
     return folder + SplitPartName(name, 1);
+}
+
+void WriteParts(TempDir& dir, const std::string& base, const std::vector<std::int64_t>& sizes) {
+    for (std::size_t i = 0; i < sizes.size(); ++i)
+        if (sizes[i] >= 0)
+            dir.Write(SplitPartName(base, static_cast<std::int64_t>(i + 1)),
+                      PatternBytes(static_cast<std::size_t>(sizes[i]), unsigned(i + 1)));
 }
 
 } // namespace trevo::test

@@ -3,7 +3,11 @@
 // the split engine itself into a folder, with FILE.md5 beside the parts when asked for, as
 // trevo-cli split --manifest writes it.
 
+#include "temp_dir.h"
+
+#include <cstdint>
 #include <string>
+#include <vector>
 
 namespace trevo::test {
 
@@ -11,5 +15,9 @@ namespace trevo::test {
 // answers the path of the first part. Records a test failure when the split does not finish.
 std::string SplitIntoParts(const std::string& inputPath, const std::string& folder, int parts,
                            bool manifest);
+
+// Writes parts base.001, base.002, ... of the given sizes into dir, part k filled with
+// PatternBytes(size, k); a size below zero leaves that number out.
+void WriteParts(TempDir& dir, const std::string& base, const std::vector<std::int64_t>& sizes);
 
 } // namespace trevo::test

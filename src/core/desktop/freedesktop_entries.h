@@ -16,7 +16,7 @@ inline constexpr const char* kTrevoDesktopId = "trevo.desktop";
 // The shared-mime-info package declaring both types with their globs, comments and icons.
 std::string TrevoMimePackage();
 
-// One argument of an Exec line as the Desktop Entry Specification wants it in the file:
+// One argument of an Exec line as desktop files write it (the rules that launchers read):
 // quoted when it holds a reserved character (with ", `, $ and \ escaped inside the quotes),
 // "%" written "%%", and then the string escapes of the file (\\, \n, \t, \r).
 std::string DesktopExecArgument(std::string_view argument);

@@ -169,11 +169,6 @@ void File::CloseQuietly() noexcept {
 }
 
 std::int64_t CopyBytes(File& in, File& out, std::int64_t count, std::vector<char>& buffer,
-                       const std::function<bool(std::int64_t bytesDone)>& afterBlock) {
-    return CopyBytes(in, out, count, buffer, afterBlock, {});
-}
-
-std::int64_t CopyBytes(File& in, File& out, std::int64_t count, std::vector<char>& buffer,
                        const std::function<bool(std::int64_t bytesDone)>& afterBlock,
                        const SeeBytes& seeBytes) {
     std::int64_t done = 0;

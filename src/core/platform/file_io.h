@@ -88,14 +88,12 @@ class File {
 // blocks of at most buffer.size() bytes through buffer. After every block afterBlock(bytesDone)
 // runs; when it answers false the copy stops. The copy also stops early when the input
 // ends. Returns the number of bytes copied.
-std::int64_t CopyBytes(File& in, File& out, std::int64_t count, std::vector<char>& buffer,
-                       const std::function<bool(std::int64_t bytesDone)>& afterBlock);
-// The same, showing every block to seeBytes before it is written (to hash what is copied
+// With seeBytes, every block is shown to it before it is written (to hash what is copied
 // in the same read); the bytes then always pass through buffer, never the kernel's copy.
 using SeeBytes = std::function<void(const char* bytes, std::size_t count)>;
 std::int64_t CopyBytes(File& in, File& out, std::int64_t count, std::vector<char>& buffer,
                        const std::function<bool(std::int64_t bytesDone)>& afterBlock,
-                       const SeeBytes& seeBytes);
+                       const SeeBytes& seeBytes = {});
 
 // The size in bytes of the file at path, or -1 when there is no such file (a folder
 // counts as no file).
