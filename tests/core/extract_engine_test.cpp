@@ -234,10 +234,16 @@ TEST_P(ExtractKindTest, AbortDuringSecondEntryKeepsTheWholeTargetsOnly) {
         BuildLofSet({Hashed("one", PatternBytes(100, 1)), Hashed("two", PatternBytes(3 * kMiB, 2)),
                      Hashed("three", PatternBytes(10, 3))});
     const std::string path = Write(set);
-    // The click arrives while entry 2 is being copied.
-    jc.onPump = [](RecordingJobControl& c) {
-        if (c.status == "Extracting file [2 of 3]" && !c.IsAbortRequested(JobSlot::Split))
+    // The click arrives while entry 2 is being copied: its copy waits after the first block
+    // until the abort has been asked for.
+    WriteGate gate("[2]two", static_cast<std::int64_t>(kCopyBlockSize));
+    jc.onPump = [&](RecordingJobControl& c) {
+        if (!gate.Reached())
+            return;
+        if (!c.IsAbortRequested(JobSlot::Split))
             c.RequestAbort(JobSlot::Split);
+        else
+            gate.Open();
     };
 
     Run(path, true, true);

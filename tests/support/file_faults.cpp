@@ -1,5 +1,8 @@
 #include "file_faults.h"
 
+#include <chrono>
+#include <thread>
+
 namespace trevo::test {
 
 FileFaults::~FileFaults() {
@@ -21,6 +24,23 @@ FileFaults& FileFaults::Fail(FileOperation operation, const std::string& pathSuf
             return 0;
         });
     return *this;
+}
+
+WriteGate::WriteGate(const std::string& pathSuffix, std::int64_t afterBytes) {
+    SetFileFaultHook([this, pathSuffix, afterBytes](FileOperation op, const std::string& path,
+                                                    std::int64_t bytes) {
+        if (op != FileOperation::Write || bytes < afterBytes || !path.ends_with(pathSuffix))
+            return 0;
+        reached_ = true;
+        const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (!open_ && std::chrono::steady_clock::now() < giveUp)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        return 0;
+    });
+}
+
+WriteGate::~WriteGate() {
+    SetFileFaultHook({});
 }
 
 } // namespace trevo::test

@@ -5,6 +5,7 @@
 
 #include "platform/file_io.h"
 
+#include <atomic>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -31,6 +32,27 @@ class FileFaults {
         std::int64_t afterBytes;
     };
     std::vector<Rule> rules_;
+};
+
+// Holds a copy in the middle, as a slow disk would: a write to a path ending with pathSuffix,
+// once its file holds afterBytes bytes, waits (on whatever thread writes) until the test
+// opens the gate. A test can then act, for example abort, while the copy is known to be
+// under way. The gate opens by itself after ten seconds, so that a faulty job cannot hang
+// the tests.
+class WriteGate {
+  public:
+    WriteGate(const std::string& pathSuffix, std::int64_t afterBytes);
+    ~WriteGate();
+    WriteGate(const WriteGate&) = delete;
+    WriteGate& operator=(const WriteGate&) = delete;
+
+    // True once a write has come to the gate.
+    bool Reached() const { return reached_; }
+    void Open() { open_ = true; }
+
+  private:
+    std::atomic_bool reached_{false};
+    std::atomic_bool open_{false};
 };
 
 } // namespace trevo::test

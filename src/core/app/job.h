@@ -102,6 +102,18 @@ class Job {
     // Handles the window's events; false when the job's abort has been requested.
     bool PumpUnlessAborted();
 
+    // Copies up to count bytes from in to out as CopyBytes does, with the window handling
+    // its events meanwhile and the current-file bar showing the bytes done. A copy of more
+    // than one block runs on a thread of its own, since a single write can keep the system
+    // busy for a long time when it holds back dirty pages. An abort requested before or
+    // during the copy stops it after the block in hand; aborted then says so.
+    struct CopyOutcome {
+        std::int64_t copied = 0;
+        bool aborted = false;
+    };
+    CopyOutcome CopyWhileResponsive(File& in, File& out, std::int64_t count,
+                                    std::vector<char>& buffer, const SeeBytes& seeBytes = {});
+
     JobProgress& progress_;
     OperationLog log_;
     // What DoWork has to report besides the outcome (failed checks, notes).

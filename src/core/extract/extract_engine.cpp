@@ -180,26 +180,16 @@ void Extraction::ExtractEntry(std::size_t k) {
         return;
     }
 
-    std::int64_t copied = 0;
-    bool stopped = false;
+    CopyOutcome copy;
     if (want > 0) {
         if (buffer_.empty())
             buffer_.resize(kCopyBlockSize);
-        progress_.PumpEvents();
-        copied = CopyBytes(data_, target_.Stream(), want, buffer_, [&](std::int64_t done) {
-            progress_.SetBarPosition(Bar::CurrentFile, BarBlocks(done));
-            if (Aborted()) {
-                stopped = true;
-                return false;
-            }
-            if (done < want)
-                progress_.PumpEvents();
-            return true;
-        });
+        copy = CopyWhileResponsive(data_, target_.Stream(), want, buffer_);
     }
+    const std::int64_t copied = copy.copied;
     dataLeft_ -= copied;
     dataAt_ += copied;
-    if (stopped) {
+    if (copy.aborted) {
         // A target cut short by the abort is not left to pass for the whole file.
         target_.Discard();
         return;

@@ -131,20 +131,8 @@ class Splitter final : public Job {
 
             // Reads past the end of the input return fewer bytes or none: the part that
             // reaches the end is shorter and later parts stay empty.
-            bool stopped = false;
-            CopyBytes(
-                input_, part_.Stream(), layout_.PartSize, buffer,
-                [&](std::int64_t done) {
-                    progress_.SetBarPosition(Bar::CurrentFile, BarBlocks(done));
-                    if (Aborted()) {
-                        stopped = true;
-                        return false;
-                    }
-                    progress_.PumpEvents();
-                    return true;
-                },
-                seeBytes);
-            if (stopped) {
+            if (CopyWhileResponsive(input_, part_.Stream(), layout_.PartSize, buffer, seeBytes)
+                    .aborted) {
                 // A part cut short by the abort is not left to pass for a whole one.
                 part_.Discard();
                 break;
