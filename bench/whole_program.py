@@ -19,9 +19,9 @@ bin_dir = os.path.join(build, "bin")
 os.makedirs(scratch, exist_ok=True)
 runtime = os.path.join(scratch, "runtime")
 os.makedirs(runtime, mode=0o700, exist_ok=True)
-ENV = dict(os.environ, QT_QPA_PLATFORM="offscreen", XDG_RUNTIME_DIR=runtime,
-           XDG_DATA_HOME=os.path.join(scratch, "xdg"))
-for name in ("DISPLAY", "WAYLAND_DISPLAY"):
+# As a script on a machine without a display runs it: the program picks its own platform.
+ENV = dict(os.environ, XDG_RUNTIME_DIR=runtime, XDG_DATA_HOME=os.path.join(scratch, "xdg"))
+for name in ("DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"):
     ENV.pop(name, None)
 GiB = 1 << 30
 MARK_BEGIN = "<!-- whole-program results: written by bench/run.sh -->"
@@ -144,7 +144,8 @@ fixed = hyperfine("fixed", {
     "1000 small": f"{hashing} join {small}",
     "cat one": "cat one.bin > out.bin",
     "trevo-cli one byte": f"{bin_dir}/trevo-cli join --quiet one.bin",
-    "Qt window floor": f"{build}/qt_window_floor",
+    # On the platform that the program picks when there is no display.
+    "Qt window floor": f"QT_QPA_PLATFORM=minimal {build}/qt_window_floor",
     "md5sum + cat 1000 small": f"md5sum {small} > /dev/null && cat {small} > out.bin",
 }, "rm -f one.bin.lof one.bin.lofi small/f0000.lof small/f0000.lofi out.bin", runs=10)
 one = fixed["one byte"][0]

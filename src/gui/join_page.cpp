@@ -1,6 +1,7 @@
 #include "join_page.h"
 
 #include "file_dialogs.h"
+#include "painted_icon.h"
 #include "paths.h"
 
 #include "platform/file_io.h"
@@ -11,13 +12,37 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QMimeData>
+#include <QPainter>
+#include <QPolygonF>
 #include <QPushButton>
-#include <QStyle>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
 namespace trevo {
 namespace {
+
+// The arrow of a move button: a triangle in the button text's colour, drawn when the button
+// is painted. The style's standard arrow icons would look up the icon theme and load the
+// image plugins while the window is built, which made up a fifth of the start of a job
+// from the command line.
+QIcon ArrowIcon(bool up) {
+    return PaintedIcon([up](QPainter* painter, const QRect& rect, QIcon::Mode mode) {
+        const QPalette::ColorGroup group =
+            mode == QIcon::Disabled ? QPalette::Disabled : QPalette::Active;
+        const QRectF r(rect);
+        const qreal tip = up ? r.top() + r.height() * 0.2 : r.bottom() - r.height() * 0.2;
+        const qreal base = up ? r.bottom() - r.height() * 0.25 : r.top() + r.height() * 0.25;
+        const QPolygonF triangle{QPointF(r.left() + r.width() * 0.15, base),
+                                 QPointF(r.right() - r.width() * 0.15, base),
+                                 QPointF(r.center().x(), tip)};
+        painter->save();
+        painter->setRenderHint(QPainter::Antialiasing);
+        painter->setPen(Qt::NoPen);
+        painter->setBrush(QApplication::palette().color(group, QPalette::ButtonText));
+        painter->drawPolygon(triangle);
+        painter->restore();
+    });
+}
 
 // The list of files to join. Rows dragged within the list move to just before the row
 // they are dropped on; files dragged in from the desktop are taken like files dropped
@@ -80,9 +105,9 @@ JoinPage::JoinPage(ProgressPanel& panel, JobOptionsSource options, QWidget* pare
     ListViewFiles->header()->setStretchLastSection(false);
 
     BitBtnMoveUp = Named(new QPushButton(this), "BitBtnMoveUp");
-    BitBtnMoveUp->setIcon(QApplication::style()->standardIcon(QStyle::SP_ArrowUp));
+    BitBtnMoveUp->setIcon(ArrowIcon(true));
     BitBtnMoveDown = Named(new QPushButton(this), "BitBtnMoveDown");
-    BitBtnMoveDown->setIcon(QApplication::style()->standardIcon(QStyle::SP_ArrowDown));
+    BitBtnMoveDown->setIcon(ArrowIcon(false));
     BitBtnAdd = Named(new QPushButton(this), "BitBtnAdd");
     BitBtnRemoveSelected = Named(new QPushButton(this), "BitBtnRemoveSelected");
     BitBtnRemoveAll = Named(new QPushButton(this), "BitBtnRemoveAll");

@@ -1,5 +1,7 @@
 #include "language_combo_box.h"
 
+#include "painted_icon.h"
+
 #include <QImage>
 #include <QPainter>
 #include <QStylePainter>
@@ -75,13 +77,17 @@ LanguageComboBox::LanguageComboBox(QWidget* parent) : QComboBox(parent) {
     setItemDelegate(new LanguageItemDelegate(this));
     // The box measures its items with an icon of the flag's size and a gap of 4 in front of
     // the text, which is the room the drawing takes: the flags are also the items' icons,
-    // which only that measuring reads.
+    // which only that measuring reads. They are rendered when first painted, so a window
+    // built for a job from the command line, which never shows the box, does not render them.
     setIconSize(QSize(kFlagWidth, kFlagHeight));
     // The names change with the language ("Ελληνικά" is wider than "Greek"): the box takes
     // the width of its longest name each time they change, not only when first shown.
     setSizeAdjustPolicy(QComboBox::AdjustToContents);
     for (int i = 0; i < 3; ++i)
-        addItem(QIcon(LanguageFlag(i)), QString());
+        addItem(PaintedIcon([i](QPainter* painter, const QRect& rect, QIcon::Mode) {
+                    painter->drawPixmap(rect, LanguageFlag(i));
+                }),
+                QString());
 }
 
 void LanguageComboBox::paintEvent(QPaintEvent*) {

@@ -397,6 +397,8 @@ TEST_F(CommandLine, WithoutAnyDisplayJobsRunAndTheWindowIsRefusedWithItsReason) 
     ASSERT_TRUE(r.exited);
     EXPECT_EQ(r.status, 0) << r.errorText;
     EXPECT_EQ(ReadAll(a + ".lof"), "abc");
+    // Nothing but the job's own outcome reaches a script: no warnings of the platform.
+    EXPECT_EQ(r.errorText, "");
 
     r = run({"splitlof", set, out});
     ASSERT_TRUE(r.exited);

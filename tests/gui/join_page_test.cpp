@@ -84,6 +84,7 @@ class JoinPageTest : public QObject {
     void listButtons_data();
     void listButtons();
     void repeatedMoveUpCarriesTheFileToTheTop();
+    void moveButtonsShowArrowsThatPointTheirWay();
     void selectionInTheViewReachesTheModel();
     void addThroughTheDialog();
     void dragDropWithinTheList_data();
@@ -157,6 +158,34 @@ void JoinPageTest::repeatedMoveUpCarriesTheFileToTheTop() {
     QTest::mouseClick(p.f.BitBtnMoveDown, Qt::LeftButton);
     QCOMPARE(p.Shown(), QStringLiteral("ad*bc"));
     QVERIFY(p.w.messages.isEmpty());
+}
+
+// The move buttons' pictures are drawn when shown: on a clear ground (a picture drawn over
+// memory that was never cleared shows noise), the up arrow wide at the bottom and the
+// down arrow wide at the top.
+void JoinPageTest::moveButtonsShowArrowsThatPointTheirWay() {
+    JoinFixture p;
+    const auto inked = [](const QImage& image, int row) {
+        int count = 0;
+        for (int x = 0; x < image.width(); ++x)
+            count += qAlpha(image.pixel(x, row)) > 128 ? 1 : 0;
+        return count;
+    };
+    for (const bool up : {true, false}) {
+        QPushButton* button = up ? p.f.BitBtnMoveUp : p.f.BitBtnMoveDown;
+        const QImage image =
+            button->icon().pixmap(QSize(32, 32)).toImage().convertToFormat(QImage::Format_ARGB32);
+        QCOMPARE(image.size(), QSize(32, 32));
+        for (const QPoint corner : {QPoint(0, 0), QPoint(31, 0), QPoint(0, 31), QPoint(31, 31)})
+            QCOMPARE(qAlpha(image.pixel(corner)), 0);
+        const int top = inked(image, 10);
+        const int bottom = inked(image, 21);
+        QVERIFY2(up ? bottom > top && top > 0 : top > bottom && bottom > 0,
+                 qPrintable(QStringLiteral("%1: %2 inked at the top, %3 at the bottom")
+                                .arg(up ? "up" : "down")
+                                .arg(top)
+                                .arg(bottom)));
+    }
 }
 
 void JoinPageTest::selectionInTheViewReachesTheModel() {
