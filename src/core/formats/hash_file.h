@@ -22,7 +22,7 @@ namespace trevo {
 class FileError;
 
 // The longest the waiting side goes without handling events while a worker runs.
-inline constexpr std::chrono::milliseconds kHashPumpInterval{20};
+inline constexpr std::chrono::milliseconds kHashPumpInterval{10};
 // Files smaller than this are hashed on the calling thread by HashFile.
 inline constexpr std::int64_t kInlineHashBytes = 256 * 1024;
 
