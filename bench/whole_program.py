@@ -171,13 +171,26 @@ sh(f"rm -f big.bin && truncate -s {5 * GiB} big.bin")
 memory_5g = peak_rss_mib(f"{plain} join big.bin")
 sh("rm -f big.bin big.bin.lof big.bin.lofi")
 
-# How long each job goes without handling events, through the engines' own front ends.
+# How long each job goes without handling events, through the engines' own front ends: five
+# rounds each (outputs removed before every round), the median and the longest.
+def gap_rounds(command, clean, rounds=5):
+    found = []
+    for _ in range(rounds):
+        sh(clean)
+        found.append(longest_gap_ms(command))
+    found.sort()
+    return found[len(found) // 2], found[-1]
+
+
 gaps = {
-    "join, hashing on": longest_gap_ms(f"{build}/trevo_join_cli --hash a.bin b.bin"),
-    "extract, check on": longest_gap_ms(f"{build}/trevo_extract_cli --hash set.lofi out"),
-    "split into 8": longest_gap_ms(f"{build}/trevo_split_cli ab.bin parts parts 8"),
-    "join 5000 files, hashing on": longest_gap_ms(
-        f"cd calm && {build}/trevo_join_cli --hash {names}"),
+    "join, hashing on": gap_rounds(f"{build}/trevo_join_cli --hash a.bin b.bin", clean_join),
+    "extract, check on": gap_rounds(f"{build}/trevo_extract_cli --hash set.lofi out",
+                                    "rm -f out/*"),
+    "split into 8": gap_rounds(f"{build}/trevo_split_cli ab.bin parts parts 8",
+                               "rm -rf parts && mkdir parts"),
+    "join 5000 files, hashing on": gap_rounds(
+        f"cd calm && {build}/trevo_join_cli --hash {names}",
+        "rm -f calm/f0000.lof calm/f0000.lofi"),
 }
 sh(clean_join + " && rm -f out/* && rm -rf parts calm/f0000.lof calm/f0000.lofi")
 
@@ -207,8 +220,9 @@ lines += ["",
           f"{crowd['crowd'][1]:.0f} MiB | same as above |",
           f"| peak memory, 2 x 1 GiB joined with hashing | {memory_2g:.0f} MiB | < 64 MiB |",
           f"| peak memory, a 5 GiB file joined | {memory_5g:.0f} MiB | < 64 MiB |"]
-for job, ms in gaps.items():
-    lines.append(f"| longest time without handling events: {job} | {ms:.1f} ms | ≤ 50 ms |")
+for job, (median, longest) in gaps.items():
+    lines.append(f"| longest time without handling events: {job} (median of 5 rounds; "
+                 f"the longest round) | {median:.1f} ms ({longest:.1f} ms) | ≤ 50 ms |")
 lines += ["", MARK_END]
 table = "\n".join(lines)
 print(table)

@@ -84,10 +84,10 @@ class File {
 };
 
 // Copies up to count bytes from the current position of in to the current position of
-// out: in chunks of kKernelCopyChunk where the kernel copies between the two files, else in
-// blocks of at most buffer.size() bytes through buffer. After every block afterBlock(bytesDone)
-// runs; when it answers false the copy stops. The copy also stops early when the input
-// ends. Returns the number of bytes copied.
+// out in blocks of at most buffer.size() bytes: copied by the kernel between the two files
+// where it can, else read into buffer and written from there. After every block
+// afterBlock(bytesDone) runs; when it answers false the copy stops. The copy also stops
+// early when the input ends. Returns the number of bytes copied.
 // With seeBytes, every block is shown to it before it is written (to hash what is copied
 // in the same read); the bytes then always pass through buffer, never the kernel's copy.
 using SeeBytes = std::function<void(const char* bytes, std::size_t count)>;
@@ -179,8 +179,6 @@ void WriteOutputFile(const std::string& path, std::string_view bytes);
 // The size of a block that passes through the engines' buffers at once: writes from much
 // larger buffers cost the system far more time per byte.
 inline constexpr std::size_t kCopyBlockSize = 256 * 1024;
-// What the kernel is asked to copy at once where it copies between files itself.
-inline constexpr std::size_t kKernelCopyChunk = 8 * 1024 * 1024;
 
 // ---- Failing on purpose ---------------------------------------------------------------
 // Tests make file operations fail as a failing disk would, without mounting anything: the
