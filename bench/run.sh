@@ -3,7 +3,7 @@
 # against the shell tools a user would pick instead, side by side, and writes the table with
 # the date and the machine into bench/README.md. Also measures the fixed cost of a job, the
 # cost of each extra small file, a crowded working folder, peak memory, and the longest time
-# a job goes without handling the window's events. Takes about six minutes; needs
+# a job goes without handling the window's events. Takes about seven minutes; needs
 # hyperfine (installed from Debian's packages when missing) and about 12 GB of scratch space.
 #   bench/run.sh [SCRATCH]
 set -eu
