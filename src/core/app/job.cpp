@@ -140,8 +140,9 @@ class BackgroundCopy {
     std::thread thread_;
 };
 
-// How long the job waits on a copy between two rounds of events.
-constexpr std::chrono::milliseconds kCopyWaitSlice{10};
+// Digests are waited for through HashFile with their own interval: the window sees the same
+// rhythm whatever the job waits on.
+static_assert(kJobWaitSlice == kHashPumpInterval);
 
 } // namespace
 
@@ -156,7 +157,7 @@ Job::CopyOutcome Job::CopyWhileResponsive(File& in, File& out, std::int64_t coun
             in, out, count, buffer, [](std::int64_t) { return true; }, seeBytes);
     } else {
         BackgroundCopy copy(in, out, count, buffer, seeBytes);
-        while (!copy.WaitForEnd(kCopyWaitSlice)) {
+        while (!copy.WaitForEnd(kJobWaitSlice)) {
             progress_.SetBarPosition(Bar::CurrentFile, BarBlocks(copy.Done()));
             // Events are still handled while an aborted copy finishes its block.
             progress_.PumpEvents();

@@ -6,6 +6,7 @@
 #include "app/operation_log.h"
 #include "platform/file_io.h"
 
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -15,6 +16,10 @@
 namespace trevo {
 
 class HashTask;
+
+// How long a job waits on a thread that does its bulk work (a copy, a digest) between two
+// rounds of the window's events.
+inline constexpr std::chrono::milliseconds kJobWaitSlice{10};
 
 enum class Bar { CurrentFile, AllFiles };
 

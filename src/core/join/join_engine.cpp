@@ -129,9 +129,6 @@ class LofCopier {
     std::thread thread_;
 };
 
-// How long the engine waits on the copier or a digest between two rounds of events.
-constexpr std::chrono::milliseconds kWaitSlice{10};
-
 class Joiner final : public Job {
   public:
     Joiner(const JoinRequest& request, JobProgress& progress)
@@ -244,7 +241,7 @@ class Joiner final : public Job {
     // its entry, a failed copy once the entry has been written.
     LofCopier::FileState WaitForCopier(std::size_t k, bool untilDone) {
         while (true) {
-            const LofCopier::FileState s = copier_->Wait(k - 1, untilDone, kWaitSlice);
+            const LofCopier::FileState s = copier_->Wait(k - 1, untilDone, kJobWaitSlice);
             if (!untilDone && s.opened)
                 return s;
             if (s.error)
