@@ -34,10 +34,12 @@ bool FaultHookInstalled() {
     return f.installed;
 }
 
+} // namespace
+
 // Raises the failure the test hook asks for, if any. The hook runs outside the lock, so
 // that it may take its time (or wait for another thread's file work) without stopping
 // every other file operation.
-void CheckFault(FileOperation operation, const std::string& path, std::int64_t bytes) {
+void native::CheckFault(FileOperation operation, const std::string& path, std::int64_t bytes) {
     FaultState& f = Faults();
     std::shared_ptr<const FileFaultHook> hook;
     {
@@ -50,19 +52,36 @@ void CheckFault(FileOperation operation, const std::string& path, std::int64_t b
         ThrowFileError(path, code);
 }
 
+namespace {
+using native::CheckFault;
 } // namespace
 
 FileError::FileError(const std::string& path, const std::string& systemText, int code)
     : std::runtime_error(path + ": " + systemText), path_(path), systemText_(systemText),
       code_(code) {}
 
+namespace {
+// The code of a FileError for a path that is no regular file; no errno value says that.
+constexpr int kNotRegularFileCode = -1;
+} // namespace
+
 bool FileError::IsNameError() const {
     return code_ == ENAMETOOLONG || code_ == EINVAL || code_ == EILSEQ || code_ == EISDIR;
+}
+
+bool FileError::IsNotRegularFile() const {
+    return code_ == kNotRegularFileCode;
 }
 
 void ThrowFileError(const std::string& path, int errorCode) {
     throw FileError(path, std::generic_category().message(errorCode), errorCode);
 }
+
+void ThrowNotRegularFile(const std::string& path) {
+    throw FileError(path, "not a regular file", kNotRegularFileCode);
+}
+
+int CreateInPlaceOf(const std::string& path);
 
 void SetFileFaultHook(FileFaultHook hook) {
     FaultState& f = Faults();
@@ -94,12 +113,13 @@ void File::Open(const std::string& path, Mode mode) {
     path_ = path;
     written_ = 0;
     CheckFault(FileOperation::Open, path, 0);
-    handle_ = native::Open(path, mode);
-    // A folder opens for reading on POSIX systems; it is not a file to copy.
-    if (native::IsFolder(handle_)) {
-        CloseQuietly();
-        ThrowFileError(path, EISDIR);
+    if (mode == Mode::Create) {
+        handle_ = native::OpenForRewrite(path);
+        if (handle_ < 0)
+            handle_ = CreateInPlaceOf(path);
+        return;
     }
+    handle_ = native::Open(path, mode);
 }
 
 bool File::CreateNew(const std::string& path) {
@@ -145,6 +165,10 @@ std::int64_t File::Size() const {
     return native::Size(handle_, path_);
 }
 
+FileStamp File::Stamp() const {
+    return native::Stamp(handle_, path_);
+}
+
 void File::Sync() {
     native::Sync(handle_, path_);
 }
@@ -166,6 +190,10 @@ void File::CloseQuietly() noexcept {
     if (handle_ < 0)
         return;
     native::CloseQuietly(std::exchange(handle_, -1));
+}
+
+int File::Release() noexcept {
+    return std::exchange(handle_, -1);
 }
 
 std::int64_t CopyBytes(File& in, File& out, std::int64_t count, std::vector<char>& buffer,
@@ -252,40 +280,57 @@ std::string RandomSuffix() {
 
 } // namespace
 
-void OutputFile::Create(const std::string& finalPath) {
-    Discard();
-    finalPath_ = finalPath;
+std::string CreateTemporaryFor(const std::string& finalPath, File& file) {
     const std::string folder = ExtractFilePath(finalPath);
     const std::string name = ExtractFileName(finalPath);
     const std::string tail = ".trevo-";
     // The temporary's name holds as much of the final name as the limit allows, so that one
     // left behind by a power cut still says what it was.
     const std::string_view kept = CutUtf8(name, kMaxFileNameBytes - 1 - tail.size() - 6);
-    for (int attempt = 0;; ++attempt) {
-        temporaryPath_ = folder + "." + std::string(kept) + tail + RandomSuffix();
-        try {
-            CheckFault(FileOperation::Open, finalPath, 0);
-            if (file_.CreateNew(temporaryPath_)) {
-                file_.ReportAs(finalPath);
-                return;
-            }
-        } catch (const FileError& error) {
-            // The error names the file the user asked for, not our temporary.
-            temporaryPath_.clear();
-            throw FileError(finalPath, error.SystemText(), error.Code());
-        }
-        // The name is taken (by another job's temporary, most likely): another one.
-        if (attempt == 100) {
-            temporaryPath_.clear();
-            ThrowFileError(finalPath, EEXIST);
-        }
+    for (int attempt = 0; attempt <= 100; ++attempt) {
+        std::string temporary = folder + "." + std::string(kept) + tail + RandomSuffix();
+        // Created exclusively: never a file that existed, nor another job's temporary.
+        if (file.CreateNew(temporary))
+            return temporary;
     }
+    ThrowFileError(finalPath, EEXIST);
+}
+
+// A new, empty file under path, put in place of whatever had that name (a link, a FIFO,
+// a device), which is never opened; answers its open handle.
+int CreateInPlaceOf(const std::string& path) {
+    File file;
+    const std::string temporary = CreateTemporaryFor(path, file);
+    try {
+        native::Rename(temporary, path);
+    } catch (...) {
+        file.CloseQuietly();
+        native::Delete(temporary);
+        throw;
+    }
+    return file.Release();
+}
+
+void OutputFile::Create(const std::string& finalPath) {
+    Discard();
+    finalPath_ = finalPath;
+    try {
+        CheckFault(FileOperation::Open, finalPath, 0);
+        temporaryPath_ = CreateTemporaryFor(finalPath, file_);
+    } catch (const FileError& error) {
+        // The error names the file the user asked for, not our temporary.
+        temporaryPath_.clear();
+        throw FileError(finalPath, error.SystemText(), error.Code());
+    }
+    file_.ReportAs(finalPath);
 }
 
 void OutputFile::Commit(const std::function<void()>& pumpEvents) {
     try {
         file_.Close();
-        if (pumpEvents && native::KindOf(finalPath_) != native::PathKind::Missing) {
+        if (const int refusal = native::ReplaceRefusal(finalPath_))
+            ThrowFileError(finalPath_, refusal);
+        if (pumpEvents && native::KindOfEntry(finalPath_) != native::EntryKind::Missing) {
             auto renamed = std::async(std::launch::async,
                                       [this] { MoveFileReplacing(temporaryPath_, finalPath_); });
             while (renamed.wait_for(std::chrono::milliseconds(20)) != std::future_status::ready)
@@ -309,12 +354,22 @@ void OutputFile::Discard() noexcept {
     }
 }
 
-std::string ReadWholeFile(const std::string& path) {
+std::string ReadWholeFile(const std::string& path, std::int64_t maxBytes) {
     File file(path, File::Mode::Read);
+    const auto tooLarge = [&] {
+        throw FileError(path, "larger than the " + std::to_string(maxBytes) +
+                                  " bytes such a file may hold");
+    };
+    if (file.Size() > maxBytes)
+        tooLarge();
     std::string bytes;
     std::vector<char> block(64 * 1024);
-    while (const std::size_t got = file.Read(block.data(), block.size()))
+    while (const std::size_t got = file.Read(block.data(), block.size())) {
         bytes.append(block.data(), got);
+        // Also a file whose size says little (one that grows, or one of /proc).
+        if (static_cast<std::int64_t>(bytes.size()) > maxBytes)
+            tooLarge();
+    }
     file.Close();
     return bytes;
 }
@@ -337,6 +392,14 @@ bool IsDirectory(const std::string& path) {
 
 bool FileExists(const std::string& path) {
     return native::KindOf(path) == native::PathKind::File;
+}
+
+bool IsSpecialFile(const std::string& path) {
+    return native::KindOf(path) == native::PathKind::Other;
+}
+
+bool PathExists(const std::string& path) {
+    return native::KindOfEntry(path) != native::EntryKind::Missing;
 }
 
 bool SameFile(const std::string& a, const std::string& b) {

@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <limits>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -24,6 +25,9 @@ class FileError : public std::runtime_error {
     // True when the failure lies in the file's name (too long, characters the file system
     // refuses, a folder under that name) rather than in the disk or the folder.
     bool IsNameError() const;
+    // True when the path names something that is not a regular file (a FIFO, a device, a
+    // socket), which no job reads.
+    bool IsNotRegularFile() const;
 
   private:
     std::string path_;
@@ -33,12 +37,29 @@ class FileError : public std::runtime_error {
 
 // Raises a FileError for path with the system's text for an errno-style code.
 [[noreturn]] void ThrowFileError(const std::string& path, int errorCode);
+// Raises the FileError of a path that names no regular file (IsNotRegularFile).
+[[noreturn]] void ThrowNotRegularFile(const std::string& path);
+
+// What identifies a file's contents at one moment: which file it is, its size and the time
+// of its last change. A file whose stamp is the same at two moments was (as far as the
+// system records) not written in between.
+struct FileStamp {
+    std::uint64_t device = 0;
+    std::uint64_t file = 0;
+    std::int64_t size = 0;
+    std::int64_t modified = 0; // nanoseconds, on the system's own clock
+    friend bool operator==(const FileStamp&, const FileStamp&) = default;
+};
 
 class File {
   public:
     enum class Mode {
-        Read,      // read only, from the start
-        Create,    // write only; created, or emptied when it exists
+        // Read only, from the start. Only a regular file opens: a FIFO, a device or a socket
+        // raises FileError (IsNotRegularFile) without waiting for a writer or reading it.
+        Read,
+        // Write only; created, or emptied when it is a regular file. A link, FIFO, device or
+        // socket under the name is never opened or followed: a new file takes its place.
+        Create,
         ReadWrite, // read and write, not emptied
     };
 
@@ -67,6 +88,8 @@ class File {
     void Write(const void* buffer, std::size_t count);
     void Seek(std::int64_t offset);
     std::int64_t Size() const;
+    // The open file's stamp now.
+    FileStamp Stamp() const;
     // Makes what was written reach the disk before the caller goes on (for a file that is
     // about to replace another one).
     void Sync();
@@ -76,6 +99,8 @@ class File {
     void CloseQuietly() noexcept;
 
     int NativeHandle() const { return handle_; }
+    // Gives up the open handle to the caller, who closes it; the object holds none after.
+    int Release() noexcept;
 
   private:
     int handle_ = -1;
@@ -95,13 +120,19 @@ std::int64_t CopyBytes(File& in, File& out, std::int64_t count, std::vector<char
                        const std::function<bool(std::int64_t bytesDone)>& afterBlock,
                        const SeeBytes& seeBytes = {});
 
-// The size in bytes of the file at path, or -1 when there is no such file (a folder
-// counts as no file).
+// The size in bytes of the regular file at path, or -1 when there is none (a folder, a FIFO
+// or a device counts as no file).
 std::int64_t FileSizeOf(const std::string& path);
 // True when path names an existing folder.
 bool IsDirectory(const std::string& path);
-// True when path names an existing file that is not a folder.
+// True when path names an existing regular file (through links).
 bool FileExists(const std::string& path);
+// True when path names something that is neither a regular file nor a folder (a FIFO, a
+// device, a socket), through links.
+bool IsSpecialFile(const std::string& path);
+// True when anything at all has the name path: a file, a folder, a link (also one that
+// leads nowhere), a FIFO.
+bool PathExists(const std::string& path);
 // True when both paths name the same existing file (same device and file number), also
 // when the texts differ (links, "..", letter case on Windows).
 bool SameFile(const std::string& a, const std::string& b);
@@ -161,17 +192,29 @@ class OutputFile {
     // data out first); with pumpEvents given, that rename runs on a thread of its own while
     // pumpEvents is called about every 20 ms.
     void Commit(const std::function<void()>& pumpEvents = {});
+
     // Closes the file quietly and removes it; nothing happens when there is none.
     void Discard() noexcept;
 
   private:
+    friend class PendingOutputs;
     File file_;
     std::string finalPath_;
     std::string temporaryPath_;
 };
 
-// The whole file at path. Raises FileError when it cannot be opened or read.
-std::string ReadWholeFile(const std::string& path);
+// Creates a new, empty file beside finalPath under a temporary name of its own
+// (".<name>.trevo-XXXXXX", created exclusively, so it is never a file that existed, nor one
+// that another job writes at the same time), opened in file; answers its path.
+std::string CreateTemporaryFor(const std::string& finalPath, File& file);
+
+// The whole regular file at path. Raises FileError when it cannot be opened or read, and
+// when it holds more than maxBytes (a settings file linked to a huge one must not fill the
+// memory).
+std::string ReadWholeFile(const std::string& path,
+                          std::int64_t maxBytes = std::numeric_limits<std::int64_t>::max());
+// The limit for files the program reads whole for itself (settings, catalogues, lists).
+inline constexpr std::int64_t kMaxConfigFileBytes = 16 * 1024 * 1024;
 // Writes bytes as the whole of the file at path through an OutputFile: the file appears only
 // when complete, replacing one of that name. Raises FileError.
 void WriteOutputFile(const std::string& path, std::string_view bytes);
@@ -187,7 +230,7 @@ inline constexpr std::size_t kCopyBlockSize = 256 * 1024;
 // this File has written so far (so a test can fail a file after N bytes); for the others
 // it is 0. While a hook is installed, copies go through read and write, never through the
 // kernel's copy, so that every write passes the hook.
-enum class FileOperation { Open, Read, Write, Close, Rename };
+enum class FileOperation { Open, Read, Write, Close, Rename, Remove };
 using FileFaultHook =
     std::function<int(FileOperation operation, const std::string& path, std::int64_t bytes)>;
 void SetFileFaultHook(FileFaultHook hook);

@@ -11,7 +11,16 @@
 
 namespace trevo::native {
 
+// Raises the failure that the tests' fault hook asks for at this operation, if any.
+void CheckFault(FileOperation operation, const std::string& path, std::int64_t bytes);
+
+// Opens for Read (only a regular file: another kind raises ThrowNotRegularFile, a folder
+// EISDIR) or ReadWrite. Create goes through OpenForRewrite.
 int Open(const std::string& path, File::Mode mode);
+// Opens the regular file at path for writing and empties it, or creates it when nothing has
+// the name. Answers -1, opening nothing, when something else has the name (a link, a FIFO, a
+// device, a socket): the caller then puts a new file in its place. A folder raises EISDIR.
+int OpenForRewrite(const std::string& path);
 // Creates path exclusively for reading and writing; -1 when the name exists already.
 int CreateNew(const std::string& path);
 // One read: the bytes read, 0 at the end of the file.
@@ -20,6 +29,7 @@ std::size_t ReadSome(int handle, const std::string& path, void* buffer, std::siz
 std::size_t WriteSome(int handle, const std::string& path, const void* buffer, std::size_t count);
 void Seek(int handle, const std::string& path, std::int64_t offset);
 std::int64_t Size(int handle, const std::string& path);
+FileStamp Stamp(int handle, const std::string& path);
 bool IsFolder(int handle);
 void Sync(int handle, const std::string& path);
 void Close(int handle, const std::string& path);
@@ -29,8 +39,22 @@ void CloseQuietly(int handle) noexcept;
 // writes, which also reports a real error with its own text).
 std::int64_t KernelCopy(int in, int out, std::size_t want);
 
-enum class PathKind { Missing, File, Folder };
+// What a path leads to, through links. Other: a FIFO, a device, a socket.
+enum class PathKind { Missing, File, Folder, Other };
 PathKind KindOf(const std::string& path, std::int64_t* size = nullptr);
+// What has the name itself, links not followed.
+enum class EntryKind { Missing, File, Folder, Link, Other };
+EntryKind KindOfEntry(const std::string& path);
+// Which file has the name itself (links not followed): false when nothing has it.
+bool IdentityOf(const std::string& path, std::uint64_t& device, std::uint64_t& file);
+// 0 when a rename may put another file under path (nothing there, or a file that can be
+// replaced), else the errno-style reason it would fail (a folder: EISDIR; a read-only file
+// on Windows: EACCES).
+int ReplaceRefusal(const std::string& path);
+// Takes the lock that keeps commits into folder one at a time among all processes; answers
+// a handle for UnlockFolder, or -1 where the system offers no such lock for that folder.
+std::intptr_t LockFolder(const std::string& folder);
+void UnlockFolder(std::intptr_t handle) noexcept;
 bool SameFile(const std::string& a, const std::string& b);
 // Whether two absolute, normalised path texts name the same place (letter case ignored where
 // the system ignores it).

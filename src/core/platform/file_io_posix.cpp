@@ -6,6 +6,7 @@
 #include <utility>
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/types.h>
 #include <unistd.h>
@@ -20,24 +21,80 @@ namespace {
 } // namespace
 
 int Open(const std::string& path, File::Mode mode) {
-    int flags = 0;
-    switch (mode) {
-    case File::Mode::Read:
-        flags = O_RDONLY;
-        break;
-    case File::Mode::Create:
-        flags = O_WRONLY | O_CREAT | O_TRUNC;
-        break;
-    case File::Mode::ReadWrite:
-        flags = O_RDWR;
-        break;
-    }
+    // Without O_NONBLOCK, opening a FIFO waits for a writer for ever; with it, the open
+    // returns at once and the kind check below refuses what is no regular file.
+    int flags = mode == File::Mode::Read ? O_RDONLY | O_NONBLOCK : O_RDWR;
     int handle;
     do {
-        handle = ::open(path.c_str(), flags | O_CLOEXEC, 0666);
+        handle = ::open(path.c_str(), flags | O_CLOEXEC);
     } while (handle < 0 && errno == EINTR);
-    if (handle < 0)
+    if (handle < 0) {
+        // A socket does not open at all; say what it is rather than "no such device".
+        const int error = errno;
+        if (KindOf(path) == PathKind::Other)
+            ThrowNotRegularFile(path);
+        ThrowFileError(path, error);
+    }
+    struct stat st {};
+    if (::fstat(handle, &st) != 0) {
+        const int error = errno;
+        ::close(handle);
+        ThrowFileError(path, error);
+    }
+    if (S_ISDIR(st.st_mode)) {
+        ::close(handle);
+        ThrowFileError(path, EISDIR);
+    }
+    if (!S_ISREG(st.st_mode)) {
+        ::close(handle);
+        ThrowNotRegularFile(path);
+    }
+    // Reads of a regular file never wait, so O_NONBLOCK changes nothing from here on.
+    return handle;
+}
+
+int OpenForRewrite(const std::string& path) {
+    struct stat before {};
+    if (::lstat(path.c_str(), &before) != 0) {
+        if (errno != ENOENT)
+            ThrowErrno(path);
+        int handle;
+        do {
+            handle =
+                ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+        } while (handle < 0 && errno == EINTR);
+        if (handle >= 0)
+            return handle;
+        if (errno == EEXIST)
+            return -1; // something came under the name meanwhile: replaced, not opened
         ThrowErrno(path);
+    }
+    if (S_ISDIR(before.st_mode))
+        ThrowFileError(path, EISDIR);
+    if (!S_ISREG(before.st_mode))
+        return -1;
+    // O_NOFOLLOW and O_NONBLOCK: if the name has become a link or a FIFO since the look
+    // above, the open neither follows it nor waits.
+    int handle;
+    do {
+        handle = ::open(path.c_str(), O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    } while (handle < 0 && errno == EINTR);
+    if (handle < 0) {
+        if (errno == ELOOP || errno == ENXIO || errno == ENOENT)
+            return -1;
+        ThrowErrno(path);
+    }
+    struct stat now {};
+    if (::fstat(handle, &now) != 0 || !S_ISREG(now.st_mode) || now.st_dev != before.st_dev ||
+        now.st_ino != before.st_ino) {
+        ::close(handle);
+        return -1;
+    }
+    if (::ftruncate(handle, 0) != 0) {
+        const int error = errno;
+        ::close(handle);
+        ThrowFileError(path, error);
+    }
     return handle;
 }
 
@@ -86,6 +143,19 @@ std::int64_t Size(int handle, const std::string& path) {
     return static_cast<std::int64_t>(st.st_size);
 }
 
+FileStamp Stamp(int handle, const std::string& path) {
+    struct stat st {};
+    if (::fstat(handle, &st) != 0)
+        ThrowErrno(path);
+    FileStamp stamp;
+    stamp.device = static_cast<std::uint64_t>(st.st_dev);
+    stamp.file = static_cast<std::uint64_t>(st.st_ino);
+    stamp.size = static_cast<std::int64_t>(st.st_size);
+    stamp.modified = static_cast<std::int64_t>(st.st_mtim.tv_sec) * 1000000000 +
+                     static_cast<std::int64_t>(st.st_mtim.tv_nsec);
+    return stamp;
+}
+
 bool IsFolder(int handle) {
     struct stat st {};
     return ::fstat(handle, &st) == 0 && S_ISDIR(st.st_mode);
@@ -129,9 +199,58 @@ PathKind KindOf(const std::string& path, std::int64_t* size) {
         return PathKind::Missing;
     if (S_ISDIR(st.st_mode))
         return PathKind::Folder;
+    if (!S_ISREG(st.st_mode))
+        return PathKind::Other;
     if (size)
         *size = static_cast<std::int64_t>(st.st_size);
     return PathKind::File;
+}
+
+EntryKind KindOfEntry(const std::string& path) {
+    struct stat st {};
+    if (::lstat(path.c_str(), &st) != 0)
+        return EntryKind::Missing;
+    if (S_ISDIR(st.st_mode))
+        return EntryKind::Folder;
+    if (S_ISLNK(st.st_mode))
+        return EntryKind::Link;
+    return S_ISREG(st.st_mode) ? EntryKind::File : EntryKind::Other;
+}
+
+bool IdentityOf(const std::string& path, std::uint64_t& device, std::uint64_t& file) {
+    struct stat st {};
+    if (::lstat(path.c_str(), &st) != 0)
+        return false;
+    device = static_cast<std::uint64_t>(st.st_dev);
+    file = static_cast<std::uint64_t>(st.st_ino);
+    return true;
+}
+
+int ReplaceRefusal(const std::string& path) {
+    return KindOfEntry(path) == EntryKind::Folder ? EISDIR : 0;
+}
+
+std::intptr_t LockFolder(const std::string& folder) {
+    int handle;
+    do {
+        handle = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    } while (handle < 0 && errno == EINTR);
+    if (handle < 0)
+        return -1;
+    // flock() locks the open folder for every process (and every other open of it in this
+    // one), and the lock goes with the process if it is killed.
+    while (::flock(handle, LOCK_EX) != 0) {
+        if (errno != EINTR) {
+            ::close(handle);
+            return -1;
+        }
+    }
+    return handle;
+}
+
+void UnlockFolder(std::intptr_t handle) noexcept {
+    if (handle >= 0)
+        ::close(static_cast<int>(handle)); // closing lets go of the lock
 }
 
 bool SameFile(const std::string& a, const std::string& b) {

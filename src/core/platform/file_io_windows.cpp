@@ -50,23 +50,49 @@ int StatPath(const std::string& path, StatBuf* st) {
 
 } // namespace
 
+namespace {
+
+// A handle on a file of the disk, rather than a console, a pipe or a device such as NUL.
+bool IsDiskFile(int handle) {
+    const auto native = reinterpret_cast<HANDLE>(_get_osfhandle(handle));
+    return native != INVALID_HANDLE_VALUE && GetFileType(native) == FILE_TYPE_DISK;
+}
+
+} // namespace
+
 int Open(const std::string& path, File::Mode mode) {
-    int flags = 0;
-    switch (mode) {
-    case File::Mode::Read:
-        flags = _O_RDONLY;
-        break;
-    case File::Mode::Create:
-        flags = _O_WRONLY | _O_CREAT | _O_TRUNC;
-        break;
-    case File::Mode::ReadWrite:
-        flags = _O_RDWR;
-        break;
-    }
+    const int flags = mode == File::Mode::Read ? _O_RDONLY : _O_RDWR;
     const int handle =
         _wopen(ToPath(path).c_str(), flags | _O_BINARY | _O_NOINHERIT, _S_IREAD | _S_IWRITE);
     if (handle < 0)
         ThrowErrno(path);
+    if (!IsDiskFile(handle)) {
+        _close(handle);
+        ThrowNotRegularFile(path);
+    }
+    return handle;
+}
+
+int OpenForRewrite(const std::string& path) {
+    switch (KindOfEntry(path)) {
+    case EntryKind::Folder:
+        ThrowFileError(path, EISDIR);
+    case EntryKind::Link:
+    case EntryKind::Other:
+        return -1;
+    case EntryKind::Missing:
+    case EntryKind::File:
+        break;
+    }
+    const int handle =
+        _wopen(ToPath(path).c_str(), _O_WRONLY | _O_CREAT | _O_TRUNC | _O_BINARY | _O_NOINHERIT,
+               _S_IREAD | _S_IWRITE);
+    if (handle < 0)
+        ThrowErrno(path);
+    if (!IsDiskFile(handle)) {
+        _close(handle);
+        return -1;
+    }
     return handle;
 }
 
@@ -110,6 +136,24 @@ std::int64_t Size(int handle, const std::string& path) {
     return static_cast<std::int64_t>(st.st_size);
 }
 
+FileStamp Stamp(int handle, const std::string& path) {
+    BY_HANDLE_FILE_INFORMATION info{};
+    const auto native = reinterpret_cast<HANDLE>(_get_osfhandle(handle));
+    if (native == INVALID_HANDLE_VALUE || !GetFileInformationByHandle(native, &info))
+        throw FileError(path, Win32ErrorText(GetLastError()));
+    FileStamp stamp;
+    stamp.device = info.dwVolumeSerialNumber;
+    stamp.file = (std::uint64_t{info.nFileIndexHigh} << 32) | info.nFileIndexLow;
+    stamp.size =
+        static_cast<std::int64_t>((std::uint64_t{info.nFileSizeHigh} << 32) | info.nFileSizeLow);
+    // 100-nanosecond steps.
+    stamp.modified =
+        static_cast<std::int64_t>((std::uint64_t{info.ftLastWriteTime.dwHighDateTime} << 32) |
+                                  info.ftLastWriteTime.dwLowDateTime) *
+        100;
+    return stamp;
+}
+
 bool IsFolder(int handle) {
     StatBuf st{};
     return _fstat64(handle, &st) == 0 && (st.st_mode & S_IFMT) == S_IFDIR;
@@ -139,9 +183,91 @@ PathKind KindOf(const std::string& path, std::int64_t* size) {
         return PathKind::Missing;
     if ((st.st_mode & S_IFMT) == S_IFDIR)
         return PathKind::Folder;
+    if ((st.st_mode & S_IFMT) != S_IFREG)
+        return PathKind::Other;
     if (size)
         *size = static_cast<std::int64_t>(st.st_size);
     return PathKind::File;
+}
+
+EntryKind KindOfEntry(const std::string& path) {
+    const DWORD attributes = GetFileAttributesW(ToPath(path).c_str());
+    if (attributes == INVALID_FILE_ATTRIBUTES)
+        return EntryKind::Missing;
+    if (attributes & FILE_ATTRIBUTE_REPARSE_POINT)
+        return EntryKind::Link;
+    if (attributes & FILE_ATTRIBUTE_DIRECTORY)
+        return EntryKind::Folder;
+    return EntryKind::File;
+}
+
+bool IdentityOf(const std::string& path, std::uint64_t& device, std::uint64_t& file) {
+    // No access asked for: only the file's information is read, and a link is not followed.
+    HANDLE handle = CreateFileW(
+        ToPath(path).c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+        OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+    if (handle == INVALID_HANDLE_VALUE)
+        return false;
+    BY_HANDLE_FILE_INFORMATION info{};
+    const bool ok = GetFileInformationByHandle(handle, &info);
+    CloseHandle(handle);
+    if (!ok)
+        return false;
+    device = info.dwVolumeSerialNumber;
+    file = (std::uint64_t{info.nFileIndexHigh} << 32) | info.nFileIndexLow;
+    return true;
+}
+
+int ReplaceRefusal(const std::string& path) {
+    const DWORD attributes = GetFileAttributesW(ToPath(path).c_str());
+    if (attributes == INVALID_FILE_ATTRIBUTES)
+        return 0;
+    if (attributes & FILE_ATTRIBUTE_DIRECTORY)
+        return EISDIR;
+    // A read-only file refuses to be replaced or removed.
+    if (attributes & FILE_ATTRIBUTE_READONLY)
+        return EACCES;
+    return 0;
+}
+
+namespace {
+
+// FNV-1a over the folder's name in upper case: one name per folder for the lock.
+std::wstring FolderLockName(const std::string& folder) {
+    std::wstring wide = ToPath(NormalPath(folder).empty() ? folder : NormalPath(folder)).native();
+    CharUpperBuffW(wide.data(), static_cast<DWORD>(wide.size()));
+    std::uint64_t hash = 1469598103934665603ull;
+    for (const wchar_t c : wide) {
+        hash ^= static_cast<std::uint16_t>(c);
+        hash *= 1099511628211ull;
+    }
+    wchar_t name[64];
+    swprintf(name, 64, L"Local\\trevo-commit-%016llx", static_cast<unsigned long long>(hash));
+    return name;
+}
+
+} // namespace
+
+std::intptr_t LockFolder(const std::string& folder) {
+    // Windows locks no folder; a named mutex per folder serves every Trevo of the session,
+    // and a holder that was killed leaves it abandoned, which still hands it on.
+    HANDLE mutex = CreateMutexW(nullptr, FALSE, FolderLockName(folder).c_str());
+    if (mutex == nullptr)
+        return -1;
+    const DWORD waited = WaitForSingleObject(mutex, INFINITE);
+    if (waited != WAIT_OBJECT_0 && waited != WAIT_ABANDONED) {
+        CloseHandle(mutex);
+        return -1;
+    }
+    return reinterpret_cast<std::intptr_t>(mutex);
+}
+
+void UnlockFolder(std::intptr_t handle) noexcept {
+    if (handle == -1)
+        return;
+    const auto mutex = reinterpret_cast<HANDLE>(handle);
+    ReleaseMutex(mutex);
+    CloseHandle(mutex);
 }
 
 bool SameFile(const std::string& a, const std::string& b) {

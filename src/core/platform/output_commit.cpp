@@ -1,0 +1,327 @@
+#include "platform/output_commit.h"
+
+#include "platform/file_io_native.h"
+#include "platform/platform_text.h"
+
+#include <cerrno>
+#include <charconv>
+#include <cstdio>
+#include <exception>
+#include <string_view>
+
+namespace trevo {
+namespace {
+
+// FNV-1a: a short, stable digest of a name, so that the hidden names of two long files
+// that share their first 230 bytes still differ.
+std::string NameDigest(std::string_view name) {
+    std::uint32_t hash = 2166136261u;
+    for (const char c : name) {
+        hash ^= static_cast<unsigned char>(c);
+        hash *= 16777619u;
+    }
+    char digits[9];
+    std::snprintf(digits, sizeof digits, "%08x", static_cast<unsigned>(hash));
+    return digits;
+}
+
+// ".<name><tail><digest>" beside path, the name cut to keep within the length limit.
+std::string HiddenPath(const std::string& path, std::string_view tail) {
+    const std::string name = ExtractFileName(path);
+    const std::string_view kept = CutUtf8(name, kMaxFileNameBytes - 1 - tail.size() - 8);
+    return ExtractFilePath(path) + "." + std::string(kept) + std::string(tail) + NameDigest(name);
+}
+
+std::string FolderOf(const std::string& path) {
+    const std::string folder = ExtractFilePath(path);
+    return folder.empty() ? std::string(".") : folder;
+}
+
+bool IsThere(const std::string& path) {
+    return native::KindOfEntry(path) != native::EntryKind::Missing;
+}
+
+// One output of a commit, as its journal keeps it.
+struct JournalEntry {
+    bool hadFile = false;     // an earlier file had the name and was moved aside
+    std::uint64_t device = 0; // the new file
+    std::uint64_t file = 0;
+    std::string temporaryName; // the new file's name until it is put in place
+    std::string finalName;
+};
+
+// Each entry as five fields, each ended by a zero byte (no file name holds one): "+" or "-",
+// device, file number, temporary name, final name.
+std::string FormatJournal(const std::vector<JournalEntry>& entries) {
+    std::string text;
+    for (const JournalEntry& e : entries) {
+        for (const std::string& field :
+             {std::string(e.hadFile ? "+" : "-"), std::to_string(e.device), std::to_string(e.file),
+              e.temporaryName, e.finalName}) {
+            text += field;
+            text += '\0';
+        }
+    }
+    return text;
+}
+
+bool ParseNumber(std::string_view text, std::uint64_t& value) {
+    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+    return ec == std::errc() && end == text.data() + text.size() && !text.empty();
+}
+
+// The whole entries of a journal; a last one cut short (the process died writing it, before
+// any name changed) is left out.
+std::vector<JournalEntry> ParseJournal(std::string_view text) {
+    std::vector<std::string_view> fields;
+    std::size_t start = 0;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '\0') {
+            fields.push_back(text.substr(start, i - start));
+            start = i + 1;
+        }
+    }
+    std::vector<JournalEntry> entries;
+    for (std::size_t i = 0; i + 5 <= fields.size(); i += 5) {
+        JournalEntry e;
+        e.hadFile = fields[i] == "+";
+        if (!ParseNumber(fields[i + 1], e.device) || !ParseNumber(fields[i + 2], e.file))
+            break;
+        e.temporaryName = fields[i + 3];
+        e.finalName = fields[i + 4];
+        if (e.finalName.empty() || e.temporaryName.empty())
+            break;
+        entries.push_back(std::move(e));
+    }
+    return entries;
+}
+
+// Whether the file at path is the very file that a journal entry names as new.
+bool IsNewFileOf(const std::string& path, const JournalEntry& e) {
+    std::uint64_t device = 0, file = 0;
+    return native::IdentityOf(path, device, file) && device == e.device && file == e.file;
+}
+
+[[noreturn]] void ThrowNotPutBack(const std::string& final, const std::string& backup,
+                                  const FileError& error) {
+    throw FileError(final, "the earlier file is kept as " + backup +
+                               " and could not be put back (" + error.SystemText() + ")");
+}
+
+void RemoveQuietly(const std::string& path) {
+    try {
+        native::CheckFault(FileOperation::Remove, path, 0);
+        native::Delete(path);
+    } catch (const FileError&) {
+        // Left for the next recovery; nothing depends on it.
+    }
+}
+
+} // namespace
+
+FolderLock::FolderLock(const std::string& folder) : handle_(native::LockFolder(folder)) {}
+
+FolderLock::~FolderLock() {
+    native::UnlockFolder(handle_);
+}
+
+std::string CommitBackupPath(const std::string& finalPath) {
+    return HiddenPath(finalPath, ".trevo-old-");
+}
+
+std::string CommitJournalPath(const std::string& firstOutput) {
+    return HiddenPath(firstOutput, ".trevo-commit-");
+}
+
+void RecoverInterruptedCommit(const std::string& firstOutput, const FolderLock&) {
+    const std::string journal = CommitJournalPath(firstOutput);
+    if (native::KindOfEntry(journal) != native::EntryKind::File)
+        return;
+    const std::string folder = ExtractFilePath(firstOutput);
+    const std::vector<JournalEntry> entries = ParseJournal(ReadWholeFile(journal));
+    // The first output is put in place last: when it is the new file, every new file is.
+    const bool finished =
+        !entries.empty() && IsNewFileOf(folder + entries.front().finalName, entries.front());
+    for (const JournalEntry& e : entries) {
+        const std::string final = folder + e.finalName;
+        const std::string backup = CommitBackupPath(final);
+        if (finished) {
+            if (e.hadFile)
+                native::Delete(backup);
+            continue;
+        }
+        const std::string temporary = folder + e.temporaryName;
+        if (IsNewFileOf(temporary, e))
+            native::Delete(temporary);
+        if (IsNewFileOf(final, e)) {
+            if (!e.hadFile)
+                native::Delete(final);
+        }
+        if (e.hadFile && IsThere(backup)) {
+            try {
+                native::Rename(backup, final);
+            } catch (const FileError& error) {
+                ThrowNotPutBack(final, backup, error);
+            }
+        }
+    }
+    native::Delete(journal);
+}
+
+void RecoverInterruptedCommit(const std::string& firstOutput) {
+    if (!IsThere(CommitJournalPath(firstOutput)))
+        return;
+    const FolderLock lock(FolderOf(firstOutput));
+    RecoverInterruptedCommit(firstOutput, lock);
+}
+
+void PendingOutputs::Add(OutputFile& output) {
+    Entry e;
+    try {
+        const FileStamp stamp = output.file_.Stamp();
+        e.device = stamp.device;
+        e.file = stamp.file;
+        output.file_.Close();
+    } catch (...) {
+        output.Discard();
+        throw;
+    }
+    if (entries_.empty())
+        folder_ = ExtractFilePath(output.finalPath_);
+    e.temporaryName = ExtractFileName(output.temporaryPath_);
+    e.finalName = ExtractFileName(output.finalPath_);
+    // The temporary is ours now: the output forgets it.
+    output.temporaryPath_.clear();
+    output.finalPath_.clear();
+    entries_.push_back(std::move(e));
+}
+
+void PendingOutputs::Discard() noexcept {
+    for (const Entry& e : entries_)
+        native::Delete(folder_ + e.temporaryName);
+    entries_.clear();
+}
+
+void PendingOutputs::Commit() {
+    if (entries_.empty())
+        return;
+    const FolderLock lock(folder_.empty() ? std::string(".") : folder_);
+    Commit(lock);
+}
+
+void PendingOutputs::Commit(const FolderLock& held) {
+    if (entries_.empty())
+        return;
+    try {
+        RecoverInterruptedCommit(folder_ + entries_.front().finalName, held);
+        // Every name must be able to take its file before any is touched: a folder under
+        // one of the names would otherwise fail the commit half way.
+        for (Entry& e : entries_) {
+            const std::string final = folder_ + e.finalName;
+            if (const int refusal = native::ReplaceRefusal(final))
+                ThrowFileError(final, refusal);
+            e.hadFile = IsThere(final);
+        }
+        // A single output is renamed over its name, which the system does at once.
+        if (entries_.size() > 1)
+            WriteJournal();
+    } catch (...) {
+        Discard();
+        throw;
+    }
+    const std::string journal = CommitJournalPath(folder_ + entries_.front().finalName);
+    try {
+        if (entries_.size() == 1) {
+            Place(entries_.front());
+        } else {
+            for (Entry& e : entries_)
+                Hide(e);
+            for (auto e = entries_.rbegin(); e != entries_.rend(); ++e)
+                Place(*e);
+        }
+    } catch (...) {
+        // The earlier files go back under their names and the new ones are removed; an
+        // earlier file that cannot be put back is named in the error instead.
+        std::exception_ptr error = std::current_exception();
+        try {
+            RollBack();
+            if (entries_.size() > 1)
+                native::Delete(journal);
+        } catch (...) {
+            error = std::current_exception();
+        }
+        Discard();
+        std::rethrow_exception(error);
+    }
+    // Done: the earlier files go, then the journal. A kill from here on leaves what the next
+    // recovery finishes, since the first output is in place.
+    for (const Entry& e : entries_)
+        if (e.hidden)
+            RemoveQuietly(CommitBackupPath(folder_ + e.finalName));
+    if (entries_.size() > 1)
+        RemoveQuietly(journal);
+    entries_.clear();
+}
+
+void PendingOutputs::WriteJournal() {
+    std::vector<JournalEntry> journal;
+    journal.reserve(entries_.size());
+    for (const Entry& e : entries_)
+        journal.push_back({e.hadFile, e.device, e.file, e.temporaryName, e.finalName});
+    const std::string path = CommitJournalPath(folder_ + entries_.front().finalName);
+    File file;
+    if (!file.CreateNew(path))
+        ThrowFileError(path, EEXIST);
+    try {
+        const std::string text = FormatJournal(journal);
+        file.Write(text.data(), text.size());
+        file.Close();
+    } catch (...) {
+        file.CloseQuietly();
+        native::Delete(path);
+        throw;
+    }
+}
+
+void PendingOutputs::Hide(Entry& e) {
+    if (!e.hadFile)
+        return;
+    const std::string final = folder_ + e.finalName;
+    const std::string backup = CommitBackupPath(final);
+    native::CheckFault(FileOperation::Rename, backup, 0);
+    native::Rename(final, backup);
+    e.hidden = true;
+}
+
+void PendingOutputs::Place(Entry& e) {
+    const std::string final = folder_ + e.finalName;
+    native::CheckFault(FileOperation::Rename, final, 0);
+    native::Rename(folder_ + e.temporaryName, final);
+    e.placed = true;
+}
+
+void PendingOutputs::RollBack() {
+    std::exception_ptr lost;
+    for (const Entry& e : entries_) {
+        const std::string final = folder_ + e.finalName;
+        const std::string backup = CommitBackupPath(final);
+        try {
+            if (e.placed && !e.hidden) // a name that had no file: the new one goes aside again
+                native::Rename(final, folder_ + e.temporaryName);
+            if (e.hidden)
+                native::Rename(backup, final);
+        } catch (const FileError& error) {
+            if (!lost) {
+                try {
+                    ThrowNotPutBack(final, backup, error);
+                } catch (...) {
+                    lost = std::current_exception();
+                }
+            }
+        }
+    }
+    if (lost)
+        std::rethrow_exception(lost);
+}
+
+} // namespace trevo

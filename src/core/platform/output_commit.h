@@ -1,0 +1,94 @@
+#pragma once
+// Outputs that belong together (the index and the data file of a set; the parts of a split
+// with their checksum list and scripts) take their final names together, so that the names
+// never show some new files beside some earlier ones. A commit first notes what it is about
+// to do in a hidden journal beside the first output, moves the earlier files of the names
+// aside under hidden names, puts the new files in place (the first output last), then
+// removes the earlier files and the journal. If the process dies in the middle, the next
+// commit or recovery with the same first output reads the journal and finishes the commit
+// (the new first output is in place) or undoes it (it is not): the names then hold either
+// all the earlier files or all the new ones.
+
+#include "platform/file_io.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace trevo {
+
+// Keeps commits into one folder one at a time among all processes of the program: two jobs
+// that write the same set or the same parts at once commit one after the other, and the
+// last one to commit wins whole. Where the system offers no lock, nothing is held.
+class FolderLock {
+  public:
+    explicit FolderLock(const std::string& folder);
+    ~FolderLock();
+    FolderLock(const FolderLock&) = delete;
+    FolderLock& operator=(const FolderLock&) = delete;
+
+  private:
+    std::intptr_t handle_;
+};
+
+// The hidden name under which a commit keeps the earlier file of finalPath until the new one
+// is in place: ".<name>.trevo-old-XXXXXXXX" in the same folder, the X being a digest of the
+// whole name (so that the cut names of two long files differ).
+std::string CommitBackupPath(const std::string& finalPath);
+// The hidden journal of a commit whose first output is firstOutput.
+std::string CommitJournalPath(const std::string& firstOutput);
+
+// Finishes or undoes the commit with this first output that a killed process left half
+// done, as its journal says; does nothing when there is no journal. Only files that the
+// journal names are touched: an earlier file goes back under its name, a new file is
+// removed only when it is still the very file that commit wrote. Raises FileError, naming
+// the hidden file, when an earlier file cannot be put back. The form without a lock takes
+// the folder's lock only when there is a journal.
+void RecoverInterruptedCommit(const std::string& firstOutput, const FolderLock& held);
+void RecoverInterruptedCommit(const std::string& firstOutput);
+
+// Outputs of one folder, written and closed, that wait under their temporary names to be
+// committed together. Whatever is not committed (an abort, a failure) is removed with them.
+class PendingOutputs {
+  public:
+    PendingOutputs() = default;
+    ~PendingOutputs() { Discard(); }
+    PendingOutputs(const PendingOutputs&) = delete;
+    PendingOutputs& operator=(const PendingOutputs&) = delete;
+
+    // Takes a written output over: closes it, reporting a failed close (the output is then
+    // removed and the error raised), and keeps it for the commit. The first output added is
+    // the commit's first output, put in place last.
+    void Add(OutputFile& output);
+    std::size_t Count() const { return entries_.size(); }
+    // Gives every output its final name, the first one last. Before anything is renamed it
+    // recovers an interrupted commit with the same first output and checks that every name
+    // can take a file (a folder under one of the names fails here, with nothing changed). A
+    // failure while renaming puts the earlier files back and removes the new ones, then is
+    // raised. Nothing is pending afterwards.
+    void Commit(const FolderLock& held);
+    // Takes the folder's lock for the commit.
+    void Commit();
+    // Removes every pending output.
+    void Discard() noexcept;
+
+  private:
+    struct Entry {
+        std::string temporaryName;
+        std::string finalName;
+        std::uint64_t device = 0; // which file was written
+        std::uint64_t file = 0;
+        bool hadFile = false; // an earlier file had the final name and is moved aside
+        bool hidden = false;
+        bool placed = false;
+    };
+    void WriteJournal();
+    void Hide(Entry& e);
+    void Place(Entry& e);
+    void RollBack();
+
+    std::string folder_; // with a trailing delimiter, or empty for the working folder
+    std::vector<Entry> entries_;
+};
+
+} // namespace trevo

@@ -1,0 +1,152 @@
+// Files at the edge of the file system: reading opens only regular files (a FIFO, a device or
+// a socket is refused at once, never waited on or read), creating never writes through a
+// link or into a special file, whole-file reads have a limit, and a file's stamp tells a
+// file that was written.
+#include "platform/file_io.h"
+#include "platform/platform_text.h"
+
+#include "temp_dir.h"
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <filesystem>
+#include <string>
+
+#ifndef _WIN32
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
+#endif
+
+namespace trevo::test {
+namespace {
+
+TEST(FileCreate, OnAFolderFails) {
+    TempDir dir;
+    std::filesystem::create_directory(ToPath(dir.Path("log")));
+    try {
+        File file(dir.Path("log"), File::Mode::Create);
+        FAIL() << "a folder opened for writing";
+    } catch (const FileError& error) {
+        EXPECT_EQ(error.Code(), EISDIR);
+    }
+    EXPECT_TRUE(IsDirectory(dir.Path("log")));
+}
+
+TEST(ReadWholeFile, RefusesMoreThanItsLimit) {
+    TempDir dir;
+    const std::string path = dir.Write("big", std::string(100, 'x'));
+    EXPECT_EQ(ReadWholeFile(path, 100).size(), 100u);
+    EXPECT_THROW(ReadWholeFile(path, 99), FileError);
+}
+
+TEST(FileStamp, ChangesWhenTheFileIsWrittenAndOnlyThen) {
+    TempDir dir;
+    const std::string path = dir.Write("f", "abc");
+    File file(path, File::Mode::Read);
+    const FileStamp before = file.Stamp();
+    EXPECT_EQ(before.size, 3);
+    EXPECT_EQ(file.Stamp(), before);
+    {
+        File same(path, File::Mode::Read);
+        EXPECT_EQ(same.Stamp(), before);
+    }
+    WriteAll(path, "abcd");
+    EXPECT_NE(file.Stamp(), before);
+}
+
+#ifndef _WIN32
+
+// Something at a name that is no regular file, made in a folder.
+enum class Special { Fifo, DeviceLink, Socket, LinkToFile, DanglingLink };
+
+std::string MakeSpecial(TempDir& dir, const std::string& name, Special kind) {
+    const std::string path = dir.Path(name);
+    switch (kind) {
+    case Special::Fifo:
+        EXPECT_EQ(::mkfifo(path.c_str(), 0644), 0);
+        break;
+    case Special::DeviceLink:
+        std::filesystem::create_symlink("/dev/zero", path);
+        break;
+    case Special::Socket: {
+        const int s = ::socket(AF_UNIX, SOCK_STREAM, 0);
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        path.copy(address.sun_path, sizeof address.sun_path - 1);
+        EXPECT_EQ(::bind(s, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+        ::close(s);
+        break;
+    }
+    case Special::LinkToFile:
+        dir.Write("victim", "precious");
+        std::filesystem::create_symlink(dir.Path("victim"), path);
+        break;
+    case Special::DanglingLink:
+        std::filesystem::create_symlink(dir.Path("nowhere"), path);
+        break;
+    }
+    return path;
+}
+
+class SpecialName : public ::testing::TestWithParam<Special> {};
+
+TEST_P(SpecialName, IsReplacedByANewFileWhenCreatedAndNeverWrittenThrough) {
+    TempDir dir;
+    const std::string path = MakeSpecial(dir, "Extraction.log", GetParam());
+    File file(path, File::Mode::Create);
+    file.Write("log", 3);
+    file.Close();
+    EXPECT_EQ(ReadAll(path), "log");
+    EXPECT_FALSE(std::filesystem::is_symlink(ToPath(path)));
+    EXPECT_TRUE(FileExists(path));
+    if (GetParam() == Special::LinkToFile) {
+        EXPECT_EQ(ReadAll(dir.Path("victim")), "precious");
+    }
+    EXPECT_FALSE(PathExists(dir.Path("nowhere")));
+    EXPECT_TRUE(TemporariesIn(dir.Folder()).empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, SpecialName,
+                         ::testing::Values(Special::Fifo, Special::DeviceLink, Special::Socket,
+                                           Special::LinkToFile, Special::DanglingLink));
+
+class SpecialInput : public ::testing::TestWithParam<Special> {};
+
+TEST_P(SpecialInput, IsRefusedForReadingAtOnce) {
+    TempDir dir;
+    const std::string path = MakeSpecial(dir, "input", GetParam());
+    try {
+        File file(path, File::Mode::Read);
+        FAIL() << "opened for reading";
+    } catch (const FileError& error) {
+        EXPECT_TRUE(error.IsNotRegularFile()) << error.what();
+        EXPECT_EQ(error.Path(), path);
+    }
+    EXPECT_THROW(ReadWholeFile(path), FileError);
+    EXPECT_FALSE(FileExists(path));
+    EXPECT_EQ(FileSizeOf(path), -1);
+    EXPECT_TRUE(IsSpecialFile(path));
+    EXPECT_TRUE(PathExists(path));
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, SpecialInput,
+                         ::testing::Values(Special::Fifo, Special::DeviceLink, Special::Socket));
+
+TEST(FileCreate, EmptiesARegularFileInPlace) {
+    TempDir dir;
+    const std::string path = dir.Write("Split.log", "an earlier job's lines");
+    // A second name of the same file sees it emptied: the file was not replaced.
+    std::filesystem::create_hard_link(ToPath(path), ToPath(dir.Path("other name")));
+    File file(path, File::Mode::Create);
+    file.Write("new", 3);
+    file.Close();
+    EXPECT_EQ(ReadAll(dir.Path("other name")), "new");
+}
+
+#endif
+
+} // namespace
+} // namespace trevo::test
