@@ -212,6 +212,8 @@ void CheckSetKind(const std::string& set) {
 
 int List(Console& console, const ListOptions& o) {
     CheckSetKind(o.set);
+    if (IsSpecialFile(o.set))
+        throw UsageError(FormatTr(Rs::not_a_regular_file, Shown(o.set)));
     bool damaged = false;
     const std::vector<TFileIndex> entries = ReadLOFixIndex(o.set, {}, &damaged);
     if (o.json) {
@@ -368,44 +370,24 @@ SplitRequest SplitRequestFor(const SplitOptions& o) {
     return request;
 }
 
-// The checksum list and the scripts beside the parts.
-void WriteSplitExtras(Console& console, const SplitOptions& o, const SplitRequest& request,
-                      const SplitDigests& digests) {
-    const std::string name = ExtractFileName(o.file);
-    const std::string& folder = request.OutputFolder;
-    const auto count = static_cast<std::int64_t>(digests.Parts.size());
-    if (o.manifest) {
-        std::vector<ManifestEntry> entries;
-        for (std::int64_t i = 1; i <= count; ++i)
-            entries.push_back({SplitPartName(name, i), digests.Parts[i - 1]});
-        entries.push_back({name, digests.Whole});
-        const std::string path = PartManifestPath(folder, name);
-        WriteOutputFile(path, FormatManifest(entries));
-        console.Info("Wrote " + Shown(path) + ".");
-    }
-    if (o.scripts) {
-        const std::string sh = PosixRejoinScriptPath(folder, name);
-        WriteOutputFile(sh, PosixRejoinScript(name, count));
-        console.Info("Wrote " + Shown(sh) + " (run it with sh).");
-        const std::string bat = WindowsRejoinScriptPath(folder, name);
-        if (const auto text = WindowsRejoinScript(name, count, digests.Whole)) {
-            WriteOutputFile(bat, *text);
-            console.Info("Wrote " + Shown(bat) + ".");
-        } else {
-            console.Error(Shown(bat) + " was not written: a batch file cannot quote the name " +
-                          Shown(name) + " (Windows allows no such name either)");
-        }
-    }
+// The checksum list and the scripts the split wrote beside the parts.
+void TellSplitExtras(Console& console, const SplitRequest& request) {
+    const std::vector<std::string> paths = SplitExtraPaths(request);
+    if (request.Manifest && FileExists(paths[0]))
+        console.Info("Wrote " + Shown(paths[0]) + ".");
+    if (request.Scripts && FileExists(paths[1]))
+        console.Info("Wrote " + Shown(paths[1]) + " (run it with sh).");
+    if (request.Scripts && FileExists(paths[2]))
+        console.Info("Wrote " + Shown(paths[2]) + ".");
 }
 
-int Split(Console& console, SplitOptions o, const CommonOptions& common) {
-    // The .bat compares with the manifest's digest, and the .sh checks with the manifest.
-    if (o.scripts)
-        o.manifest = true;
+int Split(Console& console, const SplitOptions& o, const CommonOptions& common) {
+    if (o.scripts && o.noManifest)
+        throw UsageError("--scripts checks against FILE.md5, which --no-manifest leaves out");
     SplitRequest request = SplitRequestFor(o);
-    SplitDigests digests;
-    if (o.manifest)
-        request.Digests = &digests;
+    // The checksum list costs nothing: the parts are hashed as they are written.
+    request.Manifest = !o.noManifest;
+    request.Scripts = o.scripts;
     const std::string name = ExtractFileName(o.file);
     const auto setUp = [&](TerminalPanel& panel) {
         panel.SetTotalBytes(std::max<std::int64_t>(FileSizeOf(o.file), 0));
@@ -424,10 +406,10 @@ int Split(Console& console, SplitOptions o, const CommonOptions& common) {
                          " bytes in " + Shown(request.OutputFolder) + ": " +
                          Shown(SplitPartName(name, 1)) +
                          (count > 1 ? " to " + Shown(SplitPartName(name, count)) : "") + ".");
-            for (const std::string& note : result.Notes) // stale parts removed
-                console.Info(ShownText(note));
-            if (o.manifest)
-                WriteSplitExtras(console, o, request, digests);
+            TellSplitExtras(console, request);
+            // Files of an earlier split left beside the new parts, a script not written.
+            for (const std::string& note : result.Notes)
+                console.Error(ShownText(note));
             return kExitDone;
         });
 }

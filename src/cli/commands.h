@@ -48,7 +48,8 @@ struct SplitOptions {
     bool cd = false;
     std::string folder; // -C
     bool log = false;
-    bool manifest = false;
+    bool manifest = false;   // --manifest: the default, kept for scripts that say it
+    bool noManifest = false; // --no-manifest
     bool scripts = false;
 };
 

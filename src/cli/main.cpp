@@ -132,12 +132,17 @@ int main(int argc, char** argv) {
     splitCommand->add_option("-C,--directory", split.folder,
                              "Folder for the parts (default: the file's folder)");
     splitCommand->add_flag("--log", split.log, "Write Split.log into the folder");
-    splitCommand->add_flag("--manifest", split.manifest,
-                           "Write FILE.md5 (md5sum's format) listing every part and the whole "
-                           "file, computed while the parts are written");
+    CLI::Option* manifest = splitCommand->add_flag(
+        "--manifest", split.manifest,
+        "Write FILE.md5 (md5sum's format) listing every part and the whole file, computed "
+        "while the parts are written (the default)");
+    CLI::Option* noManifest =
+        splitCommand->add_flag("--no-manifest", split.noManifest, "Do not write FILE.md5");
+    manifest->excludes(noManifest);
+    noManifest->excludes(manifest);
     splitCommand->add_flag("--scripts", split.scripts,
                            "Write FILE.join.sh and FILE.join.bat that rebuild and check the "
-                           "file without Trevo (implies --manifest)");
+                           "file without Trevo (they check against FILE.md5)");
     splitCommand->callback([&] { status = RunSplit(split, common); });
 
     RejoinOptions rejoin;

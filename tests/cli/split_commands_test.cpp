@@ -71,7 +71,11 @@ TEST_P(SplitCommandTest, WritesTheWindowsPartsAndLog) {
     ASSERT_EQ(SplitPlainFile(request, jc.SplitSlot()).Outcome, JobOutcome::Finished);
 
     const Names names = NamesIn(window.Folder());
-    EXPECT_EQ(NamesIn(cli.Folder()), names);
+    // The command writes the checksum list besides (the window never does).
+    Names withManifest = names;
+    withManifest.push_back("movie.avi.md5");
+    std::sort(withManifest.begin(), withManifest.end());
+    EXPECT_EQ(NamesIn(cli.Folder()), withManifest);
     for (const std::string& name : names)
         if (name != "Split.log") {
             EXPECT_TRUE(ReadAll(cli.Path(name)) == ReadAll(window.Path(name))) << name;
@@ -122,7 +126,8 @@ TEST(SplitCommandTest, PresetsAreTheirSizes) {
         const CliResult r = RunCli({"split", preset, input});
         EXPECT_EQ(r.status, 0) << r.errorText;
         EXPECT_EQ(r.output, "Cut " + input + " into 1 part of up to " + std::to_string(bytes) +
-                                " bytes in " + dir.Folder() + ": f.001.\n")
+                                " bytes in " + dir.Folder() + ": f.001.\nWrote " +
+                                dir.Path("f.md5") + ".\n")
             << preset;
         EXPECT_EQ(ReadAll(dir.Path("f.001")), "abc");
     }
@@ -243,8 +248,8 @@ std::string SplitWithCli(const TempDir& dir, const std::string& name, const std:
                          const std::string& parts, bool manifest) {
     const std::string input = dir.Write(name, bytes);
     std::vector<std::string> args{"split", "-n", parts, input};
-    if (manifest)
-        args.push_back("--manifest");
+    if (!manifest)
+        args.push_back("--no-manifest");
     EXPECT_EQ(RunCli(args).status, 0);
     std::filesystem::remove(ToPath(input));
     return dir.Path(name + ".001");

@@ -755,7 +755,6 @@ TEST(JoinOutputBaseTest, OutputOfTheBaseThatIsAnInputIsRefused) {
 
 struct BadSourceCase {
     const char* label;
-    bool folder; // the second input is a folder; else it does not exist
     bool hashing;
     bool lofx;
 };
@@ -766,13 +765,11 @@ void PrintTo(const BadSourceCase& c, std::ostream* os) {
 
 class JoinBadSourceTest : public ::testing::TestWithParam<BadSourceCase> {};
 
-TEST_P(JoinBadSourceTest, SourceThatCannotBeOpenedStopsTheJobCleanly) {
+TEST_P(JoinBadSourceTest, SourceThatVanishesStopsTheJobCleanly) {
     const BadSourceCase& c = GetParam();
     TempDir dir;
     const std::string a = dir.Write("a.txt", PatternBytes(100));
     const std::string bad = dir.Path("gone.bin");
-    if (c.folder)
-        std::filesystem::create_directory(ToPath(bad));
     const std::string c3 = dir.Write("c.txt", "never");
     const std::string lof = a + ".lof";
 
@@ -795,10 +792,7 @@ TEST_P(JoinBadSourceTest, SourceThatCannotBeOpenedStopsTheJobCleanly) {
     ExpectAbandoned(jc, JobSlot::Join);
 
     // Nothing of the failed join stays: no set that lacks a file passes for a whole one.
-    std::vector<std::string> left{"a.txt", "a.txt.lof.log", "c.txt"};
-    if (c.folder)
-        left.push_back("gone.bin");
-    EXPECT_EQ(NamesIn(dir.Folder()), left);
+    EXPECT_EQ(NamesIn(dir.Folder()), (std::vector<std::string>{"a.txt", "a.txt.lof.log", "c.txt"}));
     const auto lines = LogMessages(lof + ".log");
     ASSERT_GE(lines.size(), 2u);
     EXPECT_EQ(lines[lines.size() - 2], "LOF part for : a.txt created");
@@ -812,97 +806,141 @@ TEST_P(JoinBadSourceTest, SourceThatCannotBeOpenedStopsTheJobCleanly) {
 
 // clang-format off
 const BadSourceCase kBadSourceCases[] = {
-    {"MissingUnhashed",      false, false, false},
-    {"MissingHashed",        false, true,  false},
-    {"MissingHashedLofx",    false, true,  true},
-    {"FolderUnhashedLofx",   true,  false, true},
-    {"FolderHashed",         true,  true,  false},
+    {"MissingUnhashed",      false, false},
+    {"MissingHashed",        true,  false},
+    {"MissingHashedLofx",    true,  true},
 };
 // clang-format on
 
 INSTANTIATE_TEST_SUITE_P(JoinEngine, JoinBadSourceTest, ::testing::ValuesIn(kBadSourceCases),
                          [](const auto& info) { return std::string(info.param.label); });
 
-TEST(JoinFailureTest, SourceThatShrinksWhileCopiedIsAFileError) {
+TEST(JoinStartTest, AFolderAmongTheInputsIsRefusedBeforeAnythingIsWritten) {
     TempDir dir;
-    const std::string big = dir.Write("big.bin", PatternBytes(4 * kMiB));
-    const std::string c = dir.Write("c.txt", "tail");
-    const std::string lof = big + ".lof";
-
+    const std::string a = dir.Write("a.txt", "abc");
+    const std::string folder = dir.Path("sub");
+    std::filesystem::create_directory(ToPath(folder));
     RecordingJobControl jc;
-    // The file shrinks to 1.5 MiB after its first block has been read for the copy.
-    std::atomic_bool cut{false};
-    std::atomic_int reads{0};
-    SetFileFaultHook([&](FileOperation op, const std::string& path, std::int64_t) {
-        if (op == FileOperation::Read && path == big && ++reads == 2) {
-            std::filesystem::resize_file(ToPath(big), kMiB + kMiB / 2);
-            cut = true;
-        }
-        return 0;
-    });
-    struct Unhook {
-        ~Unhook() { SetFileFaultHook({}); }
-    } unhook;
-#ifdef __linux__
-    const std::size_t descriptors = OpenDescriptors();
-#endif
-    std::string errorText;
-    try {
-        JoinFiles(Request({big, c}, false, true, true), jc.JoinSlot());
-        ADD_FAILURE() << "a source that ended early was joined as if whole";
-    } catch (const FileError& e) {
-        errorText = e.what();
-        EXPECT_EQ(e.Path(), big);
-        EXPECT_NE(errorText.find("4194304"), std::string::npos) << errorText;
-    }
-#ifdef __linux__
-    EXPECT_EQ(OpenDescriptors(), descriptors);
-#endif
-    ASSERT_TRUE(cut);
-    ExpectAbandoned(jc, JobSlot::Join);
-    EXPECT_FALSE(FileExists(big + ".lofx"));
-    const auto lines = LogMessages(lof + ".log");
-    ASSERT_GE(lines.size(), 2u);
-    EXPECT_EQ(lines[lines.size() - 2], "Start creating LOF part for : big.bin [1 of 2]");
-    EXPECT_EQ(lines.back(), errorText);
+    const JobResult result = JoinFiles(Request({a, folder}, true, false, true), jc.JoinSlot());
+    EXPECT_EQ(result.Outcome, JobOutcome::Refused);
+    EXPECT_EQ(result.RefusalMessage.rfind(folder + ": ", 0), 0u) << result.RefusalMessage;
+    EXPECT_EQ(NamesIn(dir.Folder()), (std::vector<std::string>{"a.txt", "sub"}));
 }
 
-TEST(JoinFailureTest, SourceThatGrowsWhileCopiedGivesTheSizeItsEntryStates) {
+// A source that changes while it is joined: the set would store a hash that does not match
+// its bytes, or an entry that does not match its data. The join fails, and the set of that
+// name from an earlier join stays as it was.
+struct ChangeCase {
+    const char* label;
+    bool hashing;
+    bool lofx;
+    // What happens to the source once the copy has written this many bytes of it.
+    enum { Shrinks, Grows, OverwrittenInPlace } change;
+};
+
+void PrintTo(const ChangeCase& c, std::ostream* os) {
+    *os << c.label;
+}
+
+class SourceChangedTest : public ::testing::TestWithParam<ChangeCase> {};
+
+TEST_P(SourceChangedTest, FailsTheJobAndKeepsTheEarlierSet) {
+    const ChangeCase& c = GetParam();
     TempDir dir;
-    const std::string original = PatternBytes(3 * kMiB + 5, 1);
+    const std::string original = PatternBytes(4 * kMiB + 5, 1);
     const std::string big = dir.Write("big.bin", original);
-    const std::string c = dir.Write("c.txt", "tail");
+    const std::string tail = dir.Write("c.txt", "tail");
     const std::string lof = big + ".lof";
+    // The earlier set of that name.
+    const std::vector<std::string> outputs =
+        c.lofx ? std::vector<std::string>{big + ".lofx"} : std::vector<std::string>{lof, lof + "i"};
+    for (const std::string& output : outputs)
+        WriteAll(output, "earlier " + output);
 
     RecordingJobControl jc;
-    // Once the hashing is over, the file grows by 1 MiB while its bytes are being copied.
-    std::atomic_bool hashed{false};
-    std::atomic_bool grown{false};
+    // The change comes once the hashing is over (or at once without it), while the bytes are
+    // copied into the data file.
+    std::atomic_bool hashed{!c.hashing};
+    std::atomic_bool changed{false};
     jc.onPump = [&](RecordingJobControl& j) {
         if (j.status == "Creating LOF")
             hashed = true;
     };
+    const std::string data = c.lofx ? big + ".lofx" : lof;
     SetFileFaultHook([&](FileOperation op, const std::string& path, std::int64_t bytes) {
-        if (op == FileOperation::Write && path == lof && bytes >= kMiB / 2 && !grown) {
+        if (op == FileOperation::Write && path == data && bytes >= kMiB / 2 && !changed) {
             while (!hashed)
                 std::this_thread::sleep_for(std::chrono::milliseconds(1));
-            std::ofstream(ToPath(big), std::ios::binary | std::ios::app) << PatternBytes(kMiB, 9);
-            grown = true;
+            changed = true;
+            switch (c.change) {
+            case ChangeCase::Shrinks:
+                std::filesystem::resize_file(ToPath(big), kMiB + kMiB / 2);
+                break;
+            case ChangeCase::Grows:
+                std::ofstream(ToPath(big), std::ios::binary | std::ios::app) << "more";
+                break;
+            case ChangeCase::OverwrittenInPlace: {
+                // Same size, other bytes, a later change time.
+                std::this_thread::sleep_for(std::chrono::milliseconds(20));
+                std::fstream f(ToPath(big), std::ios::binary | std::ios::in | std::ios::out);
+                f.seekp(3 * kMiB);
+                f << "XXXX";
+                break;
+            }
+            }
         }
         return 0;
     });
     struct Unhook {
         ~Unhook() { SetFileFaultHook({}); }
     } unhook;
-    RunJoin(Request({big, c}, true, false, false), jc);
-
-    ASSERT_TRUE(grown);
-    EXPECT_EQ(jc.status, "Join done");
-    // Entry, data and hash all describe the file as it was when its entry was written.
-    const LofSet expected = ExpectedSet({{"big.bin", original}, {"c.txt", "tail"}}, true);
-    EXPECT_TRUE(ReadAll(lof) == expected.data);
-    EXPECT_EQ(ReadAll(lof + "i"), expected.index);
+    std::string errorText;
+    try {
+        JoinFiles(Request({big, tail}, c.hashing, c.lofx, true), jc.JoinSlot());
+        ADD_FAILURE() << "a set was stored from a file that changed";
+    } catch (const JobFailure& e) {
+        errorText = e.what();
+    }
+    ASSERT_TRUE(changed);
+    EXPECT_EQ(errorText, big + " changed while it was being joined");
+    ExpectAbandoned(jc, JobSlot::Join);
+    for (const std::string& output : outputs)
+        EXPECT_EQ(ReadAll(output), "earlier " + output);
+    EXPECT_TRUE(TemporariesIn(dir.Folder()).empty());
+    const auto lines = LogMessages(lof + ".log");
+    ASSERT_FALSE(lines.empty());
+    EXPECT_EQ(lines.back(), errorText);
 }
+
+// clang-format off
+const ChangeCase kChangeCases[] = {
+    {"ShrinksLofx",             false, true,  ChangeCase::Shrinks},
+    {"GrowsHashed",             true,  false, ChangeCase::Grows},
+    {"GrowsUnhashed",           false, false, ChangeCase::Grows},
+    {"OverwrittenAfterHashing", true,  false, ChangeCase::OverwrittenInPlace},
+};
+// clang-format on
+
+INSTANTIATE_TEST_SUITE_P(JoinEngine, SourceChangedTest, ::testing::ValuesIn(kChangeCases),
+                         [](const auto& info) { return std::string(info.param.label); });
+
+#ifdef __linux__
+// A file of /proc measures 0 bytes and yet reads as text: stored, it would be an empty entry
+// with the hash of that text.
+TEST(JoinFailureTest, AFileWhoseSizeSaysNothingIsNotStored) {
+    TempDir dir;
+    const std::string first = dir.Write("first.txt", "abc");
+    if (FileSizeOf("/proc/self/status") != 0)
+        GTEST_SKIP() << "/proc/self/status has a size here";
+    RecordingJobControl jc;
+    const JoinRequest request = [&] {
+        JoinRequest r = Request({first, "/proc/self/status"}, true, false, false);
+        return r;
+    }();
+    EXPECT_THROW(JoinFiles(request, jc.JoinSlot()), JobFailure);
+    EXPECT_EQ(NamesIn(dir.Folder()), (std::vector<std::string>{"first.txt"}));
+}
+#endif
 
 #ifdef __linux__
 TEST(JoinFailureTest, ReadOnlyFolderStopsBeforeAnyOutput) {

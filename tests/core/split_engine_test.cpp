@@ -277,14 +277,17 @@ TEST(SplitEngineTest, NonAsciiNameIntoItsOwnFolder) {
 #endif
 }
 
-TEST(SplitEngineTest, AbortDuringTheSecondPartKeepsTheWholePartsOnly) {
+TEST(SplitEngineTest, AbortDuringTheSecondPartLeavesTheEarlierSplitWhole) {
     TempDir in, out;
     const std::int64_t partSize = 3 * kMiB;
     const std::string input = PatternBytes(static_cast<std::size_t>(5 * partSize));
     const std::string path = in.Write("big.bin", input);
-    // A part of that name from an earlier split is not touched by the part that is cut off.
-    const std::string earlier = PatternBytes(1000, 8);
-    WriteAll(out.Path("big.bin.002"), earlier);
+    // The parts of an earlier split of a file of that name: none of them is touched, not even
+    // by the parts that were written whole before the abort.
+    const std::vector<std::string> names{"big.bin.001", "big.bin.002", "big.bin.003", "big.bin.004",
+                                         "big.bin.005"};
+    for (const std::string& name : names)
+        WriteAll(out.Path(name), "earlier " + name);
     SplitRequest request = IntoParts(path, out.Folder(), 5);
     request.WriteLog = true;
 
@@ -302,10 +305,8 @@ TEST(SplitEngineTest, AbortDuringTheSecondPartKeepsTheWholePartsOnly) {
     };
     EXPECT_EQ(SplitPlainFile(request, jc.SplitSlot()).Outcome, JobOutcome::Aborted);
 
-    EXPECT_TRUE(ReadAll(out.Path("big.bin.001")) == input.substr(0, partSize));
-    EXPECT_TRUE(ReadAll(out.Path("big.bin.002")) == earlier);
-    for (const char* absent : {"big.bin.003", "big.bin.004", "big.bin.005"})
-        EXPECT_FALSE(FileExists(out.Path(absent))) << absent;
+    for (const std::string& name : names)
+        EXPECT_EQ(ReadAll(out.Path(name)), "earlier " + name);
     EXPECT_EQ(TemporariesIn(out.Folder()), std::vector<std::string>{});
 
     const auto messages = LogMessages(out.Path("Split.log"));
@@ -317,28 +318,29 @@ TEST(SplitEngineTest, AbortDuringTheSecondPartKeepsTheWholePartsOnly) {
     EXPECT_EQ(jc.BarPosition(Bar::AllFiles), 0);
 }
 
-// Parts of an earlier split into more parts would join with the new ones into a wrong file:
-// the run of them after the new parts goes, and the user is told.
-TEST(SplitEngineTest, StalePartsOfAnEarlierSplitAreRemovedAndReported) {
+// Parts of an earlier split into more parts would join with the new ones into a wrong file;
+// they may also be files that no split made. They are left alone, and the user is told.
+TEST(SplitEngineTest, StalePartsOfAnEarlierSplitAreKeptAndReported) {
     struct Case {
         const char* label;
         std::vector<std::string> before; // part numbers present before
         int parts;                       // the new split's count
-        std::vector<std::string> after;
         std::string note;
     };
     const std::vector<Case> cases{
         {"seven into three",
          {"001", "002", "003", "004", "005", "006", "007"},
          3,
-         {"001", "002", "003"},
-         "Removed 4 parts of an earlier split, x.004 to x.007."},
-        {"a gap ends the run",
+         "Parts x.004 to x.007 of an earlier split remain and are not part of this one."},
+        {"with a gap",
          {"004", "006"},
          3,
-         {"001", "002", "003", "006"},
-         "Removed 1 parts of an earlier split, x.004 to x.004."},
-        {"nothing stale", {"001", "002"}, 3, {"001", "002", "003"}, ""},
+         "Parts x.004 to x.006 of an earlier split remain and are not part of this one."},
+        {"one",
+         {"001", "004"},
+         3,
+         "Part x.004 of an earlier split remains and is not part of this one."},
+        {"nothing stale", {"001", "002"}, 3, ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
@@ -352,16 +354,16 @@ TEST(SplitEngineTest, StalePartsOfAnEarlierSplitAreRemovedAndReported) {
         request.WriteLog = true;
         RecordingJobControl jc;
         const JobResult result = SplitPlainFile(request, jc.SplitSlot());
-        std::vector<std::string> expected{"Split.log"};
-        for (const std::string& n : c.after)
-            expected.push_back("x." + n);
-        expected.push_back("x.1000");
-        std::sort(expected.begin(), expected.end());
-        EXPECT_EQ(NamesIn(out.Folder()), expected);
+        EXPECT_EQ(result.Outcome, JobOutcome::Finished);
         std::string joined;
         for (int i = 1; i <= c.parts; ++i)
             joined += ReadAll(out.Path("x.00" + std::to_string(i)));
         EXPECT_TRUE(joined == input);
+        for (const std::string& n : c.before)
+            if (std::stoi(n) > c.parts) {
+                EXPECT_EQ(ReadAll(out.Path("x." + n)), "old part " + n);
+            }
+        EXPECT_TRUE(IsDirectory(out.Path("x.1000")));
         EXPECT_EQ(result.Notes,
                   c.note.empty() ? std::vector<std::string>{} : std::vector<std::string>{c.note});
         const auto log = LogMessages(out.Path("Split.log"));
@@ -369,6 +371,7 @@ TEST(SplitEngineTest, StalePartsOfAnEarlierSplitAreRemovedAndReported) {
             EXPECT_EQ(log[log.size() - 2], c.note);
         }
         EXPECT_EQ(log.back(), "Split done");
+        EXPECT_EQ(jc.status, "Split done");
     }
 }
 

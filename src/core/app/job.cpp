@@ -8,6 +8,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <exception>
+#include <future>
 #include <mutex>
 #include <thread>
 #include <utility>
@@ -66,6 +67,13 @@ std::optional<std::string> Job::HashWhileResponsive(const std::string& path) {
 
 std::optional<std::string> Job::WaitForHashWhileResponsive(HashTask& task) {
     return WaitForHash(task, [this] { return PumpUnlessAborted(); });
+}
+
+void Job::RunWhileResponsive(const std::function<void()>& work) {
+    auto done = std::async(std::launch::async, work);
+    while (done.wait_for(kJobWaitSlice) != std::future_status::ready)
+        progress_.PumpEvents();
+    done.get();
 }
 
 bool Job::PumpUnlessAborted() {

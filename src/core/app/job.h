@@ -9,7 +9,9 @@
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -46,6 +48,13 @@ class JobProgress {
     // and enabled, side controls enabled, both bars at 0. The status line is left as it
     // was, so it never claims that the job was done.
     virtual void AbandonJob() = 0;
+};
+
+// A job that cannot go on for a reason of its own rather than a failed file operation (a
+// source that changed while it was read): ended as a file error ends it, with this text.
+class JobFailure : public std::runtime_error {
+  public:
+    using std::runtime_error::runtime_error;
 };
 
 // A start that a job refuses before it touches anything. An empty message refuses
@@ -99,6 +108,10 @@ class Job {
     std::optional<std::string> HashWhileResponsive(const std::string& path);
     // The same for a digest already started on the workers (StartHash).
     std::optional<std::string> WaitForHashWhileResponsive(HashTask& task);
+    // Runs work on a thread of its own while this one handles the window's events; raises
+    // what work raised. For work that may keep the system busy for long (renames that
+    // replace files, which ext4 makes wait until the new data is written).
+    void RunWhileResponsive(const std::function<void()>& work);
     // Gives a finished output its name with the window handling its events meanwhile.
     void CommitWhileResponsive(OutputFile& file) {
         file.Commit([this] { progress_.PumpEvents(); });

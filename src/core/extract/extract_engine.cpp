@@ -5,6 +5,7 @@
 #include "formats/hash_file.h"
 #include "formats/lof_format.h"
 #include "platform/file_io.h"
+#include "platform/output_commit.h"
 #include "platform/platform_text.h"
 #include "text/texts.h"
 
@@ -255,9 +256,10 @@ void Extraction::CheckHashes() {
         log_.Write(Tr(Rs::calculating_hash_key_for_the_file) + shown + Numbered(k, n));
         // A large target's digest was started when it was written; a small one is hashed now.
         const auto digest =
-            digests_[k - 1] ? WaitForHashWhileResponsive(*digests_[k - 1])
-                            : HashWhileResponsive(r_.OutputFolder +
-                                                  TargetFileName(k, name, r_.OriginalNames, nullptr));
+            digests_[k - 1]
+                ? WaitForHashWhileResponsive(*digests_[k - 1])
+                : HashWhileResponsive(r_.OutputFolder +
+                                      TargetFileName(k, name, r_.OriginalNames, nullptr));
         if (!digest)
             break;
         if (stored != *digest)
@@ -300,7 +302,7 @@ std::optional<Refusal> CheckOriginalName(const std::string& folder, std::size_t 
                        "Nothing was written."};
     const std::string fileName = TargetFileName(k, name, true, nullptr);
     const std::string target = folder + fileName;
-    if (FileExists(target) || IsDirectory(target))
+    if (PathExists(target))
         return Refusal{"Entry " + shown + " would be written as " + EscapeControls(target) +
                        ", which exists already. Nothing was written."};
     auto& alike = earlier[AsciiUpper(fileName)];
@@ -342,7 +344,19 @@ std::optional<Refusal> CheckSetPath(const std::string& path) {
     const ContainerKind kind = KindOfPath(path);
     if (kind == ContainerKind::None)
         return Refusal{};
+    if (kind == ContainerKind::Lofi) {
+        try {
+            RecoverInterruptedCommit(path);
+        } catch (const FileError& error) {
+            return Refusal{error.what()};
+        }
+    }
+    // A FIFO or a device would hang the job or never end.
+    if (IsSpecialFile(path))
+        return Refusal{FormatTr(Rs::not_a_regular_file, path)};
     const std::string dataPath = DataFileOf(path);
+    if (kind == ContainerKind::Lofi && IsSpecialFile(dataPath))
+        return Refusal{FormatTr(Rs::not_a_regular_file, dataPath)};
     if (kind == ContainerKind::Lofi && !FileExists(dataPath))
         return Refusal{FormatTr(Rs::lof_file_not_found, dataPath)};
     return std::nullopt;

@@ -1,5 +1,6 @@
 #include "extract/lofix_reader.h"
 
+#include "platform/output_commit.h"
 #include "platform/platform_text.h"
 #include "text/texts.h"
 
@@ -10,6 +11,10 @@ std::vector<TFileIndex> ReadLOFixIndex(const std::string& path,
     const ContainerKind kind = KindOfPath(path);
     if (kind == ContainerKind::None)
         throw FileError(path, "not a LOFi or LOFx file");
+    // A join of this set killed while it named its files left the earlier set hidden: it is
+    // put back (or the new one finished) before the set is read.
+    if (kind == ContainerKind::Lofi)
+        RecoverInterruptedCommit(path);
     File in(path, File::Mode::Read);
     const IndexArea area = LocateIndex(in, kind);
     std::vector<TFileIndex> entries = ReadIndex(in, area, beforeRecord, damaged);

@@ -17,6 +17,7 @@ class FileHashInput final : public HashInput {
   public:
     explicit FileHashInput(File file) : file_(std::move(file)) {}
     std::size_t Read(void* buffer, std::size_t count) override { return file_.Read(buffer, count); }
+    std::optional<FileStamp> Stamp() const override { return file_.Stamp(); }
 
   private:
     File file_;
@@ -29,24 +30,29 @@ namespace {
 constexpr std::size_t kHashBlock = 256 * 1024;
 
 // The digest of everything input gives; stops early (with an unused result) when cancelled.
-std::string Digest(HashInput* input, const std::atomic_bool* cancelled) {
+FileDigest Digest(HashInput* input, const std::atomic_bool* cancelled) {
     Md5 md5;
+    FileDigest digest;
     // No input: a file that cannot be opened hashes as empty input.
     if (input) {
+        digest.Before = input->Stamp();
         // Left uninitialised: a small file touches only the pages it fills.
         const auto buffer = std::make_unique_for_overwrite<char[]>(kHashBlock);
         while (!(cancelled && cancelled->load(std::memory_order_relaxed))) {
             const std::size_t got = input->Read(buffer.get(), kHashBlock);
             md5.Update(buffer.get(), got);
+            digest.Bytes += static_cast<std::int64_t>(got);
             if (got < kHashBlock)
                 break;
         }
+        digest.After = input->Stamp();
     }
     // A cancelled digest is dropped unused; it does not reach the crypto library, which may
     // already be shut down when the program ends with such a task still queued.
     if (cancelled && cancelled->load(std::memory_order_relaxed))
         return {};
-    return Md5::HashText(md5.Final());
+    digest.Hash = Md5::HashText(md5.Final());
+    return digest;
 }
 
 } // namespace
@@ -65,6 +71,10 @@ bool HashTask::WaitFor(std::chrono::milliseconds interval) {
 }
 
 std::string HashTask::Result() const {
+    return Digest().Hash;
+}
+
+FileDigest HashTask::Digest() const {
     std::lock_guard lock(HashLock);
     if (error_)
         throw *error_;
@@ -139,11 +149,11 @@ class HashWorkers {
     }
 
     static void Run(HashTask& task) {
-        std::string result;
+        FileDigest result;
         std::shared_ptr<const FileError> error;
         try {
             std::unique_ptr<HashInput> input = task.open_(task.path_);
-            result = Digest(input.get(), &task.cancelled_);
+            result = trevo::Digest(input.get(), &task.cancelled_);
         } catch (const FileError& e) {
             error = std::make_shared<FileError>(e);
         } catch (const std::exception& e) {
@@ -179,7 +189,7 @@ std::shared_ptr<HashTask> StartHash(const std::string& path, const HashInputOpen
     return HashWorkers::Instance().Start(path, open);
 }
 
-std::optional<std::string> WaitForHash(HashTask& task, const HashWaiting& whileWaiting) {
+std::optional<FileDigest> WaitForDigest(HashTask& task, const HashWaiting& whileWaiting) {
     // Handle events, then sleep until the worker signals or the interval has passed: the
     // window stays responsive and a finished digest is picked up at once. Events are handled
     // at least once per file, also when the worker is done before the first look, so that a
@@ -197,10 +207,17 @@ std::optional<std::string> WaitForHash(HashTask& task, const HashWaiting& whileW
     }
     if (!wanted)
         return std::nullopt;
-    return task.Result();
+    return task.Digest();
 }
 
-std::optional<std::string> HashFile(const std::string& path, const HashWaiting& whileWaiting) {
+std::optional<std::string> WaitForHash(HashTask& task, const HashWaiting& whileWaiting) {
+    auto digest = WaitForDigest(task, whileWaiting);
+    if (!digest)
+        return std::nullopt;
+    return std::move(digest->Hash);
+}
+
+std::optional<FileDigest> DigestFile(const std::string& path, const HashWaiting& whileWaiting) {
     // A small file: opened, measured and hashed here, after events have been handled once.
     File file;
     try {
@@ -208,18 +225,28 @@ std::optional<std::string> HashFile(const std::string& path, const HashWaiting& 
     } catch (const FileError&) {
         if (!whileWaiting())
             return std::nullopt;
-        return std::string(kEmptyInputHash);
+        FileDigest empty;
+        empty.Hash = kEmptyInputHash;
+        return empty;
     }
     if (file.Size() < kInlineHashBytes) {
         const bool wanted = whileWaiting();
         FileHashInput input(std::move(file));
-        std::string digest = Digest(&input, nullptr);
+        FileDigest digest = Digest(&input, nullptr);
         if (!wanted)
             return std::nullopt;
         return digest;
     }
     file.CloseQuietly();
-    return HashFile(path, whileWaiting, OpenFileForHash);
+    const std::shared_ptr<HashTask> task = StartHash(path, OpenFileForHash);
+    return WaitForDigest(*task, whileWaiting);
+}
+
+std::optional<std::string> HashFile(const std::string& path, const HashWaiting& whileWaiting) {
+    auto digest = DigestFile(path, whileWaiting);
+    if (!digest)
+        return std::nullopt;
+    return std::move(digest->Hash);
 }
 
 std::optional<std::string> HashFile(const std::string& path, const HashWaiting& whileWaiting,

@@ -17,9 +17,12 @@
 #include <optional>
 #include <string>
 
+#include "platform/file_io.h"
+
 namespace trevo {
 
 class FileError;
+struct FileStamp;
 
 // The longest the waiting side goes without handling events while a worker runs.
 inline constexpr std::chrono::milliseconds kHashPumpInterval{10};
@@ -38,6 +41,18 @@ class HashInput {
     // Reads up to count bytes; fewer only at the end, 0 at the end. Raises FileError when
     // the bytes cannot be read.
     virtual std::size_t Read(void* buffer, std::size_t count) = 0;
+    // The stamp of the file being read, where the input has one.
+    virtual std::optional<FileStamp> Stamp() const { return std::nullopt; }
+};
+
+// A file's digest with what it was taken from: the bytes read and, where the input has
+// them, the file's stamps before the first read and after the last. A caller that must know
+// the digest describes exactly the bytes it uses compares them with its own.
+struct FileDigest {
+    std::string Hash; // 32 uppercase hexadecimal digits
+    std::int64_t Bytes = 0;
+    std::optional<FileStamp> Before;
+    std::optional<FileStamp> After;
 };
 
 // Opens the file at path for a worker, on the worker's thread. Answers nullptr when the
@@ -56,6 +71,8 @@ class HashTask {
     bool WaitFor(std::chrono::milliseconds interval);
     // The hash text once done; raises the FileError of a file that could not be read.
     std::string Result() const;
+    // The same with the bytes read and the file's stamps.
+    FileDigest Digest() const;
     // The digest is not wanted: the worker stops reading at its next block.
     void Cancel();
 
@@ -67,7 +84,7 @@ class HashTask {
     HashInputOpener open_;
     mutable std::mutex HashLock;
     std::condition_variable doneSignal_;
-    std::string HashResult;
+    FileDigest HashResult;
     std::shared_ptr<const FileError> error_;
     bool HashDone = false;
     std::atomic_bool cancelled_{false};
@@ -84,11 +101,15 @@ std::shared_ptr<HashTask> StartHash(const std::string& path,
 // the file raises FileError. An exception from whileWaiting cancels the task and waits for
 // its worker to let go of the file before it leaves.
 std::optional<std::string> WaitForHash(HashTask& task, const HashWaiting& whileWaiting);
+// WaitForHash with the bytes read and the file's stamps.
+std::optional<FileDigest> WaitForDigest(HashTask& task, const HashWaiting& whileWaiting);
 
 // The digest of one file: a small file on this thread (after whileWaiting has run once), a
 // larger one on a worker (StartHash and WaitForHash). A file that cannot be opened hashes as
 // empty input.
 std::optional<std::string> HashFile(const std::string& path, const HashWaiting& whileWaiting);
+// HashFile with the bytes read and the file's stamps.
+std::optional<FileDigest> DigestFile(const std::string& path, const HashWaiting& whileWaiting);
 
 // HashFile with another source of the bytes, always on a worker.
 std::optional<std::string> HashFile(const std::string& path, const HashWaiting& whileWaiting,

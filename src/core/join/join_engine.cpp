@@ -4,11 +4,13 @@
 #include "formats/hash_file.h"
 #include "formats/lof_format.h"
 #include "platform/file_io.h"
+#include "platform/output_commit.h"
 #include "platform/platform_text.h"
 #include "text/texts.h"
 
 #include <algorithm>
 #include <atomic>
+#include <cerrno>
 #include <chrono>
 #include <condition_variable>
 #include <exception>
@@ -16,6 +18,7 @@
 #include <memory>
 #include <mutex>
 #include <stdexcept>
+#include <system_error>
 #include <thread>
 
 namespace trevo {
@@ -39,6 +42,10 @@ class LofCopier {
         std::int64_t size = 0;
         std::int64_t copied = 0;
         std::exception_ptr error;
+        // The file as it was opened and as it was once its bytes were copied; whether it
+        // still had bytes after the size it had when opened.
+        FileStamp atOpen, atEnd;
+        bool longer = false;
     };
 
     LofCopier(const std::vector<std::string>& paths, File& lof)
@@ -81,11 +88,13 @@ class LofCopier {
                 // The size comes from the open file, so the entry describes exactly the file
                 // whose bytes are copied.
                 File source(paths_[i], File::Mode::Read);
-                const std::int64_t size = source.Size();
+                const FileStamp atOpen = source.Stamp();
+                const std::int64_t size = atOpen.size;
                 {
                     std::lock_guard lock(mutex_);
                     states_[i].opened = true;
                     states_[i].size = size;
+                    states_[i].atOpen = atOpen;
                     current_ = i;
                     copied_.store(0, std::memory_order_relaxed);
                 }
@@ -98,15 +107,23 @@ class LofCopier {
                     });
                 if (stop_.load(std::memory_order_relaxed))
                     return;
-                if (copied < size)
-                    throw FileError(paths_[i], FormatTr(Rs::source_changed, std::to_string(size)));
+                // One more byte to read means the file grew, or its size told nothing (a file
+                // of /proc reads as 0 bytes and yet gives its text).
+                char probe = 0;
+                const bool longer = copied == size && source.Read(&probe, 1) != 0;
+                const FileStamp atEnd = source.Stamp();
                 source.Close();
                 {
                     std::lock_guard lock(mutex_);
                     states_[i].done = true;
                     states_[i].copied = copied;
+                    states_[i].atEnd = atEnd;
+                    states_[i].longer = longer;
                 }
                 changed_.notify_all();
+                // The engine fails the join at this file; nothing after it is copied.
+                if (copied != size || longer || atEnd != atOpen)
+                    return;
             } catch (...) {
                 {
                     std::lock_guard lock(mutex_);
@@ -140,7 +157,11 @@ class Joiner final : public Job {
 
     void DoWork() override {
         out_.emplace(r_);
+        // A join of this set that was killed while it named its files is finished or undone
+        // first, so that the earlier set is whole again whatever this job does.
+        RecoverInterruptedCommit(out_->lofi);
         hashes_.assign(n_, std::string(kNoHash));
+        digests_.assign(n_, std::nullopt);
         if (r_.WriteLog) {
             log_.Open(out_->log);
             log_.Write(Tr(Rs::start_creating) + " " + out_->lof);
@@ -165,8 +186,12 @@ class Joiner final : public Job {
         } else if (r_.MakeLOFx) {
             AssembleLofx();
         } else {
-            CommitWhileResponsive(lofi_);
-            CommitWhileResponsive(lof_);
+            // The index and the data file take their names together: a set of this name is
+            // always the earlier one or the new one, never a mixture.
+            PendingOutputs pair;
+            pair.Add(lofi_);
+            pair.Add(lof_);
+            RunWhileResponsive([&pair] { pair.Commit(); });
         }
     }
 
@@ -214,13 +239,14 @@ class Joiner final : public Job {
             StartHashAhead(k - 1);
             StartHashAhead(k);
             const auto waiting = [this] { return WhileWaiting(); };
-            const auto hash =
-                tasks_[k - 1] ? WaitForHash(*tasks_[k - 1], waiting) : HashFile(path, waiting);
+            auto digest =
+                tasks_[k - 1] ? WaitForDigest(*tasks_[k - 1], waiting) : DigestFile(path, waiting);
             tasks_[k - 1].reset();
-            if (!hash)
+            if (!digest)
                 return;
-            hashes_[k - 1] = *hash;
-            log_.Write(Tr(Rs::the_file) + path + Tr(Rs::_has_hash_key_) + *hash);
+            hashes_[k - 1] = digest->Hash;
+            log_.Write(Tr(Rs::the_file) + path + Tr(Rs::_has_hash_key_) + digest->Hash);
+            digests_[k - 1] = std::move(*digest);
         }
     }
 
@@ -272,11 +298,27 @@ class Joiner final : public Job {
         log_.Write(Tr(Rs::start_creating_lof_part_for) + name + Numbered(k, n_));
         progress_.SetBarRange(Bar::CurrentFile, BarBlocks(opened.size));
         progress_.SetBarPosition(Bar::CurrentFile, 0);
-        WaitForCopier(k, true);
+        const LofCopier::FileState copied = WaitForCopier(k, true);
+        if (copied.done)
+            CheckUnchanged(k, copied);
         progress_.PumpEvents();
         // Also after a copy that the abort cut short.
         log_.Write(Tr(Rs::lof_part_for) + name + Tr(Rs::_created));
         progress_.StepBar(Bar::AllFiles);
+    }
+
+    // The stored entry, hash and bytes must describe one and the same file: the source must
+    // be the file that was measured, unwritten since, and give exactly the bytes measured,
+    // for the copy and for the digest alike.
+    void CheckUnchanged(std::size_t k, const LofCopier::FileState& copied) {
+        bool same = copied.atEnd == copied.atOpen && !copied.longer && copied.copied == copied.size;
+        if (r_.Hashing && digests_[k - 1]) {
+            const FileDigest& d = *digests_[k - 1];
+            same = same && d.Bytes == copied.size && d.Before == copied.atOpen &&
+                   d.After == copied.atOpen;
+        }
+        if (!same)
+            throw JobFailure(FormatTr(Rs::changed_while_joined, r_.Paths[k - 1]));
     }
 
     // The index and the trailer are appended to the data; the LOFx then gets its name.
@@ -293,7 +335,7 @@ class Joiner final : public Job {
             return true;
         });
         if (copied != indexLength)
-            throw FileError(out_->lofi, FormatTr(Rs::source_changed, std::to_string(indexLength)));
+            throw FileError(out_->lofi, "the index could not be read back whole");
         unsigned char trailer[kTrailerSize];
         auto value = static_cast<std::uint64_t>(indexLength);
         for (auto& byte : trailer) {
@@ -310,6 +352,7 @@ class Joiner final : public Job {
     std::size_t n_;
     std::optional<JoinOutputs> out_;
     std::vector<std::string> hashes_;
+    std::vector<std::optional<FileDigest>> digests_;
     std::vector<std::shared_ptr<HashTask>> tasks_;
     OutputFile lof_;  // the LOF, or with LOFx on the LOFx being made
     OutputFile lofi_; // the LOFi, or with LOFx on the index until it is appended
@@ -328,6 +371,13 @@ std::string JoinLofPath(const JoinRequest& request) {
 std::optional<Refusal> CheckJoinStart(const JoinRequest& request) {
     if (request.Paths.empty())
         return Refusal{Tr(Rs::please_load_some_files)};
+    // Only regular files are joined: a FIFO or a device would never end, or hang the job.
+    for (const std::string& input : request.Paths) {
+        if (IsSpecialFile(input))
+            return Refusal{FormatTr(Rs::not_a_regular_file, input)};
+        if (IsDirectory(input))
+            return Refusal{FileError(input, std::generic_category().message(EISDIR)).what()};
+    }
     const JoinOutputs out(request);
     std::vector<const std::string*> outputs;
     if (request.MakeLOFx) {

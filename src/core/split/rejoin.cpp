@@ -54,6 +54,8 @@ class PlanMaker {
         try {
             File probe(first, File::Mode::Read); // the system's reason when it cannot be read
         } catch (const FileError& error) {
+            if (error.IsNotRegularFile())
+                return Refusal{FormatTr(Rs::not_a_regular_file, Shown(first))};
             return Refusal{Shown(error.what())};
         }
         if (auto refusal = FindParts())
@@ -84,8 +86,10 @@ class PlanMaker {
 
     std::optional<Refusal> ReadManifest() {
         const std::string path = PartManifestPath(parts_.Folder, parts_.WholeName);
-        if (!FileExists(path))
+        if (!PathExists(path))
             return std::nullopt;
+        if (!FileExists(path))
+            return Refusal{FormatTr(Rs::not_a_regular_file, Shown(path))};
         parts_.ManifestPath = path;
         std::string text;
         try {
@@ -125,7 +129,7 @@ class PlanMaker {
         for (const auto& [number, path] : found_) {
             const std::int64_t size = FileSizeOf(path);
             if (size < 0)
-                return Refusal{Shown(path) + " is not a file."};
+                return Refusal{FormatTr(Rs::not_a_regular_file, Shown(path))};
             parts_.Paths.push_back(path);
             parts_.Sizes.push_back(size);
             if (!parts_.ManifestPath.empty())

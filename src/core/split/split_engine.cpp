@@ -3,7 +3,10 @@
 #include "app/progress_text.h"
 #include "formats/md5.h"
 #include "platform/file_io.h"
+#include "platform/output_commit.h"
 #include "platform/platform_text.h"
+#include "split/part_manifest.h"
+#include "split/rejoin_scripts.h"
 #include "split/split_plan.h"
 #include "text/texts.h"
 
@@ -65,6 +68,8 @@ std::string OutputThatIsInput(const SplitRequest& request, const SplitLayout& la
 std::optional<Refusal> CheckAndPlan(const SplitRequest& request, SplitLayout& layout) {
     if (request.InputPath.empty())
         return Refusal{Tr(Rs::please_load_a_split_file)};
+    if (IsSpecialFile(request.InputPath))
+        return Refusal{FormatTr(Rs::not_a_regular_file, request.InputPath)};
     try {
         layout = PlanSplit(request, MeasureInput(request.InputPath));
     } catch (const std::exception& error) {
@@ -86,9 +91,13 @@ class Splitter final : public Job {
     void CloseQuietly() noexcept override {
         input_.CloseQuietly();
         part_.Discard();
+        pending_.Discard();
     }
 
     void DoWork() override {
+        // A split of this file into this folder that was killed while it named its parts is
+        // finished or undone before anything else happens here.
+        RecoverInterruptedCommit(PartPath(r_, 1));
         if (r_.WriteLog) {
             log_.Open(r_.OutputFolder + kSplitLogName);
             log_.Write(Tr(Rs::start_splitting) + " " + r_.InputPath + Tr(Rs::_into_) +
@@ -106,10 +115,8 @@ class Splitter final : public Job {
         std::vector<char> buffer(static_cast<std::size_t>(std::clamp<std::int64_t>(
             layout_.PartSize, 1, static_cast<std::int64_t>(kCopyBlockSize))));
         std::optional<Md5> wholeMd5, partMd5;
-        std::vector<std::string> partHashes;
         SeeBytes seeBytes;
-        if (r_.Digests) {
-            *r_.Digests = {};
+        if (WantsDigests()) {
             wholeMd5.emplace();
             partMd5.emplace();
             seeBytes = [&](const char* bytes, std::size_t count) {
@@ -132,42 +139,109 @@ class Splitter final : public Job {
             // Reads past the end of the input return fewer bytes or none: the part that
             // reaches the end is shorter and later parts stay empty.
             if (CopyWhileResponsive(input_, part_.Stream(), layout_.PartSize, buffer, seeBytes)
-                    .aborted) {
-                // A part cut short by the abort is not left to pass for a whole one.
-                part_.Discard();
-                break;
-            }
-            CommitWhileResponsive(part_);
+                    .aborted)
+                break; // the parts written so far go with the pending ones
+            // Every part waits under its temporary name until all are written.
+            pending_.Add(part_);
             if (partMd5)
-                partHashes.push_back(Md5::HashText(partMd5->Final()));
+                digests_.Parts.push_back(Md5::HashText(partMd5->Final()));
             progress_.StepBar(Bar::AllFiles);
             log_.Write(Tr(Rs::_file_) + name + " " + Tr(Rs::splitted));
         }
         input_.Close();
-        if (Aborted())
+        if (Aborted()) {
+            // An aborted split leaves no part of its own: an earlier split stays whole.
+            part_.Discard();
+            pending_.Discard();
             return;
-        RemoveStaleParts();
-        if (r_.Digests) {
-            r_.Digests->Parts = std::move(partHashes);
-            r_.Digests->Whole = Md5::HashText(wholeMd5->Final());
         }
+        if (wholeMd5)
+            digests_.Whole = Md5::HashText(wholeMd5->Final());
+        WriteExtras();
+        Commit();
+        if (r_.Digests)
+            *r_.Digests = std::move(digests_);
     }
 
-    // Parts numbered after the last one, left by an earlier split of a file of the same name
-    // into more parts, would join with the new ones into a wrong file: the run of them that
-    // follows the new parts is removed, and the user told.
-    void RemoveStaleParts() {
-        std::vector<std::string> removed;
-        for (std::int64_t i = layout_.PartCount + 1;; ++i) {
-            const std::string path = r_.OutputFolder + SplitPartName(r_.InputPath, i);
-            if (!FileExists(path) || !DeleteFileQuietly(path))
-                break;
-            removed.push_back(SplitPartName(r_.InputPath, i));
+    bool WantsDigests() const { return r_.Digests || r_.Manifest || r_.Scripts; }
+
+    // The checksum list and the scripts, written now and committed with the parts.
+    void WriteExtras() {
+        const std::string name = ExtractFileName(r_.InputPath);
+        const std::vector<std::string> paths = SplitExtraPaths(r_);
+        if (r_.Manifest || r_.Scripts) {
+            std::vector<ManifestEntry> entries;
+            for (std::int64_t i = 1; i <= layout_.PartCount; ++i)
+                entries.push_back({SplitPartName(name, i), digests_.Parts[i - 1]});
+            entries.push_back({name, digests_.Whole});
+            Pend(paths[0], FormatManifest(entries));
         }
-        if (removed.empty())
+        if (!r_.Scripts)
             return;
-        const std::string note = FormatTr(Rs::stale_parts_removed, std::to_string(removed.size()),
-                                          removed.front(), removed.back());
+        Pend(paths[1], PosixRejoinScript(name, layout_.PartCount));
+        if (const auto text = WindowsRejoinScript(name, layout_.PartCount, digests_.Whole))
+            Pend(paths[2], *text);
+        else
+            result_.Notes.push_back(EscapeControls(paths[2]) +
+                                    " was not written: a batch file cannot quote the name " +
+                                    EscapeControls(name) + " (Windows allows no such name either)");
+    }
+
+    void Pend(const std::string& path, const std::string& bytes) {
+        OutputFile file;
+        file.Create(path);
+        file.Stream().Write(bytes.data(), bytes.size());
+        pending_.Add(file);
+        written_.push_back(path);
+    }
+
+    // All outputs take their names at once, in the folder's lock, which also keeps another
+    // split from committing between this commit and the look at what it left beside it.
+    void Commit() {
+        std::vector<std::int64_t> stale;
+        RunWhileResponsive([&] {
+            const FolderLock lock(r_.OutputFolder.empty() ? std::string(".") : r_.OutputFolder);
+            pending_.Commit(lock);
+            stale = StaleParts();
+        });
+        Tell(StalePartsNote(stale));
+        for (const std::string& path : SplitExtraPaths(r_))
+            if (std::find(written_.begin(), written_.end(), path) == written_.end() &&
+                PathExists(path))
+                Tell(FormatTr(Rs::stale_split_file, EscapeControls(ExtractFileName(path))));
+    }
+
+    // Part numbers after the last new one whose files exist: an earlier split's, which this
+    // one neither wrote nor removes.
+    std::vector<std::int64_t> StaleParts() const {
+        std::vector<std::int64_t> stale;
+        std::error_code ec;
+        const std::string folder = r_.OutputFolder.empty() ? "." : r_.OutputFolder;
+        for (std::filesystem::directory_iterator it(ToPath(folder), ec);
+             !ec && it != std::filesystem::directory_iterator(); it.increment(ec)) {
+            const std::int64_t number = PartNumberOf(r_, PathToUtf8(it->path().filename()));
+            std::error_code kindError;
+            if (number > layout_.PartCount && !it->is_directory(kindError))
+                stale.push_back(number);
+        }
+        std::sort(stale.begin(), stale.end());
+        return stale;
+    }
+
+    std::string StalePartsNote(const std::vector<std::int64_t>& stale) const {
+        if (stale.empty())
+            return {};
+        const std::string first = SplitPartName(r_.InputPath, stale.front());
+        if (stale.size() == 1)
+            return FormatTr(Rs::stale_part_remains, EscapeControls(first));
+        return FormatTr(Rs::stale_parts_remain, EscapeControls(first),
+                        EscapeControls(SplitPartName(r_.InputPath, stale.back())));
+    }
+
+    // A note for the result and the log.
+    void Tell(const std::string& note) {
+        if (note.empty())
+            return;
         log_.Write(note);
         result_.Notes.push_back(note);
     }
@@ -176,6 +250,9 @@ class Splitter final : public Job {
     SplitLayout layout_;
     File input_;
     OutputFile part_;
+    PendingOutputs pending_;
+    SplitDigests digests_;
+    std::vector<std::string> written_; // the extras this split writes
 };
 
 } // namespace
@@ -216,6 +293,13 @@ std::int64_t SplitPartNumber(std::string_view inputName, std::string_view fileNa
         return 0;
     const std::int64_t number = std::stoll(digits);
     return number > 0 && SplitPartName(inputName, number) == fileName ? number : 0;
+}
+
+std::vector<std::string> SplitExtraPaths(const SplitRequest& request) {
+    const std::string name = ExtractFileName(request.InputPath);
+    return {PartManifestPath(request.OutputFolder, name),
+            PosixRejoinScriptPath(request.OutputFolder, name),
+            WindowsRejoinScriptPath(request.OutputFolder, name)};
 }
 
 std::optional<Refusal> CheckSplitStart(const SplitRequest& request) {

@@ -37,6 +37,12 @@ struct SplitRequest {
     // still read once, but through the buffer rather than the kernel's copy); the digests
     // are filled in when the split finishes, and left empty when it is aborted.
     SplitDigests* Digests = nullptr;
+    // Written beside the parts and committed with them: FILE.md5 (each part's MD5 and the
+    // whole file's, in md5sum's format) and the scripts FILE.join.sh and FILE.join.bat that
+    // rebuild the file without this program (Scripts implies the checksum list, which the
+    // scripts check against).
+    bool Manifest = false;
+    bool Scripts = false;
 };
 
 // The figures of one job.
@@ -67,10 +73,19 @@ inline constexpr const char* kSplitLogName = "Split.log";
 // be the input itself. Nothing when the split may run.
 std::optional<Refusal> CheckSplitStart(const SplitRequest& request);
 
+// The files beside the parts that a split may write besides them, in the order they are
+// written: FILE.md5, FILE.join.sh, FILE.join.bat.
+std::vector<std::string> SplitExtraPaths(const SplitRequest& request);
+
 // Runs the split as one job of the slot, from the log's first line to FinishJob; refuses
-// what CheckSplitStart refuses before anything is created or emptied. A failed file
-// operation closes what is open, logs the error when the log is open, returns the slot to
-// idle and is raised again; files written up to then stay.
+// what CheckSplitStart refuses before anything is created or emptied. The parts (with the
+// checksum list and scripts when asked for) are written under temporary names and take their
+// names together at the end, so that an abort or a failure leaves every part of an earlier
+// split as it was, and two splits into one folder at once leave the parts of one of them.
+// Parts of an earlier split numbered after the last new one, and checksum lists or scripts
+// that this split does not replace, are left alone and named in the result's notes. A failed
+// file operation closes what is open, logs the error when the log is open, returns the slot
+// to idle and is raised again.
 JobResult SplitPlainFile(const SplitRequest& request, JobProgress& progress);
 
 } // namespace trevo

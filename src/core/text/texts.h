@@ -11,7 +11,8 @@
 
 // X(identifier, English default), in table order. The entries from output_is_input on are
 // messages of our own (outputs that would overwrite an input, a short target, a source that
-// changed, damaged containers, failed checks, names that had to change, stale parts).
+// changed, damaged containers, failed checks, names that had to change, files of an earlier
+// split, inputs that are no regular files).
 #define TREVO_RESOURCE_STRINGS(X)                                                                  \
     X(unit1formcaption, "Trevo ver %s by Halbeck")                                                 \
     X(unit1tabsheetjoincaption, "Join")                                                            \
@@ -127,8 +128,7 @@
     X(please_drag_and_drop_only_one_file, "Please drag and drop only one file")                    \
     X(output_is_input, "The output file %s is one of the files being read. Nothing was written.")  \
     X(target_short, "%s is short: the data file held only %s of its %s bytes.")                    \
-    X(source_changed, "the file changed while it was being joined: it ended before the %s bytes "  \
-                      "it had when the join began")                                                \
+    X(changed_while_joined, "%s changed while it was being joined")                                \
     X(lofx_too_short, "The file holds %s bytes, fewer than the 8 bytes that end every LOFx.")      \
     X(index_outside_file, "The index length stored at the end of the file (%s bytes) does not "    \
                           "fit in its %s bytes.")                                                  \
@@ -137,7 +137,11 @@
     X(files_failed_the_check, "%s of %s files failed the check: %s.")                              \
     X(target_not_written, "%s could not be written: %s")                                           \
     X(name_shortened, "The name %s is too long for the file system; the file was written as %s.")  \
-    X(stale_parts_removed, "Removed %s parts of an earlier split, %s to %s.")
+    X(stale_part_remains, "Part %s of an earlier split remains and is not part of this one.")      \
+    X(stale_parts_remain,                                                                          \
+      "Parts %s to %s of an earlier split remain and are not part of this one.")                   \
+    X(stale_split_file, "%s is left from an earlier split and does not describe these parts.")     \
+    X(not_a_regular_file, "%s is not a regular file. Nothing was written.")
 
 namespace trevo {
 
