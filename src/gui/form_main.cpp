@@ -135,7 +135,11 @@ void TFormMain::LoadSettings() {
         position.setX(values.Left);
     move(position);
     resize(present.Width ? values.Width : width(), present.Height ? values.Height : height());
-    if (!result.error.empty())
+    // A file that cannot be read at all says why on standard error, where a broken link or
+    // a FIFO under the name is looked for; a value that does not convert is shown.
+    if (result.unreadable)
+        MessageBox::Print(QString::fromStdString(result.error));
+    else if (!result.error.empty())
         settingsError_ = QString::fromStdString(result.error);
 }
 

@@ -20,6 +20,10 @@
 #include <string>
 #include <vector>
 
+#ifndef _WIN32
+#include <sys/stat.h>
+#endif
+
 namespace trevo {
 namespace {
 
@@ -737,17 +741,26 @@ TEST_F(SettingsFileTest, DiskFailuresWithoutMountsLeaveTheOldFileWhole) {
         const char* suffix;
         int code;
     };
+    // The new text is written under a temporary name (".Settings.ini.trevo-XXXXXX") whose
+    // writes report the settings file's own name.
     const Case cases[] = {
-        {"read-only folder", FileOperation::Open, "Settings.ini.tmp", EROFS},
-        {"full disk", FileOperation::Write, "Settings.ini.tmp", ENOSPC},
-        {"delayed write error", FileOperation::Close, "Settings.ini.tmp", EIO},
+        {"read-only folder", FileOperation::Open, ".trevo-", EROFS},
+        {"full disk", FileOperation::Write, "Settings.ini", ENOSPC},
+        {"delayed write error", FileOperation::Close, "Settings.ini", EIO},
         {"cannot be renamed", FileOperation::Rename, "Settings.ini", EACCES},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
         WriteAll(path, kFullFile);
-        FileFaults faults;
-        faults.Fail(c.operation, c.suffix, c.code);
+        SetFileFaultHook([&c](FileOperation op, const std::string& p, std::int64_t) {
+            const bool match = std::string(c.suffix) == ".trevo-"
+                                   ? p.find(c.suffix) != std::string::npos
+                                   : p.ends_with(c.suffix);
+            return op == c.operation && match ? c.code : 0;
+        });
+        struct Unhook {
+            ~Unhook() { SetFileFaultHook({}); }
+        } unhook;
         Settings s;
         s.Language = 1;
         EXPECT_THROW(WriteSettings(path, s), FileError);
@@ -773,6 +786,91 @@ TEST(SettingsWriteTest, FolderThatRefusesTheTestFileFailsWithoutMounts) {
     faults.Fail(FileOperation::Open, user.Folder() + "chk.tmp", EROFS);
     EXPECT_EQ(FindSettingsFolder(kName, "", user.Folder()), std::nullopt);
 }
+
+#ifndef _WIN32
+
+// A settings file that is no regular file, or far too large: reading it must neither wait for
+// ever (a FIFO) nor fill the memory (/dev/zero); it says why and changes nothing.
+enum class OddSettings { Fifo, LinkToZero, TooLarge, BrokenLink };
+
+class OddSettingsFileTest : public ::testing::TestWithParam<OddSettings> {};
+
+TEST_P(OddSettingsFileTest, IsFoundButNotReadAndSaysWhy) {
+    TempDir program;
+    const std::string path = program.Path(kName);
+    switch (GetParam()) {
+    case OddSettings::Fifo:
+        ASSERT_EQ(::mkfifo(path.c_str(), 0644), 0);
+        break;
+    case OddSettings::LinkToZero:
+        fs::create_symlink("/dev/zero", ToPath(path));
+        break;
+    case OddSettings::TooLarge:
+        WriteAll(path, "[Settings]\nLanguage=2\n");
+        fs::resize_file(ToPath(path), kMaxConfigFileBytes + 1);
+        break;
+    case OddSettings::BrokenLink:
+        fs::create_symlink(ToPath(program.Path("nowhere.ini")), ToPath(path));
+        break;
+    }
+    Settings s;
+    s.Language = 1;
+    const LoadSettingsResult r = LoadSettings(kName, program.Folder(), "", s);
+    EXPECT_TRUE(r.found);
+    EXPECT_TRUE(r.unreadable);
+    EXPECT_NE(r.error.find(path), std::string::npos) << r.error;
+    EXPECT_EQ(s.Language, 1);
+    // Nor does a save write anything through it.
+    EXPECT_THROW(WriteSettings(path, Settings{}), FileError);
+    EXPECT_FALSE(fs::exists(ToPath(program.Path("nowhere.ini"))));
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, OddSettingsFileTest,
+                         ::testing::Values(OddSettings::Fifo, OddSettings::LinkToZero,
+                                           OddSettings::TooLarge, OddSettings::BrokenLink));
+
+// A link to something that is no regular file (a device, as a link to /dev/null would be;
+// a FIFO stands in for it here) keeps what it leads to: the save is refused with a message.
+TEST_F(SettingsFileTest, LinkToSomethingThatIsNoRegularFileIsNotSavedThrough) {
+    TempDir elsewhere;
+    const std::string fifo = elsewhere.Path("device");
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0644), 0);
+    fs::create_symlink(ToPath(fifo), ToPath(path));
+    try {
+        WriteSettings(path, Settings{});
+        FAIL() << "saved through a link to a FIFO";
+    } catch (const FileError& error) {
+        EXPECT_EQ(error.Path(), path);
+    }
+    EXPECT_TRUE(fs::is_symlink(ToPath(path)));
+    EXPECT_TRUE(fs::is_fifo(ToPath(fifo)));
+    EXPECT_EQ(Listing(dir.Folder()), std::vector<std::string>{kName});
+}
+
+// A link left under the name the save used to write its new text under is never followed.
+TEST_F(SettingsFileTest, ALinkBesideTheFileIsNotWrittenThrough) {
+    TempDir elsewhere;
+    const std::string victim = elsewhere.Write("victim", "keep me");
+    WriteAll(path, kFullFile);
+    fs::create_symlink(ToPath(victim), ToPath(path + ".tmp"));
+    Settings s;
+    s.Language = 1;
+    WriteSettings(path, s);
+    EXPECT_EQ(ReadAll(victim), "keep me");
+    Settings back;
+    ASSERT_TRUE(ReadSettings(path, back).ok);
+    EXPECT_EQ(back.Language, 1);
+}
+
+// The write test neither waits on a FIFO under its name nor leaves it.
+TEST(SettingsWriteTest, FifoUnderTheTestNameIsReplacedNotOpened) {
+    TempDir dir;
+    ASSERT_EQ(::mkfifo(dir.Path("chk.tmp").c_str(), 0644), 0);
+    EXPECT_TRUE(CanWriteToDirectory(dir.Folder()));
+    EXPECT_TRUE(Listing(dir.Folder()).empty());
+}
+
+#endif
 
 } // namespace
 } // namespace trevo

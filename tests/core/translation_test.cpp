@@ -13,6 +13,12 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
+#ifndef _WIN32
+#include <sys/stat.h>
+#endif
+
 #include <cerrno>
 #include <filesystem>
 #include <map>
@@ -182,6 +188,26 @@ TEST(TranslationUnitTest, AnotherUnitsCatalogueLeavesTheseStringsAlone) {
     EXPECT_EQ(Tr(Rs::unit1join), "Unisci");
     ResetTexts();
 }
+
+#ifndef _WIN32
+// A catalogue that is no regular file (a FIFO, a link to a device) must not hang or flood the
+// start: nothing changes, and the answer says why.
+TEST(TranslationUnitTest, ACatalogueThatIsNoRegularFileChangesNothingAndSaysWhy) {
+    TempDir dir;
+    const std::string fifo = dir.Path("default.el.po");
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0644), 0);
+    const std::string device = dir.Path("default.it.po");
+    std::filesystem::create_symlink("/dev/zero", ToPath(device));
+    SetTr(Rs::unit1abort, "earlier");
+    for (const std::string& path : {fifo, device}) {
+        const auto error = LoadTranslation("Unit1", path);
+        ASSERT_TRUE(error.has_value()) << path;
+        EXPECT_NE(error->find(path), std::string::npos) << *error;
+        EXPECT_EQ(Tr(Rs::unit1abort), "earlier");
+    }
+    ResetTexts();
+}
+#endif
 
 TEST(LanguageListTest, CodesAndCataloguePaths) {
     const std::pair<int, std::optional<std::string_view>> codes[] = {

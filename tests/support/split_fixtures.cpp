@@ -4,12 +4,9 @@
 #include "platform/file_io.h"
 #include "platform/platform_text.h"
 #include "recording_job_control.h"
-#include "split/part_manifest.h"
 #include "split/split_engine.h"
 
 #include <gtest/gtest.h>
-
-#include <vector>
 
 namespace trevo::test {
 
@@ -20,19 +17,10 @@ std::string SplitIntoParts(const std::string& inputPath, const std::string& fold
     request.OutputFolder = folder;
     request.Mode = SplitMode::IntoParts;
     request.PartsWanted = parts;
-    SplitDigests digests;
-    request.Digests = &digests;
+    request.Manifest = manifest;
     RecordingJobControl jc;
     EXPECT_EQ(SplitPlainFile(request, jc.SplitSlot()).Outcome, JobOutcome::Finished);
     const std::string name = ExtractFileName(inputPath);
-    if (manifest) {
-        std::vector<ManifestEntry> entries;
-        for (std::size_t i = 0; i < digests.Parts.size(); ++i)
-            entries.push_back(
-                {SplitPartName(name, static_cast<std::int64_t>(i + 1)), digests.Parts[i]});
-        entries.push_back({name, digests.Whole});
-        WriteOutputFile(PartManifestPath(folder, name), FormatManifest(entries));
-    }
     return folder + SplitPartName(name, 1);
 }
 

@@ -118,7 +118,9 @@ std::string LoadIni(const std::string& path, CSimpleIniA& ini, bool& hadSignatur
     ini.SetUnicode(true);
     ini.SetMultiKey(true);
     ini.SetSpaces(false);
-    std::string data = ReadWholeFile(path);
+    // Only a regular file of a sane size: a settings file linked to /dev/zero or to a FIFO
+    // must not hang the start or fill the memory.
+    std::string data = ReadWholeFile(path, kMaxConfigFileBytes);
     hadSignature = HasUtf8Signature(data);
     if (ini.LoadData(data) < 0)
         throw FileError(path, "the settings could not be parsed");
@@ -126,35 +128,42 @@ std::string LoadIni(const std::string& path, CSimpleIniA& ini, bool& hadSignatur
 }
 
 // The file that a save replaces: the target of a link rather than the link itself, so
-// that a linked settings file stays linked.
+// that a linked settings file stays linked. A link that leads to something other than a
+// regular file (a device such as /dev/null, which some use to keep a program from saving)
+// is not saved through at all.
 std::string SaveTarget(const std::string& path) {
     std::error_code ec;
     const auto native = ToPath(path);
+    std::string target = path;
     if (std::filesystem::is_symlink(native, ec)) {
-        const auto target = std::filesystem::canonical(native, ec);
-        if (!ec)
-            return PathToUtf8(target);
+        const auto resolved = std::filesystem::canonical(native, ec);
+        if (ec)
+            throw FileError(path, "the settings were not saved: the link leads nowhere");
+        target = PathToUtf8(resolved);
     }
-    return path;
+    if (!FileExists(target))
+        throw FileError(path, "the settings were not saved: " + target + " is not a regular file");
+    return target;
 }
 
-// Writes bytes to a temporary file beside target and moves it over target, so that a full
-// disk or another failure leaves the old file whole. Raises FileError.
+// Writes bytes to a new file beside target and moves it over target, so that a full disk
+// or another failure leaves the old file whole. Raises FileError.
 void ReplaceFileContents(const std::string& target, const std::string& bytes) {
-    const std::string temporary = target + ".tmp";
-    try {
-        File file(temporary, File::Mode::Create);
-        // Keep the old file's permissions and, where allowed, its owner.
-        CopyPermissions(target, file);
-        file.Write(bytes.data(), bytes.size());
-        // The new contents reach the disk before the rename makes them the file.
-        file.Sync();
-        file.Close();
-        MoveFileReplacing(temporary, target);
-    } catch (...) {
-        DeleteFileQuietly(temporary);
-        throw;
-    }
+    OutputFile file;
+    file.Create(target);
+    // Keep the old file's permissions and, where allowed, its owner.
+    CopyPermissions(target, file.Stream());
+    file.Stream().Write(bytes.data(), bytes.size());
+    // The new contents reach the disk before the rename makes them the file.
+    file.Stream().Sync();
+    file.Commit();
+}
+
+// Whether something that is not a folder has the settings file's name. One that cannot
+// be read (a FIFO, a link that leads nowhere) is found all the same, so that reading it says
+// why rather than the program ending without a word.
+bool SettingsFileThere(const std::string& path) {
+    return PathExists(path) && !IsDirectory(path);
 }
 
 } // namespace
@@ -163,12 +172,8 @@ bool CanWriteToDirectory(const std::string& folder) {
     if (folder.empty())
         return false;
     const std::string path = IncludeTrailingDelimiter(folder) + kWriteTestName;
-    // A link under the test file's name is removed rather than followed, so the test never
-    // empties a file elsewhere.
-    std::error_code ec;
-    if (std::filesystem::is_symlink(ToPath(path), ec))
-        DeleteFileQuietly(path);
-
+    // Creating the file replaces a link or a FIFO under its name rather than following it,
+    // so the test never empties a file elsewhere nor waits for a reader.
     bool created = false;
     bool ok = false;
     try {
@@ -193,7 +198,7 @@ std::optional<std::string> FindSettingsFolder(const std::string& fileName,
     // An empty folder text would name the working folder; it names no candidate here.
     if (!programFolder.empty()) {
         const std::string folder = IncludeTrailingDelimiter(programFolder);
-        if (FileExists(folder + fileName)) {
+        if (SettingsFileThere(folder + fileName)) {
             if (CanWriteToDirectory(folder))
                 return folder;
             return std::nullopt;
@@ -203,7 +208,7 @@ std::optional<std::string> FindSettingsFolder(const std::string& fileName,
         return std::nullopt;
     const std::string folder = IncludeTrailingDelimiter(perUserFolder);
     // The file is looked for first, so that a folder without one sees no write test.
-    if (FileExists(folder + fileName) && CanWriteToDirectory(folder))
+    if (SettingsFileThere(folder + fileName) && CanWriteToDirectory(folder))
         return folder;
     return std::nullopt;
 }
@@ -223,6 +228,7 @@ ReadSettingsResult ReadSettings(const std::string& path, Settings& inOut) {
         LoadIni(path, ini, hadSignature);
     } catch (const FileError& e) {
         result.ok = false;
+        result.unreadable = true;
         result.error = e.what();
         return result;
     }
@@ -311,6 +317,7 @@ LoadSettingsResult LoadSettings(const std::string& fileName, const std::string& 
     result.found = true;
     const ReadSettingsResult read = ReadSettings(*folder + fileName, inOut);
     result.error = read.error;
+    result.unreadable = read.unreadable;
     result.windowKeysPresent = read.windowKeysPresent;
     return result;
 }

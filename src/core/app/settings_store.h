@@ -46,6 +46,9 @@ struct WindowKeysPresent {
 
 struct ReadSettingsResult {
     bool ok = true;
+    // The file itself could not be read (missing, no regular file, too large): error says
+    // why, and no key was applied.
+    bool unreadable = false;
     // When not ok: the text of the conversion error, naming the value that did not
     // convert ("\"abc\" is an invalid integer"), or why the file could not be read.
     std::string error;
@@ -57,12 +60,14 @@ struct LoadSettingsResult {
     bool found = false;
     // A conversion or read error to show to the user; empty when all went well.
     std::string error;
+    // The error is that the file could not be read at all (see ReadSettingsResult).
+    bool unreadable = false;
     WindowKeysPresent windowKeysPresent;
 };
 
-// Creates folder + "chk.tmp" (emptying an existing one), writes two short lines, closes
-// and deletes it. True when everything up to the close worked; never reports errors. An
-// empty folder text names no folder and gives false.
+// Creates folder + "chk.tmp" (emptying an existing one; a link or FIFO under that name is
+// replaced, never followed), writes two short lines, closes and deletes it. True when everything up
+// to the close worked; never reports errors. An empty folder text names no folder and gives false.
 bool CanWriteToDirectory(const std::string& folder);
 
 // The folder that holds the settings file named fileName, with a trailing delimiter:
@@ -78,7 +83,8 @@ std::optional<std::string> FindSettingsFolder(const std::string& fileName,
 // a trailing delimiter. Empty when the system names no such folder.
 std::string PerUserSettingsFolder();
 
-// Reads the thirteen keys of section "Settings" from the file at path, in order. A
+// Reads the thirteen keys of section "Settings" from the file at path, in order. Only a
+// regular file of at most kMaxConfigFileBytes is read. A
 // missing key reads as "0" (except the window keys, see WindowKeysPresent); each value is
 // applied to inOut before the next key is read, so a value that does not convert stops
 // the reading with the keys before it applied and those after it untouched. A file that
@@ -87,7 +93,8 @@ ReadSettingsResult ReadSettings(const std::string& path, Settings& inOut);
 
 // Sets the thirteen keys in the existing file at path and saves it, keeping every other
 // key, section and comment. The file is replaced only once the new text is fully written,
-// so a failed save leaves the old file whole. Raises FileError when the file is missing,
+// so a failed save leaves the old file whole; a linked file is saved as the link's target,
+// and not at all when that is no regular file. Raises FileError when the file is missing,
 // cannot be read, or cannot be saved.
 void WriteSettings(const std::string& path, const Settings& settings);
 

@@ -41,11 +41,12 @@ std::string CataloguePath(std::string_view programFolder, std::string_view code)
 }
 
 std::optional<std::string> LoadTranslation(std::string_view unit, const std::string& path) {
-    if (!FileExists(path))
+    if (!PathExists(path) || IsDirectory(path))
         return std::nullopt;
     std::string bytes;
     try {
-        bytes = ReadWholeFile(path);
+        // Only a regular file of a sane size: a FIFO or a device would hang or flood the start.
+        bytes = ReadWholeFile(path, kMaxConfigFileBytes);
     } catch (const std::exception& e) {
         // Half a catalogue would leave the window in two languages: nothing changes.
         return std::string(e.what());

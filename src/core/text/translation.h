@@ -23,8 +23,9 @@ std::string CataloguePath(std::string_view programFolder, std::string_view code)
 // catalogue puts back English wherever it has no translation, and English needs no
 // catalogue of its own once the program starts in it.
 // Without a file at path (nothing there, or a folder) nothing changes. Neither does it when
-// the file cannot be read: the answer is then the reason, for the caller to show; it is
-// empty in every other case.
+// the file cannot be read (also when it is no regular file, or larger than
+// kMaxConfigFileBytes): the answer is then the reason, for the caller to show; it is empty
+// in every other case.
 std::optional<std::string> LoadTranslation(std::string_view unit, const std::string& path);
 
 } // namespace trevo
