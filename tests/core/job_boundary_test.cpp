@@ -48,6 +48,21 @@ struct NoReport final : ExtractReport {
     void AddInfoLine(const std::string&) override {}
 };
 
+JobResult Split(const std::string& input, const std::string& folder, int parts, bool log,
+                bool manifest = false) {
+    SplitRequest r;
+    r.InputPath = input;
+    r.OutputFolder = folder;
+    r.WriteLog = log;
+    r.Mode = SplitMode::IntoParts;
+    r.PartsWanted = parts;
+    r.Manifest = manifest;
+    RecordingJobControl jc;
+    return SplitPlainFile(r, jc.SplitSlot());
+}
+
+#ifndef _WIN32
+
 JobResult Join(const std::vector<std::string>& paths, bool lofx, bool log) {
     JoinRequest r;
     r.Paths = paths;
@@ -67,21 +82,6 @@ JobResult Extract(const std::string& set, const std::string& folder, bool log) {
     NoReport report;
     return ExtractLOFix(r, jc.SplitSlot(), report);
 }
-
-JobResult Split(const std::string& input, const std::string& folder, int parts, bool log,
-                bool manifest = false) {
-    SplitRequest r;
-    r.InputPath = input;
-    r.OutputFolder = folder;
-    r.WriteLog = log;
-    r.Mode = SplitMode::IntoParts;
-    r.PartsWanted = parts;
-    r.Manifest = manifest;
-    RecordingJobControl jc;
-    return SplitPlainFile(r, jc.SplitSlot());
-}
-
-#ifndef _WIN32
 
 // ---- Logs at odd names ----
 
