@@ -88,8 +88,8 @@ int RunJob(Console& console, const CommonOptions& common, JobSlot slot,
 // Runs a command body, turning what it raises into the exit status.
 int Guarded(Console& console, const std::function<int()>& body) {
     try {
-        const int status = body();
-        return InterruptSignal() != 0 && status == kExitDone ? kExitInterrupted : status;
+        // A job that was done before an interrupt reached it is done: its status stands.
+        return body();
     } catch (const UsageError& error) {
         console.Error(error.what());
         return kExitUsage;

@@ -149,7 +149,10 @@ TEST_F(HashFileTest, NonAsciiFileName) {
     EXPECT_EQ(Hash(path), Md5::HashTextOf(content));
 }
 
-TEST_F(HashFileTest, AbortWaitsForTheDigestThenDropsIt) {
+// An abort ends the wait within a block: the worker stops reading, lets go of the file, and
+// only then does the wait return (a large file's digest would otherwise keep the job for as
+// long as the whole file takes).
+TEST_F(HashFileTest, AbortCancelsTheDigestWithinABlock) {
     const std::string path = dir.Write("large.bin", PatternBytes(8 * MiB + 3));
     Probe probe;
     Gate gate;
@@ -161,17 +164,18 @@ TEST_F(HashFileTest, AbortWaitsForTheDigestThenDropsIt) {
     EXPECT_EQ(HashFile(path, Waiting(), ProbeOpener(probe, &gate)), std::nullopt);
     EXPECT_GE(jc.pumps, 1);
     EXPECT_TRUE(jc.IsAbortRequested(JobSlot::Join));
-    // The worker read the whole file and had ended before HashFile returned.
-    EXPECT_EQ(probe.bytes, 8 * static_cast<std::int64_t>(MiB) + 3);
-    EXPECT_TRUE(probe.reachedEnd);
+    EXPECT_LT(probe.bytes, 8 * static_cast<std::int64_t>(MiB));
+    EXPECT_FALSE(probe.reachedEnd);
     EXPECT_TRUE(probe.released);
 }
 
-TEST_F(HashFileTest, AbortRequestedBeforehandStillDropsTheDigest) {
+TEST_F(HashFileTest, AbortRequestedBeforehandHashesNothing) {
     jc.RequestAbort(JobSlot::Join);
     Probe probe;
     EXPECT_EQ(HashFile(dir.Write("a.txt", "abc"), Waiting(), ProbeOpener(probe)), std::nullopt);
-    EXPECT_TRUE(probe.reachedEnd);
+    EXPECT_TRUE(probe.released || probe.bytes == 0);
+    // The same for a small file hashed on the calling thread.
+    EXPECT_EQ(Hash(dir.Write("b.txt", "abc")), std::nullopt);
 }
 
 TEST_F(HashFileTest, EvenTheShortestDigestHandlesEventsOnce) {

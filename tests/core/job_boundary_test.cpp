@@ -26,8 +26,10 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cctype>
 #include <cerrno>
+#include <chrono>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -399,6 +401,60 @@ TEST(ResplitTest, FilesOfAnEarlierSplitThatStayAreNamed) {
     result = Split(input, out.Folder(), 3, false, true);
     EXPECT_EQ(result.Notes, std::vector<std::string>(expected.begin() + 1, expected.end()));
     EXPECT_NE(ReadAll(out.Path("x.md5")), "earlier");
+}
+
+// An abort that comes once the outputs are being named changes nothing: the job is done, and
+// says so (a script that sent SIGTERM then learns that the set was written).
+TEST(AbortAfterCommitTest, TheJobEndsAsDone) {
+    for (const bool split : {false, true}) {
+        SCOPED_TRACE(split ? "split" : "join");
+        TempDir dir;
+        const std::string a = dir.Write("a.txt", "first");
+        const std::string b = dir.Write("b.txt", "second");
+        std::atomic_bool committing{false}, asked{false};
+        // The first rename of the commit waits until the job's thread has been asked to abort.
+        SetFileFaultHook([&](FileOperation op, const std::string&, std::int64_t) {
+            if (op == FileOperation::Rename && !committing.exchange(true)) {
+                const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+                while (!asked && std::chrono::steady_clock::now() < giveUp)
+                    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            }
+            return 0;
+        });
+        struct Unhook {
+            ~Unhook() { SetFileFaultHook({}); }
+        } unhook;
+        RecordingJobControl jc;
+        const JobSlot slot = split ? JobSlot::Split : JobSlot::Join;
+        jc.onPump = [&](RecordingJobControl& j) {
+            if (committing && !asked) {
+                j.RequestAbort(slot);
+                asked = true;
+            }
+        };
+        JobResult result;
+        if (split) {
+            SplitRequest r;
+            r.InputPath = a;
+            r.OutputFolder = dir.Folder();
+            r.Mode = SplitMode::IntoParts;
+            r.PartsWanted = 2;
+            r.WriteLog = true;
+            result = SplitPlainFile(r, jc.SplitSlot());
+        } else {
+            JoinRequest r;
+            r.Paths = {a, b};
+            r.WriteLog = true;
+            result = JoinFiles(r, jc.JoinSlot());
+        }
+        ASSERT_TRUE(asked);
+        EXPECT_EQ(result.Outcome, JobOutcome::Finished);
+        const std::string done = split ? "Split done" : "Join done";
+        EXPECT_EQ(jc.status, done);
+        EXPECT_EQ(LogMessages(split ? dir.Path("Split.log") : a + ".lof.log").back(), done);
+        EXPECT_TRUE(FileExists(split ? dir.Path("a.txt.002") : a + ".lofi"));
+        EXPECT_EQ(jc.Caption(slot), split ? "Split" : "Join");
+    }
 }
 
 } // namespace

@@ -431,7 +431,7 @@ TEST(JoinAbortTest, AbortWhileCopyingLeavesNoSetAndKeepsAnEarlierOne) {
     }
 }
 
-TEST(JoinAbortTest, AbortDuringTheLofxStepLetsItFinish) {
+TEST(JoinAbortTest, AbortDuringTheLofxStepKeepsTheEarlierLofx) {
     // An index of more than one copy block (4000 entries with long names), so that the
     // abort arrives while the index is still being appended.
     TempDir dir;
@@ -446,6 +446,7 @@ TEST(JoinAbortTest, AbortDuringTheLofxStepLetsItFinish) {
     const LofSet expected = ExpectedSet(files, false);
     ASSERT_GT(expected.index.size(), static_cast<std::size_t>(kMiB));
     const std::string lofx = paths.front() + ".lofx";
+    WriteAll(lofx, "an earlier set");
 
     RecordingJobControl jc;
     bool abortedInLofxStep = false;
@@ -464,15 +465,15 @@ TEST(JoinAbortTest, AbortDuringTheLofxStepLetsItFinish) {
 
     ASSERT_TRUE(abortedInLofxStep) << "no events were handled during the LOFx step";
     ExpectAborted(jc);
-    // The whole index and a trailer that agrees with it.
-    EXPECT_TRUE(ReadAll(lofx) == LofxBytes(expected));
+    // The copy of the index stops within a block and nothing is named: the earlier LOFx stays.
+    EXPECT_EQ(ReadAll(lofx), "an earlier set");
     EXPECT_FALSE(FileExists(paths.front() + ".lof"));
     EXPECT_FALSE(FileExists(paths.front() + ".lofi"));
     EXPECT_EQ(TemporariesIn(dir.Folder()), std::vector<std::string>{});
     const auto lines = LogMessages(paths.front() + ".lof.log");
-    ASSERT_GE(lines.size(), 3u);
-    EXPECT_EQ(std::vector<std::string>(lines.end() - 3, lines.end()),
-              (std::vector<std::string>{"Start creating LOFx", "LOFx created", "Join aborted"}));
+    ASSERT_GE(lines.size(), 2u);
+    EXPECT_EQ(std::vector<std::string>(lines.end() - 2, lines.end()),
+              (std::vector<std::string>{"Start creating LOFx", "Join aborted"}));
 }
 
 // Large files are hashed ahead of their turn on several workers; a smaller file's digest may

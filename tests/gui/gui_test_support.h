@@ -238,7 +238,7 @@ inline JobResult RunUntilAborted(JobProgress& progress) {
         progress.PumpEvents();
         QThread::msleep(2);
     }
-    progress.FinishJob();
+    progress.FinishJob(progress.IsAbortRequested());
     JobResult result;
     result.Outcome = progress.IsAbortRequested() ? JobOutcome::Aborted : JobOutcome::Finished;
     return result;

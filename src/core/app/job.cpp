@@ -28,9 +28,11 @@ JobResult Job::Run() {
         return {JobOutcome::Refused, refusal->Message, {}, {}};
     }
 
+    bool aborted = false;
     try {
         DoWork();
-        const std::string text = progress_.FinishJob();
+        aborted = Aborted();
+        const std::string text = progress_.FinishJob(aborted);
         log_.Write(text);
         log_.Close();
     } catch (const std::exception& error) {
@@ -47,7 +49,7 @@ JobResult Job::Run() {
         throw;
     }
     JobResult result = std::move(result_);
-    result.Outcome = progress_.IsAbortRequested() ? JobOutcome::Aborted : JobOutcome::Finished;
+    result.Outcome = aborted ? JobOutcome::Aborted : JobOutcome::Finished;
     return result;
 }
 

@@ -42,8 +42,9 @@ class JobProgress {
     virtual void SetBarRange(Bar bar, std::int32_t max) = 0;
     virtual void SetBarPosition(Bar bar, std::int32_t position) = 0;
     virtual void StepBar(Bar bar) = 0;
-    // The common end of a job that ran: returns the final status text for the log.
-    virtual std::string FinishJob() = 0;
+    // The common end of a job that ran, aborted or done: returns the final status text for
+    // the log.
+    virtual std::string FinishJob(bool aborted) = 0;
     // Returns the slot to idle after a file error ended the job: flags cleared, button idle
     // and enabled, side controls enabled, both bars at 0. The status line is left as it
     // was, so it never claims that the job was done.
@@ -102,7 +103,12 @@ class Job {
     // Closes every file the job has open, reporting nothing.
     virtual void CloseQuietly() noexcept = 0;
 
-    bool Aborted() const { return progress_.IsAbortRequested(); }
+    // Whether the job's abort was requested, and the job can still give up: once its outputs
+    // have their names (Committed), the job is done whatever comes after.
+    bool Aborted() const { return !committed_ && progress_.IsAbortRequested(); }
+    // The job's outputs are in place: an abort requested from now on changes nothing, and the
+    // job ends as done.
+    void Committed() { committed_ = true; }
     // The MD5 of a file through HashFile, with the window handling its events while it
     // waits; nothing when the job's abort was requested during the wait.
     std::optional<std::string> HashWhileResponsive(const std::string& path);
@@ -134,6 +140,7 @@ class Job {
 
     JobProgress& progress_;
     OperationLog log_;
+    bool committed_ = false;
     // What DoWork has to report besides the outcome (failed checks, notes).
     JobResult result_;
 };

@@ -53,14 +53,16 @@ void SlotControl::RequestAbort() {
     ShowJobButton(Tr(Rs::unit1aborting), false);
 }
 
-std::string SlotControl::FinishJob() {
+std::string SlotControl::FinishJob(bool aborted) {
     std::string text;
-    if (abortRequested_) {
+    if (aborted) {
         text = AbortedText();
         ShowJobButton(IdleWord(), true);
     } else {
         text = DoneText();
     }
+    if (abortRequested_ && !aborted)
+        ShowJobButton(IdleWord(), true); // an abort that came after the job was done
     SetStatus(text);
     // The abort request stays set until the slot's next BeginJob or CancelJob.
     phase_ = JobPhase::Idle;

@@ -73,7 +73,9 @@ class SlotControl : public JobProgress {
         panel_.SetBarPosition(bar, position);
     }
     void StepBar(Bar bar) override { panel_.StepBar(bar); }
-    std::string FinishJob() override;
+    std::string FinishJob(bool aborted) override;
+    // FinishJob as the slot's abort request says.
+    std::string FinishJob() { return FinishJob(abortRequested_); }
     void AbandonJob() override;
 
     // The texts of the slot: its idle word, and its status texts when done or aborted.

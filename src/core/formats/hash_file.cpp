@@ -194,10 +194,16 @@ std::optional<FileDigest> WaitForDigest(HashTask& task, const HashWaiting& while
     // window stays responsive and a finished digest is picked up at once. Events are handled
     // at least once per file, also when the worker is done before the first look, so that a
     // click that came during a short digest is always seen by this call.
-    bool wanted = true;
+    // A digest that is no longer wanted is cancelled: its worker stops after the block in
+    // hand, and the wait ends once the worker has let go of the file.
     try {
         do {
-            wanted = whileWaiting();
+            if (!whileWaiting()) {
+                task.Cancel();
+                while (!task.WaitFor(kHashPumpInterval)) {
+                }
+                return std::nullopt;
+            }
         } while (!task.WaitFor(kHashPumpInterval));
     } catch (...) {
         task.Cancel();
@@ -205,8 +211,6 @@ std::optional<FileDigest> WaitForDigest(HashTask& task, const HashWaiting& while
         }
         throw;
     }
-    if (!wanted)
-        return std::nullopt;
     return task.Digest();
 }
 
@@ -230,12 +234,10 @@ std::optional<FileDigest> DigestFile(const std::string& path, const HashWaiting&
         return empty;
     }
     if (file.Size() < kInlineHashBytes) {
-        const bool wanted = whileWaiting();
-        FileHashInput input(std::move(file));
-        FileDigest digest = Digest(&input, nullptr);
-        if (!wanted)
+        if (!whileWaiting())
             return std::nullopt;
-        return digest;
+        FileHashInput input(std::move(file));
+        return Digest(&input, nullptr);
     }
     file.CloseQuietly();
     const std::shared_ptr<HashTask> task = StartHash(path, OpenFileForHash);

@@ -96,10 +96,10 @@ std::shared_ptr<HashTask> StartHash(const std::string& path,
 
 // Waits for a task, calling whileWaiting once as it starts waiting and then at least every
 // kHashPumpInterval (well within 100 ms), so even the shortest digest handles pending events
-// once. Returns the hash text (32 uppercase hex digits), or nothing when whileWaiting last
-// answered false (the digest is finished first, then dropped). A read error in the middle of
-// the file raises FileError. An exception from whileWaiting cancels the task and waits for
-// its worker to let go of the file before it leaves.
+// once. Returns the hash text (32 uppercase hex digits), or nothing as soon as whileWaiting
+// answers false: the task is then cancelled, and the wait ends once its worker has stopped
+// (after the block in hand) and let go of the file. A read error in the middle of the file
+// raises FileError. An exception from whileWaiting cancels the task in the same way.
 std::optional<std::string> WaitForHash(HashTask& task, const HashWaiting& whileWaiting);
 // WaitForHash with the bytes read and the file's stamps.
 std::optional<FileDigest> WaitForDigest(HashTask& task, const HashWaiting& whileWaiting);

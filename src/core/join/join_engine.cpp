@@ -192,6 +192,7 @@ class Joiner final : public Job {
             pair.Add(lofi_);
             pair.Add(lof_);
             RunWhileResponsive([&pair] { pair.Commit(); });
+            Committed();
         }
     }
 
@@ -330,10 +331,14 @@ class Joiner final : public Job {
         index.Seek(0);
         lofx.Seek(lofx.Size());
         std::vector<char> buffer(kCopyBlockSize);
-        const std::int64_t copied = CopyBytes(index, lofx, indexLength, buffer, [&](std::int64_t) {
-            progress_.PumpEvents();
-            return true;
-        });
+        const std::int64_t copied = CopyBytes(index, lofx, indexLength, buffer,
+                                              [&](std::int64_t) { return PumpUnlessAborted(); });
+        // An abort before the LOFx has its name leaves nothing: an earlier LOFx stays.
+        if (Aborted()) {
+            lof_.Discard();
+            lofi_.Discard();
+            return;
+        }
         if (copied != indexLength)
             throw FileError(out_->lofi, "the index could not be read back whole");
         unsigned char trailer[kTrailerSize];
@@ -344,6 +349,7 @@ class Joiner final : public Job {
         }
         lofx.Write(trailer, sizeof trailer);
         CommitWhileResponsive(lof_);
+        Committed();
         lofi_.Discard();
         log_.Write(Tr(Rs::lofx_created));
     }

@@ -249,6 +249,7 @@ class Rejoiner final : public Job {
             return;
         }
         output_.Commit();
+        Committed();
         if (r_.DeleteParts)
             DeleteParts();
     }

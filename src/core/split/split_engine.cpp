@@ -204,6 +204,7 @@ class Splitter final : public Job {
             pending_.Commit(lock);
             stale = StaleParts();
         });
+        Committed();
         Tell(StalePartsNote(stale));
         for (const std::string& path : SplitExtraPaths(r_))
             if (std::find(written_.begin(), written_.end(), path) == written_.end() &&
