@@ -5,9 +5,11 @@
 
 namespace trevo::cli {
 
-// Installs the handlers of SIGINT and SIGTERM. A handler only records the signal; a second
-// one of the same kind ends the program at once, as if there were no handler. A signal that
-// was ignored when the program started (a shell's background job) stays ignored.
+// Installs the handlers of SIGINT and SIGTERM. The first signal asks the job to abort (it
+// then removes what it has half written); more signals within two seconds are the same
+// request; a third signal, or a second one after that, ends the program at once, removing
+// the named temporaries it knows. A signal that was ignored when the program started (a
+// shell's background job) stays ignored.
 void InstallInterruptHandlers();
 
 // The signal that asked the program to stop, or 0.

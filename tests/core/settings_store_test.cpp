@@ -741,10 +741,10 @@ TEST_F(SettingsFileTest, DiskFailuresWithoutMountsLeaveTheOldFileWhole) {
         const char* suffix;
         int code;
     };
-    // The new text is written under a temporary name (".Settings.ini.trevo-XXXXXX") whose
-    // writes report the settings file's own name.
+    // The new text is written as a new file whose operations name the settings file itself;
+    // the first opening and closing of that name are the reading of the old text.
     const Case cases[] = {
-        {"read-only folder", FileOperation::Open, ".trevo-", EROFS},
+        {"read-only folder", FileOperation::Open, "Settings.ini", EROFS},
         {"full disk", FileOperation::Write, "Settings.ini", ENOSPC},
         {"delayed write error", FileOperation::Close, "Settings.ini", EIO},
         {"cannot be renamed", FileOperation::Rename, "Settings.ini", EACCES},
@@ -752,11 +752,12 @@ TEST_F(SettingsFileTest, DiskFailuresWithoutMountsLeaveTheOldFileWhole) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
         WriteAll(path, kFullFile);
-        SetFileFaultHook([&c](FileOperation op, const std::string& p, std::int64_t) {
-            const bool match = std::string(c.suffix) == ".trevo-"
-                                   ? p.find(c.suffix) != std::string::npos
-                                   : p.ends_with(c.suffix);
-            return op == c.operation && match ? c.code : 0;
+        int seen = 0;
+        SetFileFaultHook([&c, &seen](FileOperation op, const std::string& p, std::int64_t) {
+            if (op != c.operation || !p.ends_with(c.suffix))
+                return 0;
+            const bool reading = op == FileOperation::Open || op == FileOperation::Close;
+            return reading && ++seen == 1 ? 0 : c.code;
         });
         struct Unhook {
             ~Unhook() { SetFileFaultHook({}); }

@@ -7,6 +7,7 @@
 #include "platform/file_io.h"
 #include "platform/output_commit.h"
 #include "platform/platform_text.h"
+#include "platform/temporaries.h"
 #include "text/texts.h"
 
 #include <algorithm>
@@ -106,6 +107,8 @@ class Extraction final : public Job {
 
 void Extraction::DoWork() {
     report_.ClearInfo();
+    // Temporaries of jobs here that were killed go; those of running jobs stay.
+    RemoveTemporariesOfEndedProcesses(r_.OutputFolder);
     if (r_.WriteLog) {
         log_.Open(ExtractionLogPath(r_.OutputFolder));
         log_.Write(Tr(Rs::start_extracting) + r_.Path + Tr(Rs::_into_) + r_.OutputFolder);

@@ -6,6 +6,7 @@
 #include "platform/file_io.h"
 #include "platform/output_commit.h"
 #include "platform/platform_text.h"
+#include "platform/temporaries.h"
 #include "text/texts.h"
 
 #include <algorithm>
@@ -160,6 +161,8 @@ class Joiner final : public Job {
         // A join of this set that was killed while it named its files is finished or undone
         // first, so that the earlier set is whole again whatever this job does.
         RecoverInterruptedCommit(out_->lofi);
+        // Temporaries of joins here that were killed go; those of running jobs stay.
+        RemoveTemporariesOfEndedProcesses(ExtractFilePath(out_->lof));
         hashes_.assign(n_, std::string(kNoHash));
         digests_.assign(n_, std::nullopt);
         if (r_.WriteLog) {

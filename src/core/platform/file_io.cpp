@@ -2,6 +2,7 @@
 
 #include "platform/file_io_native.h"
 #include "platform/platform_text.h"
+#include "platform/temporaries.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -196,6 +197,13 @@ int File::Release() noexcept {
     return std::exchange(handle_, -1);
 }
 
+void File::Adopt(int handle, const std::string& path) {
+    CloseQuietly();
+    handle_ = handle;
+    path_ = path;
+    written_ = 0;
+}
+
 std::int64_t CopyBytes(File& in, File& out, std::int64_t count, std::vector<char>& buffer,
                        const std::function<bool(std::int64_t bytesDone)>& afterBlock,
                        const SeeBytes& seeBytes) {
@@ -280,15 +288,19 @@ std::string RandomSuffix() {
 
 } // namespace
 
-std::string CreateTemporaryFor(const std::string& finalPath, File& file) {
-    const std::string folder = ExtractFilePath(finalPath);
+// A new temporary name beside finalPath: as much of the final name as the length limit
+// allows (so that one left behind still says what it was), this process as its owner, and six
+// random letters.
+std::string TemporaryNameFor(const std::string& finalPath) {
+    const std::string tail = ".trevo-" + TemporaryOwnerTag() + "-";
     const std::string name = ExtractFileName(finalPath);
-    const std::string tail = ".trevo-";
-    // The temporary's name holds as much of the final name as the limit allows, so that one
-    // left behind by a power cut still says what it was.
     const std::string_view kept = CutUtf8(name, kMaxFileNameBytes - 1 - tail.size() - 6);
+    return ExtractFilePath(finalPath) + "." + std::string(kept) + tail + RandomSuffix();
+}
+
+std::string CreateTemporaryFor(const std::string& finalPath, File& file) {
     for (int attempt = 0; attempt <= 100; ++attempt) {
-        std::string temporary = folder + "." + std::string(kept) + tail + RandomSuffix();
+        std::string temporary = TemporaryNameFor(finalPath);
         // Created exclusively: never a file that existed, nor another job's temporary.
         if (file.CreateNew(temporary))
             return temporary;
@@ -316,7 +328,14 @@ void OutputFile::Create(const std::string& finalPath) {
     finalPath_ = finalPath;
     try {
         CheckFault(FileOperation::Open, finalPath, 0);
+        const std::string folder = ExtractFilePath(finalPath);
+        if (const int handle = native::CreateUnnamed(folder); handle >= 0) {
+            file_.Adopt(handle, finalPath);
+            unnamed_ = true;
+            return;
+        }
         temporaryPath_ = CreateTemporaryFor(finalPath, file_);
+        slot_ = RememberTemporary(temporaryPath_);
     } catch (const FileError& error) {
         // The error names the file the user asked for, not our temporary.
         temporaryPath_.clear();
@@ -325,8 +344,24 @@ void OutputFile::Create(const std::string& finalPath) {
     file_.ReportAs(finalPath);
 }
 
+void OutputFile::NameTemporary() {
+    if (!unnamed_)
+        return;
+    for (int attempt = 0; attempt <= 100; ++attempt) {
+        std::string temporary = TemporaryNameFor(finalPath_);
+        if (native::LinkUnnamed(file_.NativeHandle(), temporary)) {
+            temporaryPath_ = std::move(temporary);
+            slot_ = RememberTemporary(temporaryPath_);
+            unnamed_ = false;
+            return;
+        }
+    }
+    ThrowFileError(finalPath_, EEXIST);
+}
+
 void OutputFile::Commit(const std::function<void()>& pumpEvents) {
     try {
+        NameTemporary();
         file_.Close();
         if (const int refusal = native::ReplaceRefusal(finalPath_))
             ThrowFileError(finalPath_, refusal);
@@ -343,15 +378,19 @@ void OutputFile::Commit(const std::function<void()>& pumpEvents) {
         Discard();
         throw;
     }
+    ForgetTemporary(std::exchange(slot_, -1));
     temporaryPath_.clear();
 }
 
 void OutputFile::Discard() noexcept {
+    // A file without a name goes with its handle.
     file_.CloseQuietly();
+    unnamed_ = false;
     if (!temporaryPath_.empty()) {
         DeleteFileQuietly(temporaryPath_);
         temporaryPath_.clear();
     }
+    ForgetTemporary(std::exchange(slot_, -1));
 }
 
 std::string ReadWholeFile(const std::string& path, std::int64_t maxBytes) {

@@ -101,6 +101,8 @@ class File {
     int NativeHandle() const { return handle_; }
     // Gives up the open handle to the caller, who closes it; the object holds none after.
     int Release() noexcept;
+    // Takes over an open handle (closing the one it had), naming path in its errors.
+    void Adopt(int handle, const std::string& path);
 
   private:
     int handle_ = -1;
@@ -167,11 +169,13 @@ std::string NativeSafeFileName(std::string_view name);
 // A text cut to at most maxBytes bytes without splitting a UTF-8 sequence.
 std::string_view CutUtf8(std::string_view text, std::size_t maxBytes);
 
-// An output that appears under its final name only when it is complete. It is written under
-// a temporary name in its destination folder (".<name>.trevo-XXXXXX", created exclusively,
-// so it is never a file that existed, nor one that another job writes at the same time) and
-// renamed over the final name by Commit. Whatever does not reach Commit (an abort, a
-// failure) is removed: a file that existed under the final name stays as it was.
+// An output that appears under its final name only when it is complete. Where the file
+// system allows it (Linux), it is written as a file without a name, so that a job killed
+// before the end leaves nothing; elsewhere under a temporary name in its destination folder
+// (".<name>.trevo-<owner>-XXXXXX", created exclusively, so it is never a file that existed,
+// nor one that another job writes at the same time; see platform/temporaries.h). Commit gives
+// it its final name, replacing a file of that name. Whatever does not reach Commit (an
+// abort, a failure) is removed: a file that existed under the final name stays as it was.
 class OutputFile {
   public:
     OutputFile() = default;
@@ -198,14 +202,18 @@ class OutputFile {
 
   private:
     friend class PendingOutputs;
+    // Gives a file without a name its temporary name, kept in the list of temporaries.
+    void NameTemporary();
     File file_;
     std::string finalPath_;
-    std::string temporaryPath_;
+    std::string temporaryPath_; // empty while the file has no name
+    bool unnamed_ = false;
+    int slot_ = -1; // in the list of named temporaries
 };
 
 // Creates a new, empty file beside finalPath under a temporary name of its own
-// (".<name>.trevo-XXXXXX", created exclusively, so it is never a file that existed, nor one
-// that another job writes at the same time), opened in file; answers its path.
+// (".<name>.trevo-<owner>-XXXXXX", created exclusively, so it is never a file that existed,
+// nor one that another job writes at the same time), opened in file; answers its path.
 std::string CreateTemporaryFor(const std::string& finalPath, File& file);
 
 // The whole regular file at path. Raises FileError when it cannot be opened or read, and

@@ -51,6 +51,24 @@ bool IdentityOf(const std::string& path, std::uint64_t& device, std::uint64_t& f
 // replaced), else the errno-style reason it would fail (a folder: EISDIR; a read-only file
 // on Windows: EACCES).
 int ReplaceRefusal(const std::string& path);
+// A new file in folder that has no name yet (Linux's O_TMPFILE): it vanishes if the process
+// dies before LinkUnnamed names it. Answers -1, creating nothing, where the system or the
+// file system cannot make one.
+int CreateUnnamed(const std::string& folder);
+// Gives the unnamed file open in handle the name path; false when path is taken. Raises
+// FileError for any other failure.
+bool LinkUnnamed(int handle, const std::string& path);
+// Removes the file at path; safe inside a signal handler.
+void DeleteNow(const char* path) noexcept;
+
+// This process's number, a process's start time (0 when it cannot be told), whether the
+// process with that number and start time has ended (false when that cannot be told), and
+// this host's name.
+std::uint64_t ProcessId();
+std::uint64_t ProcessStart(std::uint64_t pid);
+bool ProcessEnded(std::uint64_t pid, std::uint64_t start);
+std::string HostName();
+
 // Takes the lock that keeps commits into folder one at a time among all processes; answers
 // a handle for UnlockFolder, or -1 where the system offers no such lock for that folder.
 std::intptr_t LockFolder(const std::string& folder);

@@ -3,6 +3,8 @@
 #include "platform/file_io_native.h"
 
 #include <cerrno>
+#include <cstdlib>
+#include <cstring>
 #include <utility>
 
 #include <fcntl.h>
@@ -228,6 +230,90 @@ bool IdentityOf(const std::string& path, std::uint64_t& device, std::uint64_t& f
 
 int ReplaceRefusal(const std::string& path) {
     return KindOfEntry(path) == EntryKind::Folder ? EISDIR : 0;
+}
+
+int CreateUnnamed(const std::string& folder) {
+#ifdef O_TMPFILE
+    int handle;
+    do {
+        handle =
+            ::open(folder.empty() ? "." : folder.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0666);
+    } while (handle < 0 && errno == EINTR);
+    // Any failure (no O_TMPFILE on this file system, a folder that cannot take files) leaves
+    // the named temporary to try, which reports the folder's own reason.
+    return handle;
+#else
+    (void)folder;
+    return -1;
+#endif
+}
+
+bool LinkUnnamed(int handle, const std::string& path) {
+    const std::string self = "/proc/self/fd/" + std::to_string(handle);
+    if (::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, path.c_str(), AT_SYMLINK_FOLLOW) == 0)
+        return true;
+    if (errno == EEXIST)
+        return false;
+    ThrowErrno(path);
+}
+
+void DeleteNow(const char* path) noexcept {
+    ::unlink(path);
+}
+
+std::uint64_t ProcessId() {
+    return static_cast<std::uint64_t>(::getpid());
+}
+
+namespace {
+
+// A process's start in clock ticks since the boot (field 22 of /proc/<pid>/stat); 0 when
+// there is no such process or /proc does not tell. ended says whether there is none.
+std::uint64_t ReadProcessStart(std::uint64_t pid, bool* ended) {
+    const std::string path = "/proc/" + std::to_string(pid) + "/stat";
+    const int handle = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (handle < 0) {
+        if (ended)
+            *ended = errno == ENOENT && ::access("/proc/self/stat", R_OK) == 0;
+        return 0;
+    }
+    char text[1024];
+    const ssize_t got = ::read(handle, text, sizeof text - 1);
+    ::close(handle);
+    if (got <= 0)
+        return 0;
+    text[got] = '\0';
+    // The command name (field 2) may hold spaces and parentheses: count from its end.
+    const char* at = std::strrchr(text, ')');
+    if (at == nullptr)
+        return 0;
+    int field = 2;
+    for (; *at != '\0' && field < 22; ++at)
+        if (*at == ' ')
+            ++field;
+    return std::strtoull(at, nullptr, 10);
+}
+
+} // namespace
+
+std::uint64_t ProcessStart(std::uint64_t pid) {
+    return ReadProcessStart(pid, nullptr);
+}
+
+bool ProcessEnded(std::uint64_t pid, std::uint64_t start) {
+    if (start == 0)
+        return false;
+    bool ended = false;
+    const std::uint64_t now = ReadProcessStart(pid, &ended);
+    // A process of that number that started at another time is another process.
+    return ended || (now != 0 && now != start);
+}
+
+std::string HostName() {
+    char name[256] = {};
+    if (::gethostname(name, sizeof name - 1) != 0)
+        return {};
+    return name;
 }
 
 std::intptr_t LockFolder(const std::string& folder) {

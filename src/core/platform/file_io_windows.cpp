@@ -230,6 +230,69 @@ int ReplaceRefusal(const std::string& path) {
     return 0;
 }
 
+int CreateUnnamed(const std::string&) {
+    return -1; // Windows has no file without a name
+}
+
+bool LinkUnnamed(int, const std::string& path) {
+    ThrowFileError(path, EINVAL);
+}
+
+void DeleteNow(const char* path) noexcept {
+    try {
+        _wunlink(ToPath(path).c_str());
+    } catch (...) {
+    }
+}
+
+std::uint64_t ProcessId() {
+    return GetCurrentProcessId();
+}
+
+namespace {
+
+// A process's creation time in 100-nanosecond steps, 0 when it cannot be told; ended says
+// whether there is no such process (any more).
+std::uint64_t CreationTime(std::uint64_t pid, bool* ended) {
+    HANDLE process = OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, static_cast<DWORD>(pid));
+    if (process == nullptr) {
+        if (ended)
+            *ended = GetLastError() == ERROR_INVALID_PARAMETER;
+        return 0;
+    }
+    FILETIME created{}, exited{}, kernel{}, user{};
+    DWORD code = 0;
+    std::uint64_t time = 0;
+    if (GetProcessTimes(process, &created, &exited, &kernel, &user))
+        time = (std::uint64_t{created.dwHighDateTime} << 32) | created.dwLowDateTime;
+    if (ended && GetExitCodeProcess(process, &code) && code != STILL_ACTIVE)
+        *ended = true;
+    CloseHandle(process);
+    return time;
+}
+
+} // namespace
+
+std::uint64_t ProcessStart(std::uint64_t pid) {
+    return CreationTime(pid, nullptr);
+}
+
+bool ProcessEnded(std::uint64_t pid, std::uint64_t start) {
+    if (start == 0)
+        return false;
+    bool ended = false;
+    const std::uint64_t now = CreationTime(pid, &ended);
+    return ended || (now != 0 && now != start);
+}
+
+std::string HostName() {
+    wchar_t name[MAX_COMPUTERNAME_LENGTH + 1] = {};
+    DWORD size = MAX_COMPUTERNAME_LENGTH + 1;
+    if (!GetComputerNameW(name, &size))
+        return {};
+    return PathToUtf8(std::filesystem::path(std::wstring(name, size)));
+}
+
 namespace {
 
 // FNV-1a over the folder's name in upper case: one name per folder for the lock.

@@ -2,12 +2,14 @@
 
 #include "platform/file_io_native.h"
 #include "platform/platform_text.h"
+#include "platform/temporaries.h"
 
 #include <cerrno>
 #include <charconv>
 #include <cstdio>
 #include <exception>
 #include <string_view>
+#include <utility>
 
 namespace trevo {
 namespace {
@@ -178,6 +180,7 @@ void RecoverInterruptedCommit(const std::string& firstOutput) {
 void PendingOutputs::Add(OutputFile& output) {
     Entry e;
     try {
+        output.NameTemporary();
         const FileStamp stamp = output.file_.Stamp();
         e.device = stamp.device;
         e.file = stamp.file;
@@ -191,14 +194,17 @@ void PendingOutputs::Add(OutputFile& output) {
     e.temporaryName = ExtractFileName(output.temporaryPath_);
     e.finalName = ExtractFileName(output.finalPath_);
     // The temporary is ours now: the output forgets it.
+    e.slot = std::exchange(output.slot_, -1);
     output.temporaryPath_.clear();
     output.finalPath_.clear();
     entries_.push_back(std::move(e));
 }
 
 void PendingOutputs::Discard() noexcept {
-    for (const Entry& e : entries_)
+    for (const Entry& e : entries_) {
         native::Delete(folder_ + e.temporaryName);
+        ForgetTemporary(e.slot);
+    }
     entries_.clear();
 }
 
@@ -255,9 +261,11 @@ void PendingOutputs::Commit(const FolderLock& held) {
     }
     // Done: the earlier files go, then the journal. A kill from here on leaves what the next
     // recovery finishes, since the first output is in place.
-    for (const Entry& e : entries_)
+    for (const Entry& e : entries_) {
+        ForgetTemporary(e.slot);
         if (e.hidden)
             RemoveQuietly(CommitBackupPath(folder_ + e.finalName));
+    }
     if (entries_.size() > 1)
         RemoveQuietly(journal);
     entries_.clear();

@@ -78,6 +78,7 @@ class PendingOutputs {
         std::string finalName;
         std::uint64_t device = 0; // which file was written
         std::uint64_t file = 0;
+        int slot = -1;        // in the list of named temporaries
         bool hadFile = false; // an earlier file had the final name and is moved aside
         bool hidden = false;
         bool placed = false;

@@ -4,6 +4,7 @@
 #include "formats/md5.h"
 #include "platform/file_io.h"
 #include "platform/platform_text.h"
+#include "platform/temporaries.h"
 #include "split/part_manifest.h"
 #include "split/split_engine.h"
 #include "text/texts.h"
@@ -205,6 +206,8 @@ class Rejoiner final : public Job {
 
     void DoWork() override {
         const std::size_t n = parts_.Paths.size();
+        // Temporaries of jobs here that were killed go; those of running jobs stay.
+        RemoveTemporariesOfEndedProcesses(ExtractFilePath(RejoinOutputPath(r_)));
         output_.Create(RejoinOutputPath(r_));
         std::vector<char> buffer(kCopyBlockSize);
         Md5 whole, part;

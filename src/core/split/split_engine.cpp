@@ -5,6 +5,7 @@
 #include "platform/file_io.h"
 #include "platform/output_commit.h"
 #include "platform/platform_text.h"
+#include "platform/temporaries.h"
 #include "split/part_manifest.h"
 #include "split/rejoin_scripts.h"
 #include "split/split_plan.h"
@@ -98,6 +99,8 @@ class Splitter final : public Job {
         // A split of this file into this folder that was killed while it named its parts is
         // finished or undone before anything else happens here.
         RecoverInterruptedCommit(PartPath(r_, 1));
+        // Temporaries of jobs here that were killed go; those of running jobs stay.
+        RemoveTemporariesOfEndedProcesses(r_.OutputFolder);
         if (r_.WriteLog) {
             log_.Open(r_.OutputFolder + kSplitLogName);
             log_.Write(Tr(Rs::start_splitting) + " " + r_.InputPath + Tr(Rs::_into_) +

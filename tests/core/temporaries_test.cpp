@@ -1,0 +1,105 @@
+// Temporaries that a job leaves when it does not end normally: an output has no name at all
+// where the system allows it, a named temporary tells its owner, a later job in its folder
+// removes those of ended processes of this host and no others, and a forced end removes the
+// ones the program knows.
+#include "platform/temporaries.h"
+
+#include "platform/file_io.h"
+#include "platform/platform_text.h"
+#include "temp_dir.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+#ifndef _WIN32
+#include <sys/wait.h>
+#include <unistd.h>
+#endif
+
+namespace trevo::test {
+namespace {
+
+TEST(TemporaryOwnerTest, TellsTheOwnerOfATemporaryAndOfNothingElse) {
+    const std::string mine = TemporaryOwnerTag();
+    EXPECT_EQ(OwnerTagOf(".a.txt.lof.trevo-" + mine + "-AbC123"), mine);
+    EXPECT_EQ(OwnerTagOf(".x.trevo-h0123abcdp42s7-zzzzzz"), "h0123abcdp42s7");
+    for (const char* other :
+         {"a.txt", ".a.txt.lof.trevo-AbC123", ".x.trevo-old-0123abcd", ".x.trevo-commit-0123abcd",
+          ".x.trevo-h0123abcdp42s7-zz", ".x.trevo-hXYZ3abcdp42s7-zzzzzz",
+          "x.trevo-h0123abcdp42s7-zzzzzz", ".x.trevo-h0123abcdpxs7-zzzzzz"})
+        EXPECT_EQ(OwnerTagOf(other), "") << other;
+}
+
+TEST(UnnamedOutputTest, HasNoNameUntilItIsCommitted) {
+    TempDir dir;
+    OutputFile out;
+    out.Create(dir.Path("result.bin"));
+    out.Stream().Write("abc", 3);
+#ifdef __linux__
+    // A job killed now leaves nothing in the folder.
+    EXPECT_TRUE(NamesIn(dir.Folder()).empty());
+#endif
+    out.Commit();
+    EXPECT_EQ(NamesIn(dir.Folder()), std::vector<std::string>{"result.bin"});
+    EXPECT_EQ(ReadAll(dir.Path("result.bin")), "abc");
+}
+
+TEST(RememberedTemporariesTest, AForcedEndRemovesThoseStillRemembered) {
+    TempDir dir;
+    const std::string kept = dir.Write("kept", "");
+    const std::string gone = dir.Write("gone", "");
+    const int forgotten = RememberTemporary(kept);
+    const int remembered = RememberTemporary(gone);
+    ASSERT_GE(forgotten, 0);
+    ASSERT_GE(remembered, 0);
+    ForgetTemporary(forgotten);
+    RemoveRememberedTemporaries();
+    ForgetTemporary(remembered);
+    EXPECT_EQ(NamesIn(dir.Folder()), std::vector<std::string>{"kept"});
+}
+
+#ifndef _WIN32
+// The owner tag of a process of this host that has ended: a child that ran and was reaped.
+std::string EndedOwnerTag() {
+    int ends[2];
+    EXPECT_EQ(::pipe(ends), 0);
+    const pid_t child = ::fork();
+    if (child == 0) {
+        const std::string& tag = TemporaryOwnerTag();
+        if (::write(ends[1], tag.data(), tag.size()) < 0)
+            ::_exit(1);
+        ::_exit(0);
+    }
+    ::close(ends[1]);
+    char text[128] = {};
+    const ssize_t got = ::read(ends[0], text, sizeof text - 1);
+    ::close(ends[0]);
+    ::waitpid(child, nullptr, 0);
+    return std::string(text, got > 0 ? static_cast<std::size_t>(got) : 0);
+}
+
+TEST(EndedProcessTemporariesTest, AreRemovedAndOnlyThey) {
+    TempDir dir;
+    const std::string ended = EndedOwnerTag();
+    ASSERT_FALSE(ended.empty());
+    const std::string mine = TemporaryOwnerTag();
+    // A process of another host, whose state cannot be asked here.
+    const std::string otherHost = "h" + std::string(8, mine[1] == '0' ? '1' : '0') + "p1s1";
+    dir.Write(".a.lof.trevo-" + ended + "-AAAAAA", "left by a killed job");
+    dir.Write(".b.lof.trevo-" + mine + "-BBBBBB", "this job's");
+    dir.Write(".c.lof.trevo-" + otherHost + "-CCCCCC", "another host's");
+    dir.Write(".d.lof.trevo-XXXXXX", "an older program's");
+    dir.Write("e.txt", "the user's");
+    std::filesystem::create_directory(ToPath(dir.Path(".f.trevo-" + ended + "-FFFFFF")));
+    RemoveTemporariesOfEndedProcesses(dir.Folder());
+    const std::vector<std::string> left = NamesIn(dir.Folder());
+    EXPECT_EQ(left, (std::vector<std::string>{
+                        ".b.lof.trevo-" + mine + "-BBBBBB", ".c.lof.trevo-" + otherHost + "-CCCCCC",
+                        ".d.lof.trevo-XXXXXX", ".f.trevo-" + ended + "-FFFFFF", "e.txt"}));
+}
+#endif
+
+} // namespace
+} // namespace trevo::test
