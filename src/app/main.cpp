@@ -1,10 +1,12 @@
 // Starts Trevo: the application title, the main window with the command line and the
 // program's folder, the event loop, and the exit status for scripts.
 #include "form_main.h"
+#include "message_box.h"
 #include "termination_signals.h"
 
 #include "app/command_line.h"
 #include "app/settings_store.h"
+#include "text/version.h"
 
 #include <QApplication>
 #include <QDir>
@@ -47,6 +49,37 @@ bool PrepareForNoWindowSystem(const std::vector<std::string>& arguments) {
     return true;
 }
 
+constexpr const char* kUsage =
+    "Usage: trevo [COMMAND ARGUMENTS...]\n"
+    "Without a command, opens the window. The commands run one job and end:\n"
+    "  trevo join FILE...                    join FILE... into FILE1.lof and FILE1.lofi\n"
+    "                                        (or FILE1.lofx, as the Settings page says)\n"
+    "  trevo splitlof SET.lofi|SET.lofx FOLDER   extract a set into FOLDER\n"
+    "  trevo splitfile N FILE FOLDER         cut FILE into N equal parts in FOLDER\n"
+    "  trevo loadlofi SET.lofi|SET.lofx      open the window with the set loaded\n"
+    "Exit status: 0 done, 1 failed or aborted, 2 refused to start, 4 a check failed.\n"
+    "trevo-cli runs the same jobs in a terminal without a window.\n";
+
+// --help and --version, which a packaged program is expected to answer without a window;
+// true when the command line was one of them (and the answer written).
+bool AnswerInformationRequest(const std::vector<std::string>& arguments, int& status) {
+    if (arguments.size() != 2)
+        return false;
+    std::string text;
+    if (arguments[1] == "--help" || arguments[1] == "-h")
+        text = kUsage;
+    else if (arguments[1] == "--version")
+        text = std::string("Trevo ") + trevo::kProgramVersion + "\n";
+    else
+        return false;
+    const bool written =
+        std::fwrite(text.data(), 1, text.size(), stdout) == text.size() && std::fflush(stdout) == 0;
+    status = written ? 0 : 1;
+    if (!written)
+        std::fprintf(stderr, "Trevo: write error on standard output\n");
+    return true;
+}
+
 } // namespace
 
 int main(int argc, char* argv[]) {
@@ -59,6 +92,8 @@ int main(int argc, char* argv[]) {
     // "-reverse") is an ordinary file to join; Qt takes its settings from the environment
     // (QT_QPA_PLATFORM and the like).
     const std::vector<std::string> arguments(argv, argv + argc);
+    if (int status = 0; AnswerInformationRequest(arguments, status))
+        return status;
     if (!PrepareForNoWindowSystem(arguments))
         return 1;
     int qtArgc = 1;
@@ -83,5 +118,8 @@ int main(int argc, char* argv[]) {
     form.show();
     trevo::TerminationSignals::OnSignal(&form, [&form] { form.EndOnRequest(); });
     const int loop = app.exec();
-    return loop != 0 ? loop : form.ExitStatus();
+    const int status = loop != 0 ? loop : form.ExitStatus();
+    // A job that went right but whose messages could not all be written is not reported as
+    // a success: the script reading them missed something.
+    return status == 0 && trevo::MessageBox::PrintFailed() ? 1 : status;
 }

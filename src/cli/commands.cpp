@@ -9,6 +9,7 @@
 #include "join/join_engine.h"
 #include "path_list.h"
 #include "platform/file_io.h"
+#include "platform/output_commit.h"
 #include "platform/platform_text.h"
 #include "shown_text.h"
 #include "size_text.h"
@@ -21,11 +22,13 @@
 #include "terminal_progress.h"
 #include "text/texts.h"
 
+#include <cerrno>
 #include <cinttypes>
 #include <cstdio>
 #include <exception>
 #include <functional>
 #include <stdexcept>
+#include <system_error>
 #include <variant>
 
 namespace trevo::cli {
@@ -212,6 +215,11 @@ void CheckSetKind(const std::string& set) {
 
 int List(Console& console, const ListOptions& o) {
     CheckSetKind(o.set);
+    // A join of this set that was killed while naming its files is put right first.
+    if (KindOfPath(o.set) == ContainerKind::Lofi)
+        RecoverInterruptedCommit(o.set);
+    if (!PathExists(o.set))
+        throw UsageError(Shown(FileError(o.set, std::generic_category().message(ENOENT)).what()));
     if (IsSpecialFile(o.set))
         throw UsageError(FormatTr(Rs::not_a_regular_file, Shown(o.set)));
     bool damaged = false;
@@ -326,7 +334,10 @@ int Extract(Console& console, const ExtractOptions& o, const CommonOptions& comm
 
 // The request of a split from -n, -b or a preset, refusing what no one would want.
 SplitRequest SplitRequestFor(const SplitOptions& o) {
-    const int ways = (o.parts != 0) + !o.size.empty() + o.fat32 + o.dvd + o.cd;
+    if (o.partsGiven && o.parts < 1)
+        throw UsageError(std::to_string(o.parts) + " is not a count of parts: -n takes 1 to " +
+                         std::to_string(kMaxCliParts));
+    const int ways = o.partsGiven + !o.size.empty() + o.fat32 + o.dvd + o.cd;
     if (ways != 1)
         throw UsageError("say how to split: one of -n N, -b SIZE, --fat32, --dvd, --cd");
     SplitRequest request;
@@ -336,7 +347,7 @@ SplitRequest SplitRequestFor(const SplitOptions& o) {
     const std::int64_t inputSize = FileSizeOf(o.file);
     if (inputSize == 0)
         throw UsageError(Shown(o.file) + " is empty: there is nothing to split");
-    if (o.parts != 0) {
+    if (o.partsGiven) {
         if (o.parts < 1 || o.parts > kMaxCliParts)
             throw UsageError("-n takes 1 to " + std::to_string(kMaxCliParts) + " parts");
         if (inputSize > 0 && o.parts > inputSize)

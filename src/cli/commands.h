@@ -41,8 +41,9 @@ struct ExtractOptions {
 
 struct SplitOptions {
     std::string file;
-    std::int64_t parts = 0; // -n, 0 when not given
-    std::string size;       // -b
+    std::int64_t parts = 0; // -n
+    bool partsGiven = false;
+    std::string size; // -b
     bool fat32 = false;
     bool dvd = false;
     bool cd = false;

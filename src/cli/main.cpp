@@ -7,7 +7,9 @@
 
 #include <CLI/CLI.hpp>
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <string>
 
 namespace {
@@ -37,9 +39,18 @@ CLI::App* AddCommand(CLI::App& app, const char* name, const char* description,
     return command;
 }
 
-} // namespace
+// What was printed on standard output must have been written whole, as coreutils checks: a
+// listing cut short by a full disk or /dev/full is no success. Answers the status to end with.
+int CloseStandardOutput(int status) {
+    if (std::ferror(stdout) == 0 && std::fflush(stdout) == 0 && std::fclose(stdout) == 0)
+        return status;
+    const int error = errno;
+    std::fprintf(stderr, "trevo-cli: write error on standard output: %s\n", std::strerror(error));
+    return status == kExitDone ? kExitFailed : status;
+}
 
-int main(int argc, char** argv) {
+// Reads the command line and runs the command; answers the exit status.
+int Run(int argc, char** argv) {
     InstallInterruptHandlers();
 
     CLI::App app{"Trevo from a terminal: joins files into a LOF+LOFi pair or a LOFx, lists, "
@@ -143,7 +154,10 @@ int main(int argc, char** argv) {
     splitCommand->add_flag("--scripts", split.scripts,
                            "Write FILE.join.sh and FILE.join.bat that rebuild and check the "
                            "file without Trevo (they check against FILE.md5)");
-    splitCommand->callback([&] { status = RunSplit(split, common); });
+    splitCommand->callback([&] {
+        split.partsGiven = parts->count() > 0;
+        status = RunSplit(split, common);
+    });
 
     RejoinOptions rejoin;
     bool keep = false;
@@ -165,6 +179,19 @@ int main(int argc, char** argv) {
     deleteFlag->excludes(keepFlag);
     rejoinCommand->callback([&] { status = RunRejoin(rejoin, common); });
 
+    // A word that names no command says so, rather than that a command is missing.
+    const auto isCommand = [&app](const std::string& word) {
+        for (const CLI::App* command : app.get_subcommands({}))
+            if (command->check_name(word))
+                return true;
+        return false;
+    };
+    if (argc > 1 && argv[1][0] != '-' && !isCommand(argv[1])) {
+        std::fprintf(stderr,
+                     "trevo-cli: unknown command '%s'\nRun 'trevo-cli --help' for the commands.\n",
+                     argv[1]);
+        return kExitUsage;
+    }
     try {
         app.parse(argc, argv);
     } catch (const CLI::CallForHelp& e) {
@@ -181,4 +208,10 @@ int main(int argc, char** argv) {
         return kExitUsage;
     }
     return status;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    return CloseStandardOutput(Run(argc, argv));
 }

@@ -16,11 +16,19 @@ MessageBox::Recorder& CurrentRecorder() {
 }
 } // namespace
 
+namespace {
+bool printFailed = false;
+} // namespace
+
 void MessageBox::Print(const QString& text) {
     // A name that holds an escape sequence must not reach the terminal as a command.
     const std::string shown = EscapeControls(text.toLocal8Bit().toStdString());
-    std::fprintf(stderr, "Trevo: %s\n", shown.c_str());
-    std::fflush(stderr);
+    if (std::fprintf(stderr, "Trevo: %s\n", shown.c_str()) < 0 || std::fflush(stderr) != 0)
+        printFailed = true;
+}
+
+bool MessageBox::PrintFailed() {
+    return printFailed;
 }
 
 bool MessageBox::CanShowBoxes() {

@@ -19,6 +19,9 @@ class MessageBox {
     // Only the standard-error line, for a job run from the command line that must not wait
     // for a user.
     static void Print(const QString& text);
+    // Whether a line of Print could not be written whole (standard error into a full disk or
+    // a closed pipe): a script then learns from the exit status that it missed a message.
+    static bool PrintFailed();
     // False on a platform that shows no windows to anybody (and no recorder is installed).
     static bool CanShowBoxes();
 

@@ -261,7 +261,7 @@ const RefusalCase kRefusalCases[] = {
      "-o names a .lofx, but --lofx is not given"},
     {"LofNameWithLofx", {"join", "--lofx", "-o", "DIR/x.lof", "DIR/a.txt"}, 2,
      "-o names a .lof, but --lofx makes a .lofx"},
-    {"MissingFile", {"join", "--no-hash", "DIR/a.txt", "DIR/gone"}, 1, "DIR/gone: "},
+    {"MissingFile", {"join", "--no-hash", "DIR/a.txt", "DIR/gone"}, 2, "DIR/gone: "},
     {"OutputFolderMissing", {"join", "--log", "-o", "DIR/x/set", "DIR/a.txt"}, 1, "DIR/x/set.lof.log: "},
     {"NoFiles", {"join"}, 2, ""},
     {"UnknownOption", {"join", "--fast", "DIR/a.txt"}, 2, ""},

@@ -100,10 +100,10 @@ TEST(ListCommandTest, EmptySetIsAnEmptyArray) {
     EXPECT_EQ(RunCli({"list", path}).output, "");
 }
 
-TEST(ListCommandTest, MissingSetIsAFileError) {
+TEST(ListCommandTest, MissingSetIsRefused) {
     TempDir dir;
     const CliResult missing = RunCli({"list", dir.Path("gone.lofi")});
-    EXPECT_EQ(missing.status, 1);
+    EXPECT_EQ(missing.status, 2);
     EXPECT_EQ(missing.errorText.rfind("trevo-cli: " + dir.Path("gone.lofi") + ": ", 0), 0u);
 }
 

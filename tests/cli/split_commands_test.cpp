@@ -164,7 +164,7 @@ const SplitRefusalCase kSplitRefusalCases[] = {
     {"NoChoice",            100, {},                     "say how to split"},
     {"TwoChoices",          100, {"-n", "2", "-b", "10"}, ""},
     {"PresetAndCount",      100, {"--cd", "-n", "2"},    ""},
-    {"ZeroParts",           100, {"-n", "0"},            "say how to split"},
+    {"ZeroParts",           100, {"-n", "0"},            "0 is not a count of parts: -n takes 1 to 99999"},
     {"TooManyParts",        200000, {"-n", "100000"},    "-n takes 1 to 99999 parts"},
     {"MorePartsThanBytes",  10,  {"-n", "11"},           "DIR/f.bin holds 10 bytes: it cannot be cut into 11 parts"},
     {"EmptyFile",           0,   {"-n", "2"},            "DIR/f.bin is empty: there is nothing to split"},

@@ -736,6 +736,9 @@ TEST(JoinOutputBaseTest, OutputOfTheBaseThatIsAnInputIsRefused) {
         TempDir dir;
         std::filesystem::create_directory(ToPath(dir.Path("sub")));
         const std::string a = dir.Write("a.txt", "abc");
+        // An input that is no output is a file of its own.
+        if (!c.output)
+            WriteAll(dir.Folder() + c.listed, "listed");
         JoinRequest request = Request({a, dir.Folder() + c.listed}, true, c.lofx, c.log);
         request.OutputBase = dir.Path("set");
         const auto refusal = CheckJoinStart(request);
@@ -770,9 +773,12 @@ TEST_P(JoinBadSourceTest, SourceThatVanishesStopsTheJobCleanly) {
     const BadSourceCase& c = GetParam();
     TempDir dir;
     const std::string a = dir.Write("a.txt", PatternBytes(100));
-    const std::string bad = dir.Path("gone.bin");
+    const std::string bad = dir.Write("gone.bin", "there when the join starts");
     const std::string c3 = dir.Write("c.txt", "never");
     const std::string lof = a + ".lof";
+    // Gone once the join has begun: opening it fails as for a file that was removed.
+    FileFaults faults;
+    faults.Fail(FileOperation::Open, "gone.bin", ENOENT);
 
     RecordingJobControl jc;
 #ifdef __linux__
@@ -793,7 +799,8 @@ TEST_P(JoinBadSourceTest, SourceThatVanishesStopsTheJobCleanly) {
     ExpectAbandoned(jc, JobSlot::Join);
 
     // Nothing of the failed join stays: no set that lacks a file passes for a whole one.
-    EXPECT_EQ(NamesIn(dir.Folder()), (std::vector<std::string>{"a.txt", "a.txt.lof.log", "c.txt"}));
+    EXPECT_EQ(NamesIn(dir.Folder()),
+              (std::vector<std::string>{"a.txt", "a.txt.lof.log", "c.txt", "gone.bin"}));
     const auto lines = LogMessages(lof + ".log");
     ASSERT_GE(lines.size(), 2u);
     EXPECT_EQ(lines[lines.size() - 2], "LOF part for : a.txt created");
@@ -816,16 +823,19 @@ const BadSourceCase kBadSourceCases[] = {
 INSTANTIATE_TEST_SUITE_P(JoinEngine, JoinBadSourceTest, ::testing::ValuesIn(kBadSourceCases),
                          [](const auto& info) { return std::string(info.param.label); });
 
-TEST(JoinStartTest, AFolderAmongTheInputsIsRefusedBeforeAnythingIsWritten) {
+TEST(JoinStartTest, AFolderOrAMissingFileAmongTheInputsIsRefusedBeforeAnythingIsWritten) {
     TempDir dir;
     const std::string a = dir.Write("a.txt", "abc");
     const std::string folder = dir.Path("sub");
     std::filesystem::create_directory(ToPath(folder));
-    RecordingJobControl jc;
-    const JobResult result = JoinFiles(Request({a, folder}, true, false, true), jc.JoinSlot());
-    EXPECT_EQ(result.Outcome, JobOutcome::Refused);
-    EXPECT_EQ(result.RefusalMessage.rfind(folder + ": ", 0), 0u) << result.RefusalMessage;
-    EXPECT_EQ(NamesIn(dir.Folder()), (std::vector<std::string>{"a.txt", "sub"}));
+    for (const std::string& input : {folder, dir.Path("missing.bin")}) {
+        RecordingJobControl jc;
+        const JobResult result = JoinFiles(Request({a, input}, true, false, true), jc.JoinSlot());
+        EXPECT_EQ(result.Outcome, JobOutcome::Refused);
+        // The system's reason, naming the input.
+        EXPECT_EQ(result.RefusalMessage.rfind(input + ": ", 0), 0u) << result.RefusalMessage;
+        EXPECT_EQ(NamesIn(dir.Folder()), (std::vector<std::string>{"a.txt", "sub"}));
+    }
 }
 
 // A source that changes while it is joined: the set would store a hash that does not match

@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <limits>
 #include <string>
+#include <tuple>
 #include <vector>
 
 namespace trevo::test {
@@ -401,47 +402,55 @@ TEST(LofFormat, NameLengthReachingIntoTheTrailerEndsTheReading) {
     EXPECT_EQ(Names(ReadContainer(lofx)), std::vector<std::string>{"a"});
 }
 
-TEST(LofFormat, TrailerBeforeTheStartOfTheFileIsAFileError) {
+// A LOFx whose trailer names no index inside the file is damaged, whatever way it is wrong:
+// no entries, and the reader says so (no error of its own, no exit status of its own).
+TEST(LofFormat, TrailersThatNameNoIndexAreDamage) {
     TempDir dir;
     const std::string index = Good("a");
-    // T one larger than everything before the trailer.
-    const std::string bytes =
-        "abc" + index + Int64Bytes(static_cast<std::int64_t>(index.size()) + 4);
-    const std::string lofx = dir.Write("set.lofx", bytes);
-    try {
-        ReadContainer(lofx);
-        FAIL() << "expected a FileError";
-    } catch (const FileError& e) {
-        EXPECT_EQ(e.Path(), lofx);
-        EXPECT_FALSE(e.SystemText().empty());
+    const std::int64_t all = static_cast<std::int64_t>(index.size()) + 3;
+    const std::vector<std::pair<const char*, std::string>> damaged{
+        {"empty", ""},
+        {"one byte", std::string(1, '\0')},
+        {"seven bytes", std::string(7, '\0')},
+        {"-1", index + Int64Bytes(-1)},
+        {"-9", index + Int64Bytes(-9)},
+        {"most negative", index + Int64Bytes(std::numeric_limits<std::int64_t>::min())},
+        {"one before the start", "abc" + index + Int64Bytes(all + 1)},
+        {"largest", index + Int64Bytes(std::numeric_limits<std::int64_t>::max())},
+    };
+    for (const auto& [label, bytes] : damaged) {
+        const std::string lofx = dir.Write("set.lofx", bytes);
+        File in(lofx, File::Mode::Read);
+        bool isDamaged = false;
+        EXPECT_TRUE(ReadIndex(in, LocateIndex(in, ContainerKind::Lofx), {}, &isDamaged).empty())
+            << label;
+        EXPECT_TRUE(isDamaged) << label;
     }
     // T exactly everything before the trailer: the index starts at offset 0.
-    const std::string whole = dir.Write("whole.lofx", index + Int64Bytes(index.size()));
+    const std::string whole =
+        dir.Write("whole.lofx", index + Int64Bytes(static_cast<std::int64_t>(index.size())));
     EXPECT_EQ(Names(ReadContainer(whole)), std::vector<std::string>{"a"});
-    // The largest trailer value.
-    const std::string huge =
-        dir.Write("huge.lofx", index + Int64Bytes(std::numeric_limits<std::int64_t>::max()));
-    EXPECT_THROW(ReadContainer(huge), FileError);
+    // Eight bytes are a trailer alone: an empty set, not a damaged one.
+    File eight(dir.Write("eight.lofx", Int64Bytes(0)), File::Mode::Read);
+    bool isDamaged = true;
+    EXPECT_TRUE(ReadIndex(eight, LocateIndex(eight, ContainerKind::Lofx), {}, &isDamaged).empty());
+    EXPECT_FALSE(isDamaged);
 }
 
-TEST(LofFormat, TrailerPastTheEndGivesNoEntries) {
-    TempDir dir;
-    const std::string index = Good("a");
-    for (const std::int64_t t : {std::int64_t{-1}, std::int64_t{-8}, std::int64_t{-9},
-                                 std::numeric_limits<std::int64_t>::min()}) {
-        const std::string lofx = dir.Write("set.lofx", index + Int64Bytes(t));
-        EXPECT_TRUE(ReadContainer(lofx).empty()) << t;
+// No file has a negative size, and the sizes of a set add up to a 64-bit count: an entry that
+// says otherwise is where the index is damaged.
+TEST(LofFormat, SizesThatNoSetHoldsAreDamage) {
+    const std::int64_t most = std::numeric_limits<std::int64_t>::max();
+    const std::vector<std::tuple<const char*, std::string, std::vector<std::string>>> cases{
+        {"negative", Good("a") + Good("b", -1) + Good("c"), {"a"}},
+        {"sum past 64 bits", Good("a", most) + Good("b", 1), {"a"}},
+        {"largest alone", Good("a", most), {"a"}},
+    };
+    for (const auto& [label, bytes, names] : cases) {
+        bool damaged = false;
+        EXPECT_EQ(Names(ReadIndexBytes(bytes, &damaged)), names) << label;
+        EXPECT_EQ(damaged, std::string(label) != "largest alone") << label;
     }
-}
-
-TEST(LofFormat, LofxShorterThanItsTrailerIsAFileError) {
-    TempDir dir;
-    for (const std::size_t size : {0u, 1u, 7u}) {
-        const std::string lofx = dir.Write("short.lofx", std::string(size, '\0'));
-        EXPECT_THROW(ReadContainer(lofx), FileError) << size;
-    }
-    // Eight bytes are a trailer alone.
-    EXPECT_TRUE(ReadContainer(dir.Write("eight.lofx", Int64Bytes(0))).empty());
 }
 
 TEST(LofFormat, IndexAreaPastTheFilesEndReadsWhatIsThere) {

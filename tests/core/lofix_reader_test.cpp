@@ -99,14 +99,20 @@ TEST(LOFixInfoTest, PathOfNeitherKindIsRefusedUnread) {
     EXPECT_THROW(ReadLOFixIndex(path, [&jc] { jc.PumpEvents(); }), FileError);
 }
 
-TEST(LOFixInfoTest, TrailerPastTheEndGivesNoEntries) {
+// A LOFx whose trailer names no index inside the file (cut short, a negative length, one
+// longer than the file) is a damaged index with no entries, as every reader says it.
+TEST(LOFixInfoTest, TrailersThatNameNoIndexAreADamagedIndex) {
     TempDir dir;
     RecordingJobControl jc;
-    // A negative length puts the index start after the trailer: an empty index, no error.
-    const std::string path = dir.Write("x.lofx", "data" + TrailerBytes(-20));
-    const LOFixInfo info = LoadLOFixInfo(path, jc.Panel());
-    EXPECT_TRUE(info.lines.empty());
-    EXPECT_EQ(jc.status, "Reading LOFx done");
+    for (const std::string& bytes :
+         {std::string("1234567"), "data" + TrailerBytes(-20), std::string("\x09\0\0\0\0\0\0\0", 8),
+          std::string("abcd\0\0\0\0\0\x01\0\0", 12)}) {
+        const LOFixInfo info = LoadLOFixInfo(dir.Write("x.lofx", bytes), jc.Panel());
+        EXPECT_EQ(info.lines, std::vector<std::string>{
+                                  "The index is damaged after entry 0; the entries after it were "
+                                  "not read."});
+        EXPECT_EQ(jc.status, "Reading LOFx done");
+    }
 }
 
 TEST(LOFixInfoTest, DamagedIndexIsSaidAfterTheEntriesBeforeIt) {
@@ -169,21 +175,7 @@ TEST_P(LOFixLoadFailureTest, RaisesFileErrorAfterReadingStatus) {
 INSTANTIATE_TEST_SUITE_P(
     Failures, LOFixLoadFailureTest,
     ::testing::Values(FailureCase{"MissingLofi", "gone.lofi", nullptr, 0, "Reading LOFi"},
-                      FailureCase{"MissingLofx", "gone.lofx", nullptr, 0, "Reading LOFx"},
-                      FailureCase{"LofxShorterThanTrailer", "short.lofx", "1234567", 7,
-                                  "Reading LOFx",
-                                  "The file holds 7 bytes, fewer than the 8 bytes that end every "
-                                  "LOFx."},
-                      // Index length 9 in a file of 8 bytes: the index would start at -9.
-                      FailureCase{"TrailerBeforeStart", "before.lofx",
-                                  "\x09\x00\x00\x00\x00\x00\x00\x00", 8, "Reading LOFx",
-                                  "The index length stored at the end of the file (9 bytes) does "
-                                  "not fit in its 8 bytes."},
-                      // 2^40 in a file of 12 bytes.
-                      FailureCase{"HugeTrailer", "huge.lofx",
-                                  "abcd\x00\x00\x00\x00\x00\x01\x00\x00", 12, "Reading LOFx",
-                                  "The index length stored at the end of the file (1099511627776 "
-                                  "bytes) does not fit in its 12 bytes."}),
+                      FailureCase{"MissingLofx", "gone.lofx", nullptr, 0, "Reading LOFx"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace

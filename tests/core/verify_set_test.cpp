@@ -131,12 +131,13 @@ TEST(VerifySetRefusalTest, PathsThatAreNoSetAreRefused) {
     }
 }
 
-TEST(VerifySetFailureTest, LofxShorterThanItsTrailerIsAFileError) {
+TEST(VerifySetFailureTest, LofxShorterThanItsTrailerIsADamagedIndex) {
     TempDir dir;
     const std::string path = dir.Write("cut.lofx", "abc");
     RecordingJobControl jc;
-    EXPECT_THROW(VerifySet({path}, jc.SplitSlot(), [](const VerifiedEntry&) {}), FileError);
-    ExpectAbandoned(jc, JobSlot::Split);
+    const JobResult result = VerifySet({path}, jc.SplitSlot(), [](const VerifiedEntry&) {});
+    EXPECT_EQ(result.Outcome, JobOutcome::Finished);
+    EXPECT_EQ(result.FailedCheck, "1 of 1 files failed the check: the damaged index.");
 }
 
 } // namespace

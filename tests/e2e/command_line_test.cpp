@@ -88,11 +88,12 @@ TEST_F(CommandLine, JoinOfTwoFilesWritesTheSetBesideTheFirstAndEnds) {
     EXPECT_EQ(entries[1].FileSize, 5000);
 }
 
-TEST_F(CommandLine, JoinOfAMissingFileFailsWithStatus1) {
+TEST_F(CommandLine, JoinOfAMissingFileIsRefusedWithStatus2) {
     const std::string a = DataFile("a.txt", "abc");
     const ProcessResult r = Run({"join", a, data + "/gone.txt"});
-    ASSERT_TRUE(r.exited) << "a failed job ends the program when it was started from here";
-    EXPECT_EQ(r.status, 1);
+    ASSERT_TRUE(r.exited) << "a refused job ends the program when it was started from here";
+    EXPECT_EQ(r.status, 2);
+    EXPECT_FALSE(fs::exists(a + ".lof"));
     EXPECT_NE(r.errorText.find("gone.txt"), std::string::npos) << r.errorText;
 }
 
@@ -409,8 +410,8 @@ TEST_F(CommandLine, WithoutAnyDisplayJobsRunAndTheWindowIsRefusedWithItsReason) 
     ASSERT_TRUE(r.exited);
     EXPECT_EQ(r.status, 2) << r.errorText;
 
-    for (const std::vector<std::string>& window : {std::vector<std::string>{},
-                                                   std::vector<std::string>{"loadlofi", set}}) {
+    for (const std::vector<std::string>& window :
+         {std::vector<std::string>{}, std::vector<std::string>{"loadlofi", set}}) {
         r = run(window);
         ASSERT_TRUE(r.exited) << window.size();
         EXPECT_EQ(r.status, 1);

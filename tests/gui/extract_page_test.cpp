@@ -78,6 +78,7 @@ class ExtractPageTest : public QObject {
     void cancelledDialogChangesNothing();
     void unreadableSetShowsTheError_data();
     void unreadableSetShowsTheError();
+    void lofxTooShortForItsTrailerShowsADamagedIndex();
 
     void outputPathButton_data();
     void outputPathButton();
@@ -173,8 +174,7 @@ void ExtractPageTest::unreadableSetShowsTheError_data() {
     QTest::addColumn<int>("bytes"); // -1: no such file
     QTest::addColumn<QString>("status");
     QTest::newRow("missing LOFi") << "gone.lofi" << -1 << "Reading LOFi";
-    QTest::newRow("LOFx of 7 bytes") << "short.lofx" << 7 << "Reading LOFx";
-    QTest::newRow("empty LOFx") << "empty.lofx" << 0 << "Reading LOFx";
+    QTest::newRow("missing LOFx") << "gone.lofx" << -1 << "Reading LOFx";
 }
 
 void ExtractPageTest::unreadableSetShowsTheError() {
@@ -199,6 +199,20 @@ void ExtractPageTest::unreadableSetShowsTheError() {
     QCOMPARE(p.f.StatusPanel->text(), status);
     QCOMPARE(p.f.EditLoadLOFix->text(), QString::fromStdString(path));
     QCOMPARE(p.f.EditOutputPath->text(), p.Folder());
+}
+
+void ExtractPageTest::lofxTooShortForItsTrailerShowsADamagedIndex() {
+    for (const int bytes : {0, 7}) {
+        LofPage p;
+        const std::string path = p.dir.Path("short.lofx");
+        WriteAll(path, std::string(static_cast<std::size_t>(bytes), 'x'));
+        FileDialogs::QueueAnswer({QString::fromStdString(path)});
+        QTest::mouseClick(p.f.BitBtnLoadLOFix, Qt::LeftButton);
+        QCOMPARE(p.w.messages, QStringList{});
+        QCOMPARE(p.Memo(), QStringList{QStringLiteral("The index is damaged after entry 0; the "
+                                                      "entries after it were not read.")});
+        QCOMPARE(p.f.StatusPanel->text(), QStringLiteral("Reading LOFx done"));
+    }
 }
 
 void ExtractPageTest::outputPathButton_data() {

@@ -11,9 +11,11 @@
 #include "text/texts.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdint>
 #include <limits>
 #include <map>
+#include <system_error>
 #include <utility>
 #include <vector>
 
@@ -354,6 +356,8 @@ std::optional<Refusal> CheckSetPath(const std::string& path) {
             return Refusal{error.what()};
         }
     }
+    if (!PathExists(path))
+        return Refusal{FileError(path, std::generic_category().message(ENOENT)).what()};
     // A FIFO or a device would hang the job or never end.
     if (IsSpecialFile(path))
         return Refusal{FormatTr(Rs::not_a_regular_file, path)};

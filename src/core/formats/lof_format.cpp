@@ -109,14 +109,16 @@ class FileAreaSource final : public ByteSource {
 
 // The records of one index area, in order. A record is accepted when its marker reads
 // "FILE" and dropped otherwise. Damage ends the reading and keeps what came before: a
-// header cut short, or a name length below 0, above what remains of the area, or beyond
-// the 32-bit count that readers use. The name is allocated only after its length has been
+// header cut short, a name length below 0, above what remains of the area, or beyond the
+// 32-bit count that readers use, or an accepted record whose size is negative or takes the
+// sizes so far past a 64-bit count. The name is allocated only after its length has been
 // checked against the bytes that remain, so a forged length never costs more memory than
 // the area holds.
 std::vector<TFileIndex> ParseRecords(ByteSource& source, const std::function<void()>& beforeRecord,
                                      bool* damaged) {
     std::vector<TFileIndex> entries;
     char header[kEntryHeaderSize];
+    std::int64_t totalBytes = 0; // of the entries so far, which readers add up
     // Every way out of the loop but the end of the area is damage.
     if (damaged)
         *damaged = true;
@@ -136,8 +138,14 @@ std::vector<TFileIndex> ParseRecords(ByteSource& source, const std::function<voi
         entry.Name.resize(static_cast<std::size_t>(entry.NameLength));
         if (source.Take(entry.Name.data(), entry.Name.size()) < entry.Name.size())
             return entries;
-        if (entry.MarkerText() == "FILE")
-            entries.push_back(std::move(entry));
+        if (entry.MarkerText() != "FILE")
+            continue;
+        // No file has a negative size, and no set holds more bytes than a 64-bit count.
+        if (entry.FileSize < 0 ||
+            entry.FileSize > std::numeric_limits<std::int64_t>::max() - totalBytes)
+            return entries;
+        totalBytes += entry.FileSize;
+        entries.push_back(std::move(entry));
     }
     if (damaged)
         *damaged = false;
@@ -219,9 +227,9 @@ std::string LofxPathFor(std::string_view lofPath) {
 IndexArea LocateIndex(File& container, ContainerKind kind) {
     const std::int64_t size = container.Size();
     if (kind != ContainerKind::Lofx)
-        return {0, size};
+        return {0, size, false};
     if (size < kTrailerSize)
-        throw FileError(container.Path(), FormatTr(Rs::lofx_too_short, std::to_string(size)));
+        return {0, 0, true};
     const std::int64_t end = size - kTrailerSize;
     char trailer[kTrailerSize];
     container.Seek(end);
@@ -230,16 +238,19 @@ IndexArea LocateIndex(File& container, ContainerKind kind) {
         ThrowFileError(container.Path(), EINVAL);
     }
     const std::int64_t length = GetInt64(trailer);
-    if (length < 0) // the index would start inside the trailer: past the area's end
-        return {end, end};
-    if (length > end)
-        throw FileError(container.Path(), FormatTr(Rs::index_outside_file, std::to_string(length),
-                                                   std::to_string(size)));
-    return {end - length, end};
+    // A length that puts the index inside the trailer or before the start of the file.
+    if (length < 0 || length > end)
+        return {end, end, true};
+    return {end - length, end, false};
 }
 
 std::vector<TFileIndex> ReadIndex(File& in, IndexArea area,
                                   const std::function<void()>& beforeRecord, bool* damaged) {
+    if (area.damaged) {
+        if (damaged)
+            *damaged = true;
+        return {};
+    }
     FileAreaSource source(in, area);
     return ParseRecords(source, beforeRecord, damaged);
 }

@@ -57,20 +57,23 @@ std::string LofiPathFor(std::string_view lofPath);
 std::string LofxPathFor(std::string_view lofPath);
 
 // The index area of an open container: [start, end). For a LOFi the whole file; for a
-// LOFx the T bytes before the trailer. Raises FileError when a LOFx is shorter than its
-// trailer or its trailer puts the index before the start of the file; the error's text then
-// names the sizes. A trailer that puts
-// the index past the end yields an empty area.
+// LOFx the T bytes before the trailer. A LOFx shorter than its trailer, or whose trailer
+// holds a negative length or one longer than the bytes before it, has no index to read: its
+// area is empty and damaged (its data area then ends where the trailer begins). Raises
+// FileError only when the file cannot be read.
 struct IndexArea {
     std::int64_t start = 0;
     std::int64_t end = 0;
+    bool damaged = false;
 };
 IndexArea LocateIndex(File& container, ContainerKind kind);
 
 // Reads the entries of the index area [area.start, area.end) of an open file, in order.
 // Records whose marker is not "FILE" are dropped with their name bytes. A damaged record
-// (a header cut short, a name length that is negative, runs past the area or exceeds the
-// 32-bit count readers use) ends the reading; the entries before it are kept. Never
+// (a header cut short, a negative size, a size that would take the sizes so far past what a
+// 64-bit count holds, a name length that is negative, runs past the area or exceeds the
+// 32-bit count readers use) ends the reading; the entries before it are kept. A damaged area
+// gives no entries. Never
 // allocates more than the area holds; a file that ends before the area does ends it too.
 // beforeRecord runs before each header is read. *damaged (when given) tells whether damage
 // ended the reading before the end of the area.

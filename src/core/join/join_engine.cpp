@@ -412,6 +412,10 @@ std::optional<Refusal> CheckJoinStart(const JoinRequest& request) {
                 (existing[i] && SameFile(*outputs[i], input)))
                 return Refusal{FormatTr(Rs::output_is_input, *outputs[i])};
     }
+    // A missing input is refused as every job refuses one, before anything is written.
+    for (const std::string& input : request.Paths)
+        if (!FileExists(input))
+            return Refusal{FileError(input, std::generic_category().message(ENOENT)).what()};
     return std::nullopt;
 }
 

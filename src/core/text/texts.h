@@ -129,9 +129,6 @@
     X(output_is_input, "The output file %s is one of the files being read. Nothing was written.")  \
     X(target_short, "%s is short: the data file held only %s of its %s bytes.")                    \
     X(changed_while_joined, "%s changed while it was being joined")                                \
-    X(lofx_too_short, "The file holds %s bytes, fewer than the 8 bytes that end every LOFx.")      \
-    X(index_outside_file, "The index length stored at the end of the file (%s bytes) does not "    \
-                          "fit in its %s bytes.")                                                  \
     X(index_damaged, "The index is damaged after entry %s; the entries after it were not read.")   \
     X(damaged_index_item, "the damaged index")                                                     \
     X(files_failed_the_check, "%s of %s files failed the check: %s.")                              \
