@@ -248,7 +248,7 @@ int List(Console& console, const ListOptions& o) {
             const std::string hash = HashOrNone(e);
             std::snprintf(figures, sizeof figures, "%6zu %15" PRId64 "  %-32s  ", ++k, e.FileSize,
                           hash.empty() ? "(no hash)" : hash.c_str());
-            console.Result(figures + ShownText(e.NameText()));
+            console.Result(figures + QuotedIfBlank(ShownText(e.NameText())));
         }
     }
     if (damaged) {
@@ -267,7 +267,7 @@ int Verify(Console& console, const VerifyOptions& o, const CommonOptions& common
     std::size_t counts[4] = {0, 0, 0, 0};
     const VerifyListener listener = [&](const VerifiedEntry& v) {
         ++counts[static_cast<int>(v.Verdict)];
-        const std::string name = ShownText(v.Name);
+        const std::string name = QuotedIfBlank(ShownText(v.Name));
         switch (v.Verdict) {
         case EntryVerdict::Ok:
             console.Info(name + ": OK");
@@ -305,14 +305,27 @@ int Verify(Console& console, const VerifyOptions& o, const CommonOptions& common
 
 // ---- extract ----
 
+// The window's report from a terminal: warnings (damage, names that had to change, short or
+// unwritten targets) on standard error, the other lines only with -v, and the entries counted
+// for one summary line.
 class ConsoleReport final : public ExtractReport {
   public:
-    explicit ConsoleReport(Console& console) : console_(console) {}
+    ConsoleReport(Console& console, bool verbose) : console_(console), verbose_(verbose) {}
     void ClearInfo() override {}
-    void AddInfoLine(const std::string& line) override { console_.Info(line); }
+    void AddInfoLine(const std::string& line) override {
+        if (verbose_)
+            console_.Info(line);
+    }
+    void AddWarning(const std::string& line) override { console_.Error(line); }
+    void EntryWritten(std::size_t) override { ++written; }
+    void EntryChecked(std::size_t, EntryCheck check) override { ++checks[static_cast<int>(check)]; }
+
+    std::size_t written = 0;
+    std::size_t checks[3] = {0, 0, 0}; // Correct, Wrong, NoHash
 
   private:
     Console& console_;
+    bool verbose_;
 };
 
 int Extract(Console& console, const ExtractOptions& o, const CommonOptions& common) {
@@ -324,10 +337,25 @@ int Extract(Console& console, const ExtractOptions& o, const CommonOptions& comm
     request.CheckHashes = !o.noCheck;
     request.OriginalNames = o.originalNames;
     const std::vector<TFileIndex> entries = EntriesForProgress(o.set);
-    ConsoleReport report(console);
+    ConsoleReport report(console, o.verbose);
     return RunJob(
         console, common, JobSlot::Split, [&](TerminalPanel& panel) { ShowEntries(panel, entries); },
-        [&](TerminalJob& job) { return ExtractLOFix(request, job.slot, report); }, {});
+        [&](TerminalJob& job) { return ExtractLOFix(request, job.slot, report); },
+        [&](const JobResult&) {
+            const std::size_t n = report.written;
+            std::string line = "Extracted " + std::to_string(n) + " file" + (n == 1 ? "" : "s") +
+                               " into " + Shown(request.OutputFolder);
+            if (o.noCheck) {
+                line += " (not checked).";
+            } else {
+                line += ": " + std::to_string(report.checks[0]) + " OK, " +
+                        std::to_string(report.checks[1]) + " FAILED, " +
+                        std::to_string(report.checks[2]) + " without a stored hash.";
+            }
+            console.Info(line);
+            // The failed checks, if any, are said on standard error by the job's frame.
+            return kExitDone;
+        });
 }
 
 // ---- split ----

@@ -37,6 +37,7 @@ struct ExtractOptions {
     bool noCheck = false;
     bool originalNames = false;
     bool log = false;
+    bool verbose = false; // -v: every line of the window's report
 };
 
 struct SplitOptions {

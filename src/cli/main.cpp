@@ -118,6 +118,9 @@ int Run(int argc, char** argv) {
                              "Write the stored names without [k]; refuses a name that is "
                              "taken in the folder or by an earlier entry");
     extractCommand->add_flag("--log", extract.log, "Write Extraction.log into the folder");
+    extractCommand->add_flag("-v,--verbose", extract.verbose,
+                             "Print the report line by line, as the window shows it (by "
+                             "default one summary line)");
     extractCommand->callback([&] { status = RunExtract(extract, common); });
 
     SplitOptions split;
@@ -129,7 +132,8 @@ int Run(int argc, char** argv) {
                                                   "Into N parts of equal size (the last shorter)");
     CLI::Option* size = splitCommand->add_option(
         "-b,--bytes", split.size,
-        "Parts of SIZE: bytes, or a number with KB KiB MB MiB GB GiB (4GiB, 700MB, 4.7GB)");
+        "Parts of SIZE: bytes, or a number with the window's units KB MB GB (1000s) or KiB MiB "
+        "GiB (1024s), or with split's K M G T (1024s): 4GiB, 700MB, 4.7GB, 100M, 1k");
     CLI::Option* fat32 =
         splitCommand->add_flag("--fat32", split.fat32, "Parts of 4 GiB - 1 byte (FAT32's limit)");
     CLI::Option* dvd =

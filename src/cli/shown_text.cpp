@@ -40,20 +40,7 @@ bool IsUtf8(std::string_view text) {
 }
 
 std::string ShownText(std::string_view text) {
-    std::string out;
-    for (std::size_t i = 0; i < text.size();) {
-        std::size_t fitting = 0;
-        const std::size_t n = Utf8SequenceAt(text, i, &fitting);
-        if (n == 0) {
-            for (std::size_t k = 0; k < fitting; ++k)
-                out += HexEscape(static_cast<unsigned char>(text[i + k]), "\\x");
-            i += fitting;
-            continue;
-        }
-        out += n == 1 ? EscapeControls(text.substr(i, 1)) : std::string(text.substr(i, n));
-        i += n;
-    }
-    return out;
+    return EscapeControls(text);
 }
 
 std::string JsonString(std::string_view text) {
@@ -65,7 +52,12 @@ std::string JsonString(std::string_view text) {
             out += "\\ufffd"; // one for each maximal invalid part, as a decoder replaces it
             i += fitting;
         } else {
-            out += n == 1 ? JsonCharacter(text[i]) : std::string(text.substr(i, n));
+            // C1 control characters are valid in JSON, but a terminal may act on them.
+            const bool c1 = n == 2 && static_cast<unsigned char>(text[i]) == 0xC2 &&
+                            static_cast<unsigned char>(text[i + 1]) <= 0x9F;
+            out += n == 1 ? JsonCharacter(text[i])
+                   : c1   ? HexEscape(static_cast<unsigned char>(text[i + 1]), "\\u00")
+                          : std::string(text.substr(i, n));
             i += n;
         }
     }

@@ -26,6 +26,13 @@ std::int64_t UnitBytes(std::string_view unit) {
     for (const SizeUnit& u : SizeUnits)
         if (AsciiUpper(u.Text) == wanted)
             return u.Bytes;
+    // split(1)'s single letters: powers of 1024, as "100M" or "1k" mean to it.
+    std::int64_t bytes = 1;
+    for (const char letter : {'K', 'M', 'G', 'T'}) {
+        bytes *= 1024;
+        if (wanted.size() == 1 && wanted[0] == letter)
+            return bytes;
+    }
     return 0;
 }
 
@@ -45,10 +52,11 @@ std::variant<std::int64_t, std::string> ParseSize(std::string_view text) {
         fraction = t.substr(from, at - from);
     }
     if (whole.empty() && fraction.empty())
-        return "not a size (a number of bytes, or a number and KB, KiB, MB, MiB, GB or GiB)";
+        return "not a size (a number of bytes, or a number and KB, KiB, MB, MiB, GB, GiB, or K, M, "
+               "G, T)";
     const std::int64_t unit = UnitBytes(Trimmed(t.substr(at)));
     if (unit == 0)
-        return "the unit is none of B, KB, KiB, MB, MiB, GB, GiB";
+        return "the unit is none of B, KB, KiB, MB, MiB, GB, GiB, K, M, G, T";
 
     // whole * unit + fraction * unit / 10^digits, in whole bytes, without overflow.
     std::int64_t bytes = 0;

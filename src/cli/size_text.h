@@ -1,6 +1,8 @@
 #pragma once
 // Sizes as trevo-cli takes them: a byte count, or a number with one of the split page's
-// units (KB KiB MB MiB GB GiB), also with decimals that make whole bytes ("4.7GB").
+// units (KB MB GB in 1000s, KiB MiB GiB in 1024s) or one of split(1)'s letters (K M G T in
+// 1024s: "100M", "1k"), in any letter case, also with decimals that make whole bytes
+// ("4.7GB"). B means bytes.
 
 #include <cstdint>
 #include <string>

@@ -63,6 +63,8 @@ void TerminalPanel::CountItems(bool items) {
     const auto now = Clock::now();
     if (items) {
         bytesTime_ += now - bytesSince_;
+        phaseDone_ = phaseTotal_ = 0;
+        phaseStart_ = now;
     } else {
         bytesSince_ = now;
         // The bar still stands where the item count left it: no bytes were moved there.
@@ -78,6 +80,11 @@ void TerminalPanel::ShowBar(Bar bar, std::int32_t, std::int32_t position) {
     if (position > lastBlocks_)
         bytesMoved_ += static_cast<std::int64_t>(position - lastBlocks_) * kBarBlockBytes;
     lastBlocks_ = position;
+}
+
+void TerminalPanel::ShowPhaseBytes(std::int64_t done, std::int64_t total) {
+    phaseDone_ = done;
+    phaseTotal_ = total;
 }
 
 double TerminalPanel::BytesSeconds() const {
@@ -98,7 +105,19 @@ std::string TerminalPanel::Line() const {
         line += " [" + std::to_string(allAt) + "/" + std::to_string(allMax) + "]";
 
     std::string figures;
-    if (countsItems_) {
+    if (countsItems_ && phaseTotal_ > 0) {
+        const std::int64_t done = std::min(phaseDone_, phaseTotal_);
+        figures = Percent(static_cast<double>(done) / static_cast<double>(phaseTotal_)) + "  " +
+                  Bytes(done) + " of " + Bytes(phaseTotal_);
+        const double seconds = std::chrono::duration<double>(Clock::now() - phaseStart_).count();
+        if (seconds >= 0.5 && done > 0) {
+            const double speed = static_cast<double>(done) / seconds;
+            figures += "  " + Bytes(static_cast<std::int64_t>(speed)) + "/s";
+            if (phaseTotal_ > done)
+                figures +=
+                    "  " + Duration(static_cast<double>(phaseTotal_ - done) / speed) + " left";
+        }
+    } else if (countsItems_) {
         figures = Duration(std::chrono::duration<double>(Clock::now() - start_).count());
     } else {
         std::int64_t done = bytesMoved_;

@@ -38,6 +38,9 @@ class TerminalPanel final : public ProgressPanel {
     // Whether the current-file bar counts items (a hashing pass steps it once per file)
     // or 2048-byte blocks of the current file (copies set its position).
     void CountItems(bool items);
+    // The bytes done of a phase that counts files (a hashing pass): the line then shows
+    // percent, bytes, speed and time left of the phase as it does for a copy.
+    void ShowPhaseBytes(std::int64_t done, std::int64_t total);
     // Takes the line off the screen, so that other output starts on a clean line.
     void Clear();
 
@@ -56,6 +59,10 @@ class TerminalPanel final : public ProgressPanel {
     std::int64_t totalBytes_ = 0;
     bool countsItems_ = false;
     std::int64_t bytesMoved_ = 0;
+    // The phase that counts files, in bytes: done, total, and when it began.
+    std::int64_t phaseDone_ = 0;
+    std::int64_t phaseTotal_ = 0;
+    Clock::time_point phaseStart_ = Clock::now();
     std::int32_t lastBlocks_ = 0;
     Clock::time_point start_ = Clock::now();
     // Time spent copying or hashing bytes, without the hashing passes that show no bytes.
@@ -74,6 +81,9 @@ class TerminalSlot final : public SlotControl {
     bool IsAbortRequested() const override;
     void SetBarRange(Bar bar, std::int32_t max) override;
     void StepBar(Bar bar) override;
+    void ShowPhaseBytes(std::int64_t done, std::int64_t total) override {
+        panel_.ShowPhaseBytes(done, total);
+    }
 
   protected:
     // Nothing to show: the command reports the outcome from the job's result.

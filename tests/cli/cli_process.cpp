@@ -23,9 +23,9 @@ CliProcess::CliProcess(const CliRun& run) {
     setup.argv.insert(setup.argv.end(), run.arguments.begin(), run.arguments.end());
     setup.environment = EnvironmentWithout(run.unsetEnvironment);
     setup.environment.insert(setup.environment.end(), run.extraEnvironment.begin(),
-                            run.extraEnvironment.end());
+                             run.extraEnvironment.end());
     setup.inputFile = folder_ + "/in";
-    setup.outputFile = folder_ + "/out";
+    setup.outputFile = run.outputFile.empty() ? folder_ + "/out" : run.outputFile;
     setup.errorFile = folder_ + "/err";
     setup.workingFolder = run.workingFolder;
     WriteAll(setup.inputFile, run.input);
@@ -43,7 +43,8 @@ CliResult CliProcess::Wait(std::chrono::milliseconds limit) {
     CliResult result;
     result.exited = end.exited;
     result.status = end.status;
-    result.output = ReadAll(folder_ + "/out");
+    if (std::filesystem::exists(folder_ + "/out"))
+        result.output = ReadAll(folder_ + "/out");
     result.errorText = ReadAll(folder_ + "/err");
     return result;
 }

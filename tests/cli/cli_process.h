@@ -19,6 +19,7 @@ struct CliRun {
     std::vector<std::string> unsetEnvironment;
     std::vector<std::string> extraEnvironment; // "NAME=value"
     std::string workingFolder;
+    std::string outputFile; // where standard output goes instead of being kept (/dev/full)
 };
 
 struct CliResult {

@@ -8,6 +8,7 @@
 #include "formats/lof_format.h"
 #include "lof_fixtures.h"
 #include "platform/file_io.h"
+#include "platform/platform_text.h"
 #include "recording_job_control.h"
 #include "temp_dir.h"
 
@@ -187,11 +188,14 @@ class ExtractCommandTest : public ::testing::TestWithParam<std::tuple<bool, bool
 struct Report final : ExtractReport {
     void ClearInfo() override { lines.clear(); }
     void AddInfoLine(const std::string& line) override { lines.push_back(line); }
+    void AddWarning(const std::string& line) override { warnings.push_back(line); }
     Names lines;
+    Names warnings;
 };
 
 // The same targets, bytes and report lines as the window's extraction of the same set, into
-// the set's folder when no folder is given, as the window falls back to.
+// the set's folder when no folder is given, as the window falls back to: with -v every line,
+// the warnings on standard error; without it one summary line.
 TEST_P(ExtractCommandTest, WritesWhatTheWindowWrites) {
     const auto& [lofx, check, log] = GetParam();
     const LofSet set = BuildLofSet({Hashed("a.txt", "abc"),
@@ -199,7 +203,7 @@ TEST_P(ExtractCommandTest, WritesWhatTheWindowWrites) {
                                     Unhashed("c\nd", "cd"), Hashed("empty", "")});
     TempDir cli, window;
     const std::string cliSet = WriteSet(cli, set, lofx);
-    std::vector<std::string> args{"extract", cliSet};
+    std::vector<std::string> args{"extract", cliSet, "-v"};
     if (!check)
         args.push_back("--no-check");
     if (log)
@@ -221,10 +225,26 @@ TEST_P(ExtractCommandTest, WritesWhatTheWindowWrites) {
     std::string lines;
     for (const std::string& line : report.lines)
         lines += line + "\n";
-    EXPECT_EQ(r.output, lines);
-    EXPECT_EQ(r.errorText,
-              expected.FailedCheck.empty() ? "" : "trevo-cli: " + expected.FailedCheck + "\n");
+    const std::string summary =
+        "Extracted 4 files into " + cli.Folder() +
+        (check ? ": 2 OK, 1 FAILED, 1 without a stored hash.\n" : " (not checked).\n");
+    EXPECT_EQ(r.output, lines + summary);
+    std::string errors;
+    for (const std::string& warning : report.warnings)
+        errors += "trevo-cli: " + warning + "\n";
+    if (!expected.FailedCheck.empty())
+        errors += "trevo-cli: " + expected.FailedCheck + "\n";
+    EXPECT_EQ(r.errorText, errors);
     EXPECT_EQ(expected.FailedCheck.empty(), !check);
+
+    // Without -v: the summary alone, the warnings and the failed checks as before.
+    std::filesystem::remove_all(ToPath(cli.Folder()));
+    std::filesystem::create_directory(ToPath(cli.Folder()));
+    WriteSet(cli, set, lofx);
+    args.erase(args.begin() + 2);
+    const CliResult brief = RunCli(args);
+    EXPECT_EQ(brief.output, summary);
+    EXPECT_EQ(brief.errorText, errors);
 }
 
 INSTANTIATE_TEST_SUITE_P(Options, ExtractCommandTest,
@@ -244,7 +264,15 @@ TEST(ExtractCommandTest, IntoAGivenFolderWithOriginalNames) {
     ASSERT_EQ(r.status, 0) << r.errorText;
     EXPECT_EQ(NamesIn(out.Folder()), (Names{"a.txt", "b_"}));
     EXPECT_EQ(ReadAll(out.Path("a.txt")), "abc");
-    EXPECT_NE(r.output.find("Correct hash for : b\\x01\n"), std::string::npos) << r.output;
+    EXPECT_EQ(r.output, "Extracted 2 files into " + out.Folder() +
+                            ": 2 OK, 0 FAILED, 0 without a "
+                            "stored hash.\n");
+    // Where a name had to change, standard error says what it was written as.
+    EXPECT_EQ(r.errorText,
+              "trevo-cli: The name [1]dir/a.txt cannot be a file name as it is; the file was "
+              "written as a.txt.\n"
+              "trevo-cli: The name [2]b\\x01 cannot be a file name as it is; the file was "
+              "written as b_.\n");
 }
 
 struct ExtractRefusalCase {

@@ -109,6 +109,10 @@ const SplitCase kSplitCases[] = {
     {"MiBLowerCase",       3 * kMiB + 1, {"--bytes", "1mib"}, SplitMode::AfterSize, 1, kMiB},
     {"PlainBytes",         10000,   {"-b", "4096"},     SplitMode::AfterSize, 4096, 1},
     {"DecimalKB",          10000,   {"-b", "1.5KB"},    SplitMode::AfterSize, 1500, 1},
+    // split(1)'s letters mean powers of 1024.
+    {"SplitsK",            10000,   {"-b", "1k"},       SplitMode::AfterSize, 1, kKiB},
+    {"SplitsM",            3 * kMiB + 1, {"-b", "1M"},  SplitMode::AfterSize, 1, kMiB},
+    {"SplitsGLarger",      10000,   {"-b", "2G"},       SplitMode::AfterSize, 2048, kMiB},
     {"PartLargerThanFile", 10000,   {"-b", "700MB"},    SplitMode::AfterSize, 700, kMB},
     {"MoreThan999Parts",   1200,    {"-n", "1200"},     SplitMode::IntoParts, 1200, 0},
 };
@@ -170,8 +174,8 @@ const SplitRefusalCase kSplitRefusalCases[] = {
     {"EmptyFile",           0,   {"-n", "2"},            "DIR/f.bin is empty: there is nothing to split"},
     {"ZeroSize",            100, {"-b", "0"},            "-b 0: a part must hold at least 1 byte"},
     {"NotWholeBytes",       100, {"-b", "0.0001KB"},     "-b 0.0001KB: not a whole number of bytes"},
-    {"UnknownUnit",         100, {"-b", "10XB"},         "-b 10XB: the unit is none of B, KB, KiB, MB, MiB, GB, GiB"},
-    {"NotANumber",          100, {"-b", "lots"},         "-b lots: not a size (a number of bytes, or a number and KB, KiB, MB, MiB, GB or GiB)"},
+    {"UnknownUnit",         100, {"-b", "10XB"},         "-b 10XB: the unit is none of B, KB, KiB, MB, MiB, GB, GiB, K, M, G, T"},
+    {"NotANumber",          100, {"-b", "lots"},         "-b lots: not a size (a number of bytes, or a number and KB, KiB, MB, MiB, GB, GiB, or K, M, G, T)"},
     {"TooLarge",            100, {"-b", "99999999999GiB"}, "-b 99999999999GiB: too large"},
     {"SizeGivesTooManyParts", 100000, {"-b", "1"},       "parts of 1 bytes would cut DIR/f.bin into 100000 parts; at most 99999 are made"},
     {"FolderMissing",       100, {"-n", "2", "-C", "/nonexistent/folder"}, "/nonexistent/folder is not a folder"},

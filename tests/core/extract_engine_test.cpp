@@ -147,10 +147,15 @@ TEST_P(ExtractKindTest, ReportsEachEntryAndItsHash) {
     EXPECT_EQ(Target("[4]d.txt"), "");
     const std::string abc = "900150983CD24FB0D6963F7D28E17F72";
     const std::string empty = "D41D8CD98F00B204E9800998ECF8427E";
+    // A name written under another name is reported under the name written, and said so.
     EXPECT_EQ(info, (Lines{"x [1 of 5] extracted.",
                            "x [2 of 5] extracted.",
-                           "a/b.txt [3 of 5] extracted.",
-                           "c\\d.txt [4 of 5] extracted.",
+                           "The name [3]a/b.txt cannot be a file name as it is; the file was "
+                           "written as [3]b.txt.",
+                           "b.txt [3 of 5] extracted.",
+                           "The name [4]c\\d.txt cannot be a file name as it is; the file was "
+                           "written as [4]d.txt.",
+                           "d.txt [4 of 5] extracted.",
                            "low [5 of 5] extracted.",
                            "---Checking Hashes---",
                            "Correct hash for : x",
@@ -159,10 +164,10 @@ TEST_P(ExtractKindTest, ReportsEachEntryAndItsHash) {
                            "Correct hash for : x",
                            "LOFi hash : " + Md5Of("second"),
                            "Extracted file hash : " + Md5Of("second"),
-                           "Correct hash for : a/b.txt",
+                           "Correct hash for : b.txt",
                            "LOFi hash : " + abc,
                            "Extracted file hash : " + abc,
-                           "Correct hash for : c\\d.txt",
+                           "Correct hash for : d.txt",
                            "LOFi hash : " + empty,
                            "Extracted file hash : " + empty,
                            "WRONG HASH for : low",
@@ -362,8 +367,12 @@ TEST_P(ExtractKindTest, ControlCharactersInNamesAreReplacedAndEscaped) {
     const std::string path = Write(BuildLofSet({Hashed(name, "abc")}));
     Run(path, true, true);
     EXPECT_EQ(FilesIn(out.Folder()), (Lines{"Extraction.log", "[1]a_b_[31m_.txt"}));
-    const std::string shown = "a\\nb\\x1b[31m\\x7f.txt";
-    EXPECT_EQ(info.front(), shown + " [1 of 1] extracted.");
+    // The report says what name the file took, and names it so from then on.
+    ASSERT_GE(info.size(), 2u);
+    EXPECT_EQ(info[0], "The name [1]a\\nb\\x1b[31m\\x7f.txt cannot be a file name as it is; the "
+                       "file was written as [1]a_b_[31m_.txt.");
+    const std::string shown = "a_b_[31m_.txt";
+    EXPECT_EQ(info[1], shown + " [1 of 1] extracted.");
     EXPECT_NE(std::find(info.begin(), info.end(), "Correct hash for : " + shown), info.end());
     const std::string log = ReadAll(LogPath());
     EXPECT_EQ(log.find('\x1b'), std::string::npos);
@@ -470,9 +479,11 @@ TEST_P(ExtractKindTest, CheckReadsEachTargetOnce) {
 // (folder parts dropped, control characters replaced) but without the number; the hash
 // check reads those files.
 TEST_P(ExtractKindTest, OriginalNamesWriteTheStoredNames) {
-    const std::string path =
-        Write(BuildLofSet({Hashed("dir/a.txt", "aaa"), Hashed("b\x01" "c", PatternBytes(3000)),
-                           Hashed("win\\d", "ddd")}));
+    const std::string path = Write(BuildLofSet({Hashed("dir/a.txt", "aaa"),
+                                                Hashed("b\x01"
+                                                       "c",
+                                                       PatternBytes(3000)),
+                                                Hashed("win\\d", "ddd")}));
     ExtractRequest request{path, out.Folder(), true, true};
     request.OriginalNames = true;
     EXPECT_EQ(ExtractTargetName(1, "dir/a.txt", true), "a.txt");
@@ -490,7 +501,8 @@ TEST_P(ExtractKindTest, OriginalNamesWriteTheStoredNames) {
     EXPECT_EQ(Target("a.txt"), "aaa");
     EXPECT_EQ(Target("b_c"), PatternBytes(3000));
     EXPECT_EQ(Target("d"), "ddd");
-    for (const char* shown : {"dir/a.txt", "b\\x01c", "win\\d"})
+    // Reported under the names written.
+    for (const char* shown : {"a.txt", "b_c", "d"})
         EXPECT_NE(std::find(info.begin(), info.end(), std::string("Correct hash for : ") + shown),
                   info.end())
             << shown;

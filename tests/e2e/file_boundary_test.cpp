@@ -6,6 +6,7 @@
 #include "temp_dir.h"
 
 #include "lof_fixtures.h"
+#include "run_command.h"
 
 #include <gtest/gtest.h>
 
@@ -112,6 +113,36 @@ TEST_F(FileBoundary, ASplitKeepsAndNamesThePartsOfAnEarlierSplit) {
     EXPECT_EQ(ReadAll(out + "/x.004"), "not from this split");
     EXPECT_EQ(ReadAll(out + "/x.001") + ReadAll(out + "/x.002") + ReadAll(out + "/x.003"),
               PatternBytes(9000));
+}
+
+// What scripts read from the program: a damaged set ends an extraction with status 4, the
+// program answers --help and --version, and a message it could not write is no success.
+TEST_F(FileBoundary, StatusesScriptsReadAgreeWithTrevoCli) {
+    const auto set = BuildLofSet({Hashed("one.txt", "first")});
+    WriteAll(data + "/damaged.lofx", set.data + set.index + std::string(8, '\xff'));
+    const std::string out = dir.Path("out");
+    fs::create_directories(out);
+    const ProcessResult damaged = Run({"splitlof", data + "/damaged.lofx", out});
+    ASSERT_TRUE(damaged.exited);
+    EXPECT_EQ(damaged.status, 4) << damaged.errorText;
+    EXPECT_NE(damaged.errorText.find("the damaged index"), std::string::npos) << damaged.errorText;
+
+    const std::string trevo = program + "/trevo";
+    const CommandResult help = RunCommand({trevo, "--help"});
+    EXPECT_EQ(help.status, 0);
+    EXPECT_NE(help.output.find("trevo splitfile N FILE FOLDER"), std::string::npos) << help.output;
+    const CommandResult version = RunCommand({trevo, "--version"});
+    EXPECT_EQ(version.status, 0);
+    EXPECT_EQ(version.output.rfind("Trevo ", 0), 0u) << version.output;
+
+    // A split whose note about an earlier part cannot reach standard error.
+    const std::string x = dir.Write("data/x", PatternBytes(9000));
+    WriteAll(out + "/x.004", "earlier");
+    const CommandResult full = RunCommand(
+        {"sh", "-c",
+         "QT_QPA_PLATFORM=offscreen \"$1\" splitfile 3 \"$2\" \"$3\" 2>/dev/full; echo $?", "sh",
+         trevo, x, out});
+    EXPECT_EQ(full.output, "1");
 }
 
 } // namespace

@@ -42,6 +42,10 @@ class JobProgress {
     virtual void SetBarRange(Bar bar, std::int32_t max) = 0;
     virtual void SetBarPosition(Bar bar, std::int32_t position) = 0;
     virtual void StepBar(Bar bar) = 0;
+    // The bytes done of a phase whose bars count files (a hashing pass, where the current-file
+    // bar steps once per file): a front end that shows bytes, speed and time left shows
+    // these. The window's bars keep to their counts, so nothing happens by default.
+    virtual void ShowPhaseBytes(std::int64_t /*done*/, std::int64_t /*total*/) {}
     // The common end of a job that ran, aborted or done: returns the final status text for
     // the log.
     virtual std::string FinishJob(bool aborted) = 0;

@@ -28,10 +28,9 @@ std::string_view WithoutFolder(std::string_view name) {
     return cut == std::string_view::npos ? name : name.substr(cut + 1);
 }
 
-// Entry k as the report, the log and the summary name it: "[k]" and its name, control
-// characters shown as escapes.
-std::string ShownTarget(std::size_t k, const std::string& name) {
-    return "[" + std::to_string(k) + "]" + EscapeControls(WithoutFolder(name));
+// A stored name as a message shows it: control characters escaped, quoted when blank.
+std::string ShownStoredName(std::size_t k, const std::string& name) {
+    return "[" + std::to_string(k) + "]" + QuotedIfBlank(EscapeControls(WithoutFolder(name)));
 }
 
 // The name of entry k's target, and whether it had to be shortened to fit the file system.
@@ -56,6 +55,17 @@ std::string TargetFileName(std::size_t k, const std::string& name, bool original
     return NativeSafeFileName(full);
 }
 
+// The name entry k is written under, without the number in front: the stored name unless it
+// had to change (folder parts dropped, control characters replaced, cut to fit the file
+// system, made a name this system allows).
+std::string WrittenName(std::size_t k, const std::string& name, bool originalNames) {
+    std::string file = TargetFileName(k, name, originalNames, nullptr);
+    const std::string prefix = "[" + std::to_string(k) + "]";
+    if (!originalNames && file.starts_with(prefix))
+        file.erase(0, prefix.size());
+    return file;
+}
+
 class Extraction final : public Job {
   public:
     Extraction(const ExtractRequest& request, JobProgress& progress, ExtractReport& report)
@@ -76,9 +86,25 @@ class Extraction final : public Job {
                 task->Cancel();
     }
 
+    // Entry k's name as the report and the log show it: the name it is written under (which
+    // is the stored one unless that had to change), escaped, quoted when blank.
+    std::string ShownName(std::size_t k) const {
+        return QuotedIfBlank(
+            EscapeControls(WrittenName(k, entries_[k - 1].NameText(), r_.OriginalNames)));
+    }
+    // The same with the number in front, as the summary and the notes name an entry.
+    std::string ShownTarget(std::size_t k) const {
+        return "[" + std::to_string(k) + "]" + ShownName(k);
+    }
+
     // A line for the report and, when written, the log.
     void Tell(const std::string& line) {
         report_.AddInfoLine(line);
+        log_.Write(line);
+    }
+    // A warning for the report and, when written, the log.
+    void Warn(const std::string& line) {
+        report_.AddWarning(line);
         log_.Write(line);
     }
     void ExtractEntry(std::size_t k);
@@ -96,6 +122,7 @@ class Extraction final : public Job {
     OutputFile target_;
     std::vector<TFileIndex> entries_;
     std::vector<bool> written_;
+    std::vector<std::int64_t> sizes_; // the bytes written into each target
     std::vector<bool> failed_;
     // The digests of large targets, started on the workers as soon as each target is whole,
     // so that they are read back while the next targets are written.
@@ -127,7 +154,7 @@ void Extraction::DoWork() {
     log_.Write(Tr(lofi ? Rs::ended_reading_lofi : Rs::ended_reading_lofx));
     // A damaged index ends the list early; the entries before the damage are extracted.
     if (damaged)
-        Tell(FormatTr(Rs::index_damaged, std::to_string(entries_.size())));
+        Warn(FormatTr(Rs::index_damaged, std::to_string(entries_.size())));
 
     if (Aborted())
         return;
@@ -138,6 +165,7 @@ void Extraction::DoWork() {
     }
     const std::size_t n = entries_.size();
     written_.assign(n, false);
+    sizes_.assign(n, 0);
     failed_.assign(n, false);
     digests_.assign(n, nullptr);
     progress_.SetBarRange(Bar::AllFiles, ClampToBar(static_cast<std::int64_t>(n)));
@@ -161,7 +189,7 @@ void Extraction::DoWork() {
 void Extraction::ExtractEntry(std::size_t k) {
     const TFileIndex& entry = entries_[k - 1];
     const std::string name = entry.NameText();
-    const std::string shown = EscapeControls(name);
+    const std::string shown = ShownName(k);
     const std::size_t n = entries_.size();
 
     progress_.SetBarRange(Bar::CurrentFile, BarBlocks(entry.FileSize));
@@ -172,7 +200,11 @@ void Extraction::ExtractEntry(std::size_t k) {
     bool shortened = false;
     const std::string fileName = TargetFileName(k, name, r_.OriginalNames, &shortened);
     if (shortened)
-        Tell(FormatTr(Rs::name_shortened, ShownTarget(k, name), EscapeControls(fileName)));
+        Warn(FormatTr(Rs::name_shortened, ShownStoredName(k, name), EscapeControls(fileName)));
+    else if (WrittenName(k, name, r_.OriginalNames) != name)
+        Warn(FormatTr(Rs::name_changed,
+                      "[" + std::to_string(k) + "]" + QuotedIfBlank(EscapeControls(name)),
+                      EscapeControls(fileName)));
 
     const std::int64_t promised = std::max<std::int64_t>(entry.FileSize, 0);
     const std::int64_t want = std::min(promised, dataLeft_);
@@ -209,6 +241,8 @@ void Extraction::ExtractEntry(std::size_t k) {
         return;
     }
     written_[k - 1] = true;
+    sizes_[k - 1] = copied;
+    report_.EntryWritten(k);
     if (r_.CheckHashes && entry.HashText() != kNoHash && copied >= kInlineHashBytes)
         digests_[k - 1] = StartHash(r_.OutputFolder + fileName);
     progress_.StepBar(Bar::AllFiles);
@@ -219,7 +253,7 @@ void Extraction::ExtractEntry(std::size_t k) {
     // a stored hash.
     if (copied < promised) {
         failed_[k - 1] = true;
-        Tell(FormatTr(Rs::target_short, ShownTarget(k, name), std::to_string(copied),
+        Warn(FormatTr(Rs::target_short, ShownTarget(k), std::to_string(copied),
                       std::to_string(promised)));
     }
 }
@@ -227,7 +261,7 @@ void Extraction::ExtractEntry(std::size_t k) {
 void Extraction::NotWritten(std::size_t k, const FileError& error) {
     failed_[k - 1] = true;
     progress_.StepBar(Bar::AllFiles);
-    Tell(FormatTr(Rs::target_not_written, ShownTarget(k, entries_[k - 1].NameText()),
+    Warn(FormatTr(Rs::target_not_written, ShownStoredName(k, entries_[k - 1].NameText()),
                   error.SystemText()));
 }
 
@@ -242,6 +276,11 @@ void Extraction::CheckHashes() {
     report_.AddInfoLine(Tr(Rs::checking_hashes));
     progress_.SetBarRange(Bar::CurrentFile, ClampToBar(static_cast<std::int64_t>(n)));
     progress_.SetBarPosition(Bar::CurrentFile, 0);
+    // The bytes to read back, for a front end that shows bytes rather than files.
+    std::int64_t total = 0, hashed = 0;
+    for (std::size_t k = 1; k <= n; ++k)
+        if (written_[k - 1] && entries_[k - 1].HashText() != kNoHash)
+            total += sizes_[k - 1];
     for (std::size_t k = 1; k <= n; ++k) {
         progress_.PumpEvents();
         progress_.StepBar(Bar::CurrentFile);
@@ -252,24 +291,33 @@ void Extraction::CheckHashes() {
         const std::string stored = entry.HashText();
         if (stored == kNoHash) {
             Tell(Tr(Rs::can_not_check_the_hash));
+            report_.EntryChecked(k, EntryCheck::NoHash);
             continue;
         }
         const std::string name = entry.NameText();
-        const std::string shown = EscapeControls(name);
+        const std::string shown = ShownName(k);
         progress_.SetStatus(Tr(Rs::hashing) + " " + std::to_string(k) + Tr(Rs::_of_) +
                             std::to_string(n));
         log_.Write(Tr(Rs::calculating_hash_key_for_the_file) + shown + Numbered(k, n));
         // A large target's digest was started when it was written; a small one is hashed now.
+        const HashTask* task = digests_[k - 1].get();
+        const auto waiting = [this, task, hashed, total] {
+            progress_.ShowPhaseBytes(hashed + (task ? task->BytesRead() : 0), total);
+            return PumpUnlessAborted();
+        };
         const auto digest =
             digests_[k - 1]
-                ? WaitForHashWhileResponsive(*digests_[k - 1])
-                : HashWhileResponsive(r_.OutputFolder +
-                                      TargetFileName(k, name, r_.OriginalNames, nullptr));
+                ? WaitForHash(*digests_[k - 1], waiting)
+                : HashFile(r_.OutputFolder + TargetFileName(k, name, r_.OriginalNames, nullptr),
+                           waiting);
         if (!digest)
             break;
+        hashed += sizes_[k - 1];
+        progress_.ShowPhaseBytes(hashed, total);
         if (stored != *digest)
             failed_[k - 1] = true;
         Tell(Tr(stored == *digest ? Rs::correct_hash_for : Rs::wrong_hash_for) + shown);
+        report_.EntryChecked(k, stored == *digest ? EntryCheck::Correct : EntryCheck::Wrong);
         report_.AddInfoLine(Tr(Rs::lofi_hash) + stored);
         report_.AddInfoLine(Tr(Rs::extracted_file_hash) + *digest);
         log_.Write(Tr(Rs::lofi_hash) + stored + " - " + Tr(Rs::extracted_file_hash) + *digest);
@@ -280,7 +328,7 @@ void Extraction::Summarize(bool damaged) {
     std::vector<std::string> failed;
     for (std::size_t k = 1; k <= entries_.size(); ++k)
         if (failed_[k - 1])
-            failed.push_back(ShownTarget(k, entries_[k - 1].NameText()));
+            failed.push_back(ShownTarget(k));
     if (damaged)
         failed.push_back(Tr(Rs::damaged_index_item));
     if (failed.empty())
@@ -299,7 +347,7 @@ using EarlierTargets = std::map<std::string, std::vector<std::pair<std::string, 
 std::optional<Refusal> CheckOriginalName(const std::string& folder, std::size_t k,
                                          const std::string& name, EarlierTargets& earlier) {
     // The whole stored name, as the set's listing shows it.
-    const std::string shown = "[" + std::to_string(k) + "]" + EscapeControls(name);
+    const std::string shown = "[" + std::to_string(k) + "]" + QuotedIfBlank(EscapeControls(name));
     // Told before Windows' safe names would make "_" of them, alike on every system.
     const std::string_view base = WithoutFolder(name);
     if (base.empty() || base == "." || base == "..")

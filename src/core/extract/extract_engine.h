@@ -23,12 +23,23 @@ struct ExtractRequest {
     bool OriginalNames = false;
 };
 
-// Where the engine's info lines go; the window shows them as they arrive.
+// How an entry fared in the check against its stored hash.
+enum class EntryCheck { Correct, Wrong, NoHash };
+
+// Where the engine's info lines go; the window shows them as they arrive. Besides the lines,
+// a report may follow the entries one by one (a terminal sums them up).
 class ExtractReport {
   public:
     virtual ~ExtractReport() = default;
     virtual void ClearInfo() = 0;
     virtual void AddInfoLine(const std::string& line) = 0;
+    // A line that warns (a damaged index, a name that had to change, a short or unwritten
+    // target, the failed checks); the window shows it among the others.
+    virtual void AddWarning(const std::string& line) { AddInfoLine(line); }
+    // Entry k (from 1) was written whole.
+    virtual void EntryWritten(std::size_t /*k*/) {}
+    // Entry k was checked.
+    virtual void EntryChecked(std::size_t /*k*/, EntryCheck /*check*/) {}
 };
 
 // The output folder for a run: the chosen folder when there is one, otherwise the folder

@@ -30,7 +30,8 @@ namespace {
 constexpr std::size_t kHashBlock = 256 * 1024;
 
 // The digest of everything input gives; stops early (with an unused result) when cancelled.
-FileDigest Digest(HashInput* input, const std::atomic_bool* cancelled) {
+FileDigest Digest(HashInput* input, const std::atomic_bool* cancelled,
+                  std::atomic<std::int64_t>* bytesRead = nullptr) {
     Md5 md5;
     FileDigest digest;
     // No input: a file that cannot be opened hashes as empty input.
@@ -42,6 +43,8 @@ FileDigest Digest(HashInput* input, const std::atomic_bool* cancelled) {
             const std::size_t got = input->Read(buffer.get(), kHashBlock);
             md5.Update(buffer.get(), got);
             digest.Bytes += static_cast<std::int64_t>(got);
+            if (bytesRead)
+                bytesRead->store(digest.Bytes, std::memory_order_relaxed);
             if (got < kHashBlock)
                 break;
         }
@@ -153,7 +156,7 @@ class HashWorkers {
         std::shared_ptr<const FileError> error;
         try {
             std::unique_ptr<HashInput> input = task.open_(task.path_);
-            result = trevo::Digest(input.get(), &task.cancelled_);
+            result = trevo::Digest(input.get(), &task.cancelled_, &task.bytesRead_);
         } catch (const FileError& e) {
             error = std::make_shared<FileError>(e);
         } catch (const std::exception& e) {

@@ -75,6 +75,8 @@ class HashTask {
     FileDigest Digest() const;
     // The digest is not wanted: the worker stops reading at its next block.
     void Cancel();
+    // The bytes the worker has read so far.
+    std::int64_t BytesRead() const { return bytesRead_.load(std::memory_order_relaxed); }
 
   private:
     friend class HashWorkers;
@@ -88,6 +90,7 @@ class HashTask {
     std::shared_ptr<const FileError> error_;
     bool HashDone = false;
     std::atomic_bool cancelled_{false};
+    std::atomic<std::int64_t> bytesRead_{0};
 };
 
 // Hands the file at path to the workers; its digest is computed as soon as a worker is free.

@@ -233,6 +233,10 @@ class Joiner final : public Job {
         tasks_.assign(n_, nullptr);
         progress_.SetBarRange(Bar::CurrentFile, static_cast<std::int32_t>(n_));
         progress_.SetBarPosition(Bar::CurrentFile, 0);
+        // The bytes to hash, for a front end that shows bytes rather than files.
+        std::int64_t total = 0, hashed = 0;
+        for (const std::string& path : r_.Paths)
+            total += std::max<std::int64_t>(FileSizeOf(path), 0);
         for (std::size_t k = 1; k <= n_; ++k) {
             const std::string& path = r_.Paths[k - 1];
             progress_.PumpEvents();
@@ -242,12 +246,18 @@ class Joiner final : public Job {
                                 std::to_string(n_));
             StartHashAhead(k - 1);
             StartHashAhead(k);
-            const auto waiting = [this] { return WhileWaiting(); };
+            const HashTask* task = tasks_[k - 1].get();
+            const auto waiting = [this, task, hashed, total] {
+                progress_.ShowPhaseBytes(hashed + (task ? task->BytesRead() : 0), total);
+                return WhileWaiting();
+            };
             auto digest =
                 tasks_[k - 1] ? WaitForDigest(*tasks_[k - 1], waiting) : DigestFile(path, waiting);
             tasks_[k - 1].reset();
             if (!digest)
                 return;
+            hashed += digest->Bytes;
+            progress_.ShowPhaseBytes(hashed, total);
             hashes_[k - 1] = digest->Hash;
             log_.Write(Tr(Rs::the_file) + path + Tr(Rs::_has_hash_key_) + digest->Hash);
             digests_[k - 1] = std::move(*digest);

@@ -83,42 +83,74 @@ std::size_t Utf8SequenceAt(std::string_view text, std::size_t at, std::size_t* f
     return 0;
 }
 
+namespace {
+
+// A C1 control character (U+0080 to U+009F): in UTF-8, 0xC2 followed by 0x80 to 0x9F. Some
+// terminals act on them as on escape sequences (U+009B is a one-character CSI).
+bool IsC1ControlAt(std::string_view text, std::size_t at) {
+    return at + 1 < text.size() && static_cast<unsigned char>(text[at]) == 0xC2 &&
+           static_cast<unsigned char>(text[at + 1]) >= 0x80 &&
+           static_cast<unsigned char>(text[at + 1]) <= 0x9F;
+}
+
+void AppendHex(std::string& out, const char* prefix, unsigned value, int digits) {
+    static constexpr char kHex[] = "0123456789abcdef";
+    out += prefix;
+    for (int shift = (digits - 1) * 4; shift >= 0; shift -= 4)
+        out += kHex[(value >> shift) & 0x0F];
+}
+
+} // namespace
+
 std::string EscapeControls(std::string_view text) {
     std::string out;
     out.reserve(text.size());
-    for (const char c : text) {
-        if (!IsControl(c)) {
-            out += c;
+    for (std::size_t i = 0; i < text.size();) {
+        std::size_t fitting = 0;
+        const std::size_t n = Utf8SequenceAt(text, i, &fitting);
+        if (n == 0) {
+            // Bytes that are no UTF-8, each as itself in hexadecimal.
+            for (std::size_t k = 0; k < fitting; ++k)
+                AppendHex(out, "\\x", static_cast<unsigned char>(text[i + k]), 2);
+            i += fitting;
             continue;
         }
-        switch (c) {
-        case '\n':
+        if (IsC1ControlAt(text, i)) {
+            AppendHex(out, "\\u", static_cast<unsigned char>(text[i + 1]), 4);
+        } else if (n > 1 || !IsControl(text[i])) {
+            out.append(text.substr(i, n));
+        } else if (text[i] == '\n') {
             out += "\\n";
-            break;
-        case '\r':
+        } else if (text[i] == '\r') {
             out += "\\r";
-            break;
-        case '\t':
+        } else if (text[i] == '\t') {
             out += "\\t";
-            break;
-        default: {
-            static constexpr char kHex[] = "0123456789abcdef";
-            const auto byte = static_cast<unsigned char>(c);
-            out += "\\x";
-            out += kHex[byte >> 4];
-            out += kHex[byte & 0x0F];
+        } else {
+            AppendHex(out, "\\x", static_cast<unsigned char>(text[i]), 2);
         }
-        }
+        i += n;
     }
     return out;
 }
 
 std::string ReplaceControls(std::string_view text) {
-    std::string out(text);
-    for (char& c : out)
-        if (IsControl(c))
-            c = '_';
+    std::string out;
+    out.reserve(text.size());
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (IsC1ControlAt(text, i)) {
+            out += '_';
+            ++i;
+        } else {
+            out += IsControl(text[i]) ? '_' : text[i];
+        }
+    }
     return out;
+}
+
+std::string QuotedIfBlank(std::string_view name) {
+    if (!name.empty() && name.find_first_not_of(' ') == std::string_view::npos)
+        return "\"" + std::string(name) + "\"";
+    return std::string(name);
 }
 
 bool IsAllDigits(std::string_view text) {

@@ -31,12 +31,16 @@ std::string AsciiUpper(std::string_view text);
 // The folder with one trailing delimiter (added when missing).
 std::string IncludeTrailingDelimiter(std::string_view folder);
 
-// The text with its control characters (bytes below 0x20, and 0x7F) shown as escapes: \n,
-// \r, \t, and \xHH for the others; so a name can never start a line of its own in a log,
-// nor reach a terminal as a command.
+// The text with its control characters shown as escapes: \n, \r, \t, and \xHH for the other
+// C0 ones (bytes below 0x20, and 0x7F), \u0080 to \u009f for the C1 ones; and each byte that
+// is not part of a valid UTF-8 sequence as \xHH. So a name can never start a line of its own
+// in a log, nor reach a terminal as a command, and every report shows the same bytes alike.
 std::string EscapeControls(std::string_view text);
-// The text with each control character replaced by "_", for a file name.
+// The text with each control character (C0 or C1) replaced by "_", for a file name.
 std::string ReplaceControls(std::string_view text);
+// A name made only of spaces, in double quotes, so that a message shows that there is one;
+// any other text as it is.
+std::string QuotedIfBlank(std::string_view name);
 
 // The length of the UTF-8 sequence that starts at text[at]: 1 to 4 when a valid one starts
 // there (overlong forms, surrogates and values above U+10FFFF are not valid), 0 when none

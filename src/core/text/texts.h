@@ -134,6 +134,7 @@
     X(files_failed_the_check, "%s of %s files failed the check: %s.")                              \
     X(target_not_written, "%s could not be written: %s")                                           \
     X(name_shortened, "The name %s is too long for the file system; the file was written as %s.")  \
+    X(name_changed, "The name %s cannot be a file name as it is; the file was written as %s.")     \
     X(stale_part_remains, "Part %s of an earlier split remains and is not part of this one.")      \
     X(stale_parts_remain,                                                                          \
       "Parts %s to %s of an earlier split remain and are not part of this one.")                   \
