@@ -13,6 +13,8 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScrollBar>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include <exception>
@@ -97,6 +99,14 @@ void ExtractPanel::ClearInfo() {
 
 void ExtractPanel::AddInfoLine(const std::string& line) {
     MemoSplitInfo->appendPlainText(QString::fromStdString(line));
+}
+
+void ExtractPanel::ShowLastLine() {
+    MemoSplitInfo->moveCursor(QTextCursor::End);
+    // The text lays out its last lines lazily: the scroll bar's end is known once it has.
+    QTimer::singleShot(0, MemoSplitInfo, [memo = MemoSplitInfo] {
+        memo->verticalScrollBar()->setValue(memo->verticalScrollBar()->maximum());
+    });
 }
 
 } // namespace trevo

@@ -47,6 +47,8 @@ class ExtractPanel final : public QWidget, public ExtractReport {
     // ExtractReport: the extraction's report goes to the info text.
     void ClearInfo() override;
     void AddInfoLine(const std::string& line) override;
+    // Scrolls the info text to its last line, as a job's end shows its outcome.
+    void ShowLastLine();
 
   private:
     ProgressPanel& panel_;

@@ -17,14 +17,19 @@
 #include <QCloseEvent>
 #include <QDragEnterEvent>
 #include <QDropEvent>
+#include <QGuiApplication>
 #include <QLabel>
+#include <QLayout>
 #include <QMimeData>
 #include <QProgressBar>
+#include <QScreen>
 #include <QStatusBar>
+#include <QStyle>
 #include <QTabWidget>
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <exception>
 #include <variant>
 
@@ -80,8 +85,8 @@ void TFormMain::BuildWindow() {
     layout->addWidget(ProgressBarCurrentFile);
     layout->addWidget(ProgressBarAllFiles);
     setCentralWidget(central);
-    setMinimumSize(469, 378);
-    resize(469, 378);
+    setMinimumSize(kDesignWidth, kDesignHeight);
+    resize(kDesignWidth, kDesignHeight);
 
     for (JobPresenter* presenter : {&joinPage_->Presenter(), &splitPage_->Presenter()}) {
         connect(presenter, &JobPresenter::jobEnded, this, [this] {
@@ -135,6 +140,7 @@ void TFormMain::LoadSettings() {
         position.setX(values.Left);
     move(position);
     resize(present.Width ? values.Width : width(), present.Height ? values.Height : height());
+    KeepOnScreen();
     // A file that cannot be read at all says why on standard error, where a broken link or
     // a FIFO under the name is looked for; a value that does not convert is shown.
     if (result.unreadable)
@@ -162,6 +168,63 @@ void TFormMain::SaveSettings() {
         // The window closes all the same; the reason goes to standard error.
         MessageBox::Print(QString::fromStdString(e.what()));
     }
+}
+
+void TFormMain::KeepOnScreen() {
+    QScreen* screen = QGuiApplication::screenAt(geometry().center());
+    if (!screen)
+        screen = QGuiApplication::primaryScreen();
+    if (!screen)
+        return;
+    const QRect room = screen->availableGeometry();
+    // The window manager's title bar stands above the client area.
+    const int titleBar = style()->pixelMetric(QStyle::PM_TitleBarHeight);
+    QRect wanted = geometry();
+    if (wanted.left() < room.left() || wanted.right() > room.right())
+        wanted.moveLeft(std::clamp(wanted.left(), room.left(),
+                                   std::max(room.left(), room.right() - wanted.width() + 1)));
+    if (wanted.top() - titleBar < room.top() || wanted.bottom() > room.bottom())
+        wanted.moveTop(
+            std::clamp(wanted.top(), room.top() + titleBar,
+                       std::max(room.top() + titleBar, room.bottom() - wanted.height() + 1)));
+    if (wanted.topLeft() != geometry().topLeft())
+        move(wanted.topLeft());
+}
+
+void TFormMain::FitMinimumSize(bool everyPage) {
+    if (everyPage) {
+        // The pages that are not shown keep their old figures (a hidden widget tells its
+        // parents nothing when its caption changes): every control and layout reckons afresh.
+        for (QWidget* child : findChildren<QWidget*>())
+            child->updateGeometry();
+        for (QLayout* child : findChildren<QLayout*>())
+            child->invalidate();
+        if (layout())
+            layout()->activate();
+    }
+    const QSize needed = minimumSizeHint();
+    const QSize minimum(std::max(kDesignWidth, needed.width()),
+                        std::max(kDesignHeight, needed.height()));
+    if (minimumSize() != minimum)
+        setMinimumSize(minimum);
+}
+
+bool TFormMain::event(QEvent* event) {
+    const bool handled = QMainWindow::event(event);
+    switch (event->type()) {
+    // A caption of the page shown changed what it needs: its layout asks again.
+    case QEvent::LayoutRequest:
+        FitMinimumSize(false);
+        break;
+    // Every caption of every page may need more or less room.
+    case QEvent::FontChange:
+    case QEvent::StyleChange:
+        FitMinimumSize(true);
+        break;
+    default:
+        break;
+    }
+    return handled;
 }
 
 void TFormMain::showEvent(QShowEvent* event) {
@@ -303,6 +366,7 @@ void TFormMain::ApplyInterfaceTexts() {
     PageControlMain->setTabText(AboutPageIndex, QTr(Rs::unit1tabsheetaboutcaption));
     for (Page* page : pages_)
         page->ApplyTexts();
+    FitMinimumSize(true);
 }
 
 // ---- Command line ---------------------------------------------------------------------------

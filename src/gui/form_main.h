@@ -75,7 +75,13 @@ class TFormMain : public QMainWindow {
     bool TerminationRequested() const { return terminationRequested_; }
     const QString& ProgramFolder() const { return programFolder_; }
 
+    // The window's smallest size: the design's 469 x 378, or what the pages need to show every
+    // caption whole in the font and the language in use, whichever is larger.
+    static constexpr int kDesignWidth = 469;
+    static constexpr int kDesignHeight = 378;
+
   protected:
+    bool event(QEvent* event) override;
     void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     void dragEnterEvent(QDragEnterEvent* event) override;
@@ -83,6 +89,11 @@ class TFormMain : public QMainWindow {
 
   private:
     void BuildWindow();
+    // everyPage: the captions of pages not shown may have changed too (a language or a font).
+    void FitMinimumSize(bool everyPage);
+    // Moves a window restored from the settings onto an available screen where it lies
+    // (partly) outside all of them (a monitor unplugged, a scale factor changed).
+    void KeepOnScreen();
     void LoadSettings();
     void SaveSettings();
     void Message(const QString& text);

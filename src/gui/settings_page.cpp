@@ -120,7 +120,11 @@ void SettingsPage::CheckBoxRegisterLOFixFilesClick() {
         // Nothing was changed, so the box shows the state before the click again. Setting it
         // sends no clicked signal: this handler does not run a second time.
         CheckBoxRegisterLOFixFiles->setChecked(!registering);
-        Message(Tr(Rs::not_able_to_write_into_registry));
+        // The registry asks for an administrator; the user's own folders for a folder that
+        // can be written, which is then named.
+        Message(outcome.folder.empty()
+                    ? Tr(Rs::not_able_to_write_into_registry)
+                    : FormatTr(Rs::not_able_to_write_associations, outcome.folder));
         break;
     case AssociationResult::Failed:
         // Part of it may have been written: the box keeps what the user asked for, and a

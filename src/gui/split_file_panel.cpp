@@ -55,8 +55,10 @@ SplitFilePanel::SplitFilePanel(ProgressPanel& panel, QWidget* parent)
         spin->setCorrectionMode(QAbstractSpinBox::CorrectToNearestValue);
     }
     // The previews wrap rather than being cut off in a narrow window.
+    // Each figure stays on one line, whole: the window grows to hold it rather than cutting
+    // it into lines that the group's height then cuts off.
     for (QLabel* label : {LabelInfoMB, LabelInfoParts})
-        label->setWordWrap(true);
+        label->setWordWrap(false);
     OpenDialogSplitFile = new FileDialog(this, "OpenDialogSplitFile", FileDialog::Kind::File);
 
     auto* grid = new QGridLayout(g);

@@ -54,6 +54,8 @@ SplitPage::SplitPage(ProgressPanel& panel, JobOptionsSource options, QWidget* pa
     presenter_->SetSideControls({extract_->LoadButton(), file_->LoadButton(), BitBtnOutputPath,
                                  file_->Choices(), PageControlMode});
 
+    // The outcome of an extraction is said in the info's last lines.
+    connect(presenter_.get(), &JobPresenter::jobEnded, this, [this] { extract_->ShowLastLine(); });
     connect(BitBtnOutputPath, &QPushButton::clicked, this, [this] { BitBtnOutputPathClick(); });
     connect(BitBtnSplit, &QPushButton::clicked, this, [this] { BitBtnSplitClick(); });
 }

@@ -5,8 +5,8 @@
 #include "desktop/associations.h"
 
 #include "desktop_entry_reader.h"
-#include "run_command.h"
 #include "desktop_folders.h"
+#include "run_command.h"
 #include "temp_dir.h"
 #include "tmpfs_mount.h"
 
@@ -76,7 +76,6 @@ class FreedesktopAssociationTest : public ::testing::Test {
 };
 
 const AssociationOutcome kDone{};
-const AssociationOutcome kCannotWrite{AssociationResult::CannotWrite, {}};
 
 TEST_F(FreedesktopAssociationTest, RunningProgramIsThisExecutable) {
     const ProgramLocation program = RunningProgram();
@@ -204,7 +203,10 @@ TEST_P(ReadOnlyFolderTest, RegisterCannotWrite) {
     const ProgramLocation program = MakeProgram("bin");
     TmpfsMount mount(dir_.Path(GetParam()), {}, true);
     SKIP_UNLESS_MOUNTED(mount);
-    EXPECT_EQ(MakeSystemAssociations(program)->Register(), kCannotWrite);
+    // The folder that could not be written is named, for a message about the user's own files.
+    const AssociationOutcome outcome = MakeSystemAssociations(program)->Register();
+    EXPECT_EQ(outcome.result, AssociationResult::CannotWrite);
+    EXPECT_EQ(outcome.folder.rfind(dir_.Path(GetParam()), 0), 0u) << outcome.folder;
 }
 
 INSTANTIATE_TEST_SUITE_P(Folders, ReadOnlyFolderTest, ::testing::Values("data", "config"));
@@ -215,7 +217,9 @@ TEST_F(FreedesktopAssociationTest, UnregisterFromAReadOnlyFolderCannotWrite) {
     SKIP_UNLESS_MOUNTED(mount);
     ASSERT_EQ(backend->Register(), kDone);
     ASSERT_TRUE(mount.MakeReadOnly());
-    EXPECT_EQ(backend->Unregister(), kCannotWrite);
+    const AssociationOutcome outcome = backend->Unregister();
+    EXPECT_EQ(outcome.result, AssociationResult::CannotWrite);
+    EXPECT_EQ(outcome.folder.rfind(DataHome(), 0), 0u) << outcome.folder;
     for (const std::string& file : OurFiles())
         EXPECT_TRUE(fs::exists(file)) << file;
 }

@@ -122,7 +122,7 @@ TEST_P(RegisterRefusedKeyTest, StopsWithCannotWrite) {
     RecordingRegistry registry;
     registry.refusedKeys = {kRegisterSteps[step].first};
     EXPECT_EQ(RegisterAssociations(registry, kProgram, kFolder),
-              (AssociationOutcome{AssociationResult::CannotWrite, {}}));
+              (AssociationOutcome{AssociationResult::CannotWrite, {}, {}}));
     auto expected = RegisterCalls(step);
     expected.push_back("create " + kRegisterSteps[step].first);
     EXPECT_EQ(registry.calls, expected);
@@ -139,7 +139,7 @@ TEST_P(RegisterRefusedWriteTest, StopsWithTheErrorText) {
     RecordingRegistry registry;
     registry.failingWrites = {{kRegisterSteps[step].first, "Access is denied"}};
     EXPECT_EQ(RegisterAssociations(registry, kProgram, kFolder),
-              (AssociationOutcome{AssociationResult::Failed, "Access is denied"}));
+              (AssociationOutcome{AssociationResult::Failed, "Access is denied", {}}));
     EXPECT_EQ(registry.calls, RegisterCalls(step + 1));
     EXPECT_TRUE(registry.AllClosed());
 }
@@ -223,7 +223,7 @@ TEST_P(UnregisterTest, RunsTheChainsAndReportsTheLastStep) {
     const UnregisterCase& c = GetParam();
     RecordingRegistry registry;
     registry.refusedKeys = c.refusedKeys;
-    EXPECT_EQ(UnregisterAssociations(registry), (AssociationOutcome{c.result, {}}));
+    EXPECT_EQ(UnregisterAssociations(registry), (AssociationOutcome{c.result, {}, {}}));
 
     // An opened key is closed before it is deleted; a refused one is neither.
     std::vector<std::string> expected;

@@ -135,8 +135,8 @@ void AssociationBoxTest::clickTellsTheOutcome() {
     WindowFixture w({QStringLiteral("trevo")}, Q(program.Folder()));
     Window& f = *w.view;
     QCOMPARE(f.CheckBoxRegisterLOFixFiles->isChecked(), checkedBefore);
-    w.associations->answer = {answer, answer == AssociationResult::Failed ? message.toStdString()
-                                                                          : std::string()};
+    w.associations->answer = {
+        answer, answer == AssociationResult::Failed ? message.toStdString() : std::string(), {}};
 
     ClickTheBox(f);
     QCOMPARE(w.messages, QStringList{message});
@@ -232,7 +232,14 @@ void AssociationBoxTest::readOnlyDataFolderCannotBeWritten() {
     }
 
     ClickTheBox(f);
-    QCOMPARE(w.messages, QStringList{kCannotWrite});
+    // On this desktop the associations are the user's own: the message names the folder that
+    // could not be written, and does not send the user to an administrator.
+    QCOMPARE(w.messages.size(), 1);
+    QVERIFY2(w.messages.front().startsWith(
+                 QStringLiteral("Not able to write the LOFi/LOFx associations into ") +
+                 Q(desktop.DataHome())),
+             qPrintable(w.messages.front()));
+    QVERIFY(!w.messages.front().contains(QStringLiteral("administrator")));
     QCOMPARE(f.CheckBoxRegisterLOFixFiles->isChecked(), registeredBefore);
     for (const std::string& file : OurFiles(desktop))
         QCOMPARE(std::filesystem::exists(file), registeredBefore);

@@ -8,6 +8,8 @@
 
 #include "platform/file_io.h"
 
+#include <QGuiApplication>
+#include <QScreen>
 #include <QtTest>
 
 #include <filesystem>
@@ -26,6 +28,8 @@ class CommandLineWindowTest : public QObject {
     void countBeyond32BitsLeavesTheFilledWindowOpen();
     void refusedStartLeavesTheUsersOwnJobsOrdinary();
     void settingsRestoreTheWindowWhereItWas();
+    void settingsOutsideTheScreenAreMovedOntoIt_data();
+    void settingsOutsideTheScreenAreMovedOntoIt();
 };
 
 namespace {
@@ -174,6 +178,39 @@ void CommandLineWindowTest::settingsRestoreTheWindowWhereItWas() {
     QCOMPARE(f.PageControlMode->currentIndex(), 0);
     QVERIFY(!f.CheckBoxEnableHashing->isChecked());
     QCOMPARE(f.ComboBoxLanguage->currentIndex(), 1);
+    MessageBox::SetRecorder({});
+}
+
+// A position saved on a monitor that is gone, or doubled by a scale factor, would restore the
+// window where almost nothing of it can be seen: it is moved wholly onto the screen, and
+// keeps its size.
+void CommandLineWindowTest::settingsOutsideTheScreenAreMovedOntoIt_data() {
+    QTest::addColumn<int>("top");
+    QTest::addColumn<int>("left");
+    QTest::newRow("right and below") << 5000 << 6000;
+    QTest::newRow("above and left") << -4000 << -3000;
+    QTest::newRow("partly off the right edge") << 100 << 700;
+    QTest::newRow("under the top edge") << 0 << 50;
+}
+
+void CommandLineWindowTest::settingsOutsideTheScreenAreMovedOntoIt() {
+    QFETCH(int, top);
+    QFETCH(int, left);
+    TempDir program;
+    WriteAll(program.Path("Settings.ini"), "[Settings]\nSecretKey1=" + std::to_string(top + 99999) +
+                                               "\nSecretKey2=" + std::to_string(left + 88888) +
+                                               "\nSecretKey3=78187\nSecretKey4=67186\n");
+    MessageBox::SetRecorder([](const QString&) {});
+    TFormMain form({"trevo"}, Q(program.Folder()));
+    const QRect room = QGuiApplication::primaryScreen()->availableGeometry();
+    QVERIFY2(room.contains(form.geometry()), qPrintable(QStringLiteral("%1,%2 %3x%4 outside %5x%6")
+                                                            .arg(form.x())
+                                                            .arg(form.y())
+                                                            .arg(form.width())
+                                                            .arg(form.height())
+                                                            .arg(room.width())
+                                                            .arg(room.height())));
+    QCOMPARE(form.size(), QSize(520, 410));
     MessageBox::SetRecorder({});
 }
 

@@ -14,7 +14,9 @@
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTabWidget>
+#include <QTimer>
 #include <QtTest>
 
 #include <filesystem>
@@ -89,6 +91,7 @@ class ExtractPageTest : public QObject {
     void extractionThroughTheButton_data();
     void extractionThroughTheButton();
     void withoutOutputFolderExtractsBesideTheSet();
+    void infoShowsItsLastLineAfterAJob();
     void closeWhenDoneClosesAfterTheExtraction();
 };
 
@@ -370,6 +373,38 @@ void ExtractPageTest::closeWhenDoneClosesAfterTheExtraction() {
     QVERIFY(p.w.messages.isEmpty());
     QVERIFY(std::filesystem::exists(out.Path("[2]b.bin")));
     QVERIFY(!p.f.isVisible());
+}
+
+// The outcome of an extraction (a failed check, the last verdicts) is in the info's last lines,
+// which the text shows once the job is done.
+void ExtractPageTest::infoShowsItsLastLineAfterAJob() {
+    LofPage p;
+    p.f.form.show();
+    TempDir out;
+    std::vector<FixtureEntry> entries;
+    for (int i = 0; i < 40; ++i)
+        entries.push_back(Hashed("file" + std::to_string(i), std::to_string(i)));
+    FileDialogs::QueueAnswer({p.WriteSet("many.lofi", BuildLofSet(entries))});
+    QTest::mouseClick(p.f.BitBtnLoadLOFix, Qt::LeftButton);
+    FileDialogs::QueueAnswer({QString::fromStdString(out.Folder())});
+    QTest::mouseClick(p.f.BitBtnOutputPath, Qt::LeftButton);
+    // While the job runs, once its report fills more than the text shows, the user scrolls
+    // back to its first lines.
+    QScrollBar* bar = p.f.MemoSplitInfo->verticalScrollBar();
+    bool scrolled = false;
+    QObject::connect(p.f.MemoSplitInfo, &QPlainTextEdit::blockCountChanged, p.f.MemoSplitInfo,
+                     [bar, &scrolled](int lines) {
+                         if (lines > 30 && !scrolled) {
+                             scrolled = true;
+                             // Once this line is in, as a user's scroll comes between two.
+                             QTimer::singleShot(0, bar, [bar] { bar->setValue(0); });
+                         }
+                     });
+    QTest::mouseClick(p.f.BitBtnSplit, Qt::LeftButton);
+    QVERIFY(scrolled);
+    QCoreApplication::processEvents();
+    QVERIFY(bar->maximum() > 0);
+    QCOMPARE(bar->value(), bar->maximum());
 }
 
 QTEST_MAIN(ExtractPageTest)

@@ -20,6 +20,8 @@
 #include <QTreeWidget>
 #include <QtTest>
 
+#include <algorithm>
+
 #include <filesystem>
 
 using namespace trevo;
@@ -132,7 +134,10 @@ void FormMainTest::fileDialogsAreBuiltOnlyWhenShown() {
 void FormMainTest::windowTitleAndMinimumSize() {
     WindowFixture w;
     QCOMPARE(w.form->windowTitle(), QStringLiteral("Trevo ver 1.2.2 by Halbeck"));
-    QCOMPARE(w.form->minimumSize(), QSize(469, 378));
+    // The design's 469 x 378, grown where the captions need more in the font in use.
+    const QSize least = w.form->minimumSizeHint();
+    QCOMPARE(w.form->minimumSize(),
+             QSize(std::max(469, least.width()), std::max(378, least.height())));
     const QStringList pages = {"Join", "Split", "Settings", "About"};
     QCOMPARE(w.view->PageControlMain->count(), 4);
     for (int i = 0; i < 4; ++i)

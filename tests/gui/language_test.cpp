@@ -348,22 +348,38 @@ void LanguageTest::jobButtonOfARunningJobKeepsItsPhase() {
 
 // ---- Layout ----------------------------------------------------------------------------------
 
+// Each language at the toolkit's font, at a common desktop font (DejaVu Sans 11 pt, as set
+// through qt6ct), and at a large one.
 void LanguageTest::everyPageLaysOutAtTheMinimumSize_data() {
     QTest::addColumn<int>("language");
-    QTest::newRow("English") << 0;
-    QTest::newRow("Greek") << 1;
-    QTest::newRow("Italian") << 2;
+    QTest::addColumn<int>("points"); // 0: the toolkit's own font
+    const std::pair<const char*, int> languages[] = {{"English", 0}, {"Greek", 1}, {"Italian", 2}};
+    for (const auto& [name, language] : languages)
+        for (const int points : {0, 11, 14})
+            QTest::newRow(
+                qPrintable(QStringLiteral("%1, %2 pt").arg(QLatin1String(name)).arg(points)))
+                << language << points;
 }
 
 void LanguageTest::everyPageLaysOutAtTheMinimumSize() {
     QFETCH(int, language);
+    QFETCH(int, points);
+    const QFont toolkitFont = QApplication::font();
+    if (points != 0)
+        QApplication::setFont(QFont(QStringLiteral("DejaVu Sans"), points));
+    struct RestoreFont {
+        QFont font;
+        ~RestoreFont() { QApplication::setFont(font); }
+    } restore{toolkitFont};
     ProgramFolder program("Language=" + std::to_string(language) + "\n");
     WindowFixture w({QStringLiteral("trevo")}, program.Folder());
     Window& f = *w.view;
     f.form.resize(f.form.minimumSize());
     f.show();
     QVERIFY(QTest::qWaitForWindowExposed(&f.form));
-    QCOMPARE(f.form.size(), QSize(469, 378));
+    // The design's size, or what the captions need, whichever is larger.
+    QCOMPARE(f.form.size(), f.form.minimumSize());
+    QVERIFY(f.form.width() >= 469 && f.form.height() >= 378);
     // Every page, the Split page in both modes: no control gets less room than its caption
     // needs (a button or check box would be cut off, a wrapped label would lose lines), and
     // none reaches outside its page.
@@ -413,13 +429,12 @@ void LanguageTest::languageBoxShowsTheWholeNameAfterAChange() {
         option.editable = false;
         const QRect field = box->style()->subControlRect(QStyle::CC_ComboBox, &option,
                                                          QStyle::SC_ComboBoxEditField, box);
-        const int needed = kFlagWidth + kFlagTextGap + box->fontMetrics().horizontalAdvance(
-                                                           box->currentText());
-        QVERIFY2(field.width() >= needed,
-                 qPrintable(QStringLiteral("%1: %2 < %3")
-                                .arg(box->currentText())
-                                .arg(field.width())
-                                .arg(needed)));
+        const int needed =
+            kFlagWidth + kFlagTextGap + box->fontMetrics().horizontalAdvance(box->currentText());
+        QVERIFY2(field.width() >= needed, qPrintable(QStringLiteral("%1: %2 < %3")
+                                                         .arg(box->currentText())
+                                                         .arg(field.width())
+                                                         .arg(needed)));
     }
 }
 

@@ -26,12 +26,12 @@ std::optional<AssociationOutcome>
 WriteDefault(ClassesRootRegistry& registry, const std::string& subKey, const std::string& value) {
     const auto key = registry.CreateKey(subKey);
     if (!key)
-        return AssociationOutcome{AssociationResult::CannotWrite, {}};
+        return AssociationOutcome{AssociationResult::CannotWrite, {}, {}};
     std::string errorText;
     const bool written = registry.SetDefaultValue(*key, value, errorText);
     registry.CloseKey(*key);
     if (!written)
-        return AssociationOutcome{AssociationResult::Failed, errorText};
+        return AssociationOutcome{AssociationResult::Failed, errorText, {}};
     return std::nullopt;
 }
 
@@ -88,7 +88,7 @@ AssociationOutcome UnregisterAssociations(ClassesRootRegistry& registry) {
         }
     }
     return lastStepOpened ? AssociationOutcome{}
-                          : AssociationOutcome{AssociationResult::CannotWrite, {}};
+                          : AssociationOutcome{AssociationResult::CannotWrite, {}, {}};
 }
 
 } // namespace trevo

@@ -19,6 +19,9 @@ enum class AssociationResult {
 struct AssociationOutcome {
     AssociationResult result = AssociationResult::Done;
     std::string errorText; // Failed only: the system's text for what went wrong
+    // CannotWrite from a back-end of files in the user's own folders: the folder that could
+    // not be written (rights to the whole system do not help there). Empty for the registry.
+    std::string folder;
 
     bool operator==(const AssociationOutcome&) const = default;
 };

@@ -26,12 +26,13 @@ extern char** environ;
 namespace trevo {
 namespace {
 
-AssociationOutcome CannotWrite() {
-    return {AssociationResult::CannotWrite, {}};
+// The user's own folder (or file's folder) that could not be written.
+AssociationOutcome CannotWrite(const std::string& folder) {
+    return {AssociationResult::CannotWrite, {}, folder};
 }
 
 AssociationOutcome Failed(const std::string& path, int error) {
-    return {AssociationResult::Failed, path + ": " + std::strerror(error)};
+    return {AssociationResult::Failed, path + ": " + std::strerror(error), {}};
 }
 
 // A base folder from the environment; the XDG Base Directory rules ignore an empty or
@@ -109,11 +110,11 @@ std::optional<AssociationOutcome> WriteFileWhole(const std::string& path, const 
                                                  mode_t mode = 0644) {
     const std::string folder = FolderOf(path);
     if (!MakeFolder(folder))
-        return CannotWrite();
+        return CannotWrite(folder);
     std::string temporary = path + ".XXXXXX";
     const int fd = ::mkostemp(temporary.data(), O_CLOEXEC);
     if (fd < 0)
-        return CannotWrite();
+        return CannotWrite(folder);
     bool written = WriteAllTo(fd, bytes) && ::fchmod(fd, mode) == 0 && ::fsync(fd) == 0;
     int error = errno;
     if (::close(fd) != 0 && written) {
@@ -138,7 +139,7 @@ std::optional<AssociationOutcome> RemoveFile(const std::string& path, bool& remo
     if (::lstat(path.c_str(), &st) != 0)
         return std::nullopt;
     if (::unlink(path.c_str()) != 0)
-        return CannotWrite();
+        return CannotWrite(FolderOf(path));
     removed = true;
     return std::nullopt;
 }
@@ -212,7 +213,7 @@ std::optional<AssociationOutcome> RunHelper(const std::vector<std::string>& argu
     const std::string how = WIFEXITED(status)
                                 ? "ended with exit status " + std::to_string(WEXITSTATUS(status))
                                 : "ended by signal " + std::to_string(WTERMSIG(status));
-    return AssociationOutcome{AssociationResult::Failed, arguments[0] + " " + how};
+    return AssociationOutcome{AssociationResult::Failed, arguments[0] + " " + how, {}};
 }
 
 class FreedesktopAssociations : public AssociationBackend {
@@ -246,7 +247,7 @@ class FreedesktopAssociations : public AssociationBackend {
         // xdg-mime rewrites mimeapps.list in its folder, but does not say when that fails;
         // the folder is checked here so that a read-only one is told as such.
         if (!MakeFolder(places.configHome) || ::access(places.configHome.c_str(), W_OK) != 0)
-            return CannotWrite();
+            return CannotWrite(places.configHome);
         const std::vector<std::vector<std::string>> helpers = {
             {"xdg-mime", "default", kTrevoDesktopId, kLofiMimeType, kLofxMimeType},
             {"update-mime-database", places.mimeFolder},
@@ -296,7 +297,7 @@ class FreedesktopAssociations : public AssociationBackend {
         int error = 0;
         const auto text = ReadWholeFile(path, error);
         if (!text)
-            return CannotWrite();
+            return CannotWrite(FolderOf(path));
         const MimeAppsEdit edit =
             RemoveDefaultApplication(*text, {kLofiMimeType, kLofxMimeType}, kTrevoDesktopId);
         if (!edit.changed)

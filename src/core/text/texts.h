@@ -139,7 +139,10 @@
     X(stale_parts_remain,                                                                          \
       "Parts %s to %s of an earlier split remain and are not part of this one.")                   \
     X(stale_split_file, "%s is left from an earlier split and does not describe these parts.")     \
-    X(not_a_regular_file, "%s is not a regular file. Nothing was written.")
+    X(not_a_regular_file, "%s is not a regular file. Nothing was written.")                        \
+    X(not_able_to_write_associations,                                                              \
+      "Not able to write the LOFi/LOFx associations into %s. They belong to your user alone: "     \
+      "check that this folder exists and can be written.")
 
 namespace trevo {
 
