@@ -582,6 +582,42 @@ TEST_F(SettingsFileTest, AllValuesRoundTripThroughTheFolders) {
     EXPECT_EQ(Listing(user.Folder()), std::vector<std::string>{kName});
 }
 
+TEST_F(SettingsFileTest, DialogFoldersHaveASectionOfTheirOwnAfterTheKeys) {
+    WriteAll(path, "[Settings]\nLanguage=1\n");
+    Settings s;
+    s.JoinInputsFolder = "/home/user/Εικόνες";
+    s.SetsFolder = "/srv/sets";
+    s.OutputFolder = "";           // not known: not written
+    s.SplitInputsFolder = " /tmp"; // would come back trimmed: not written
+    WriteSettings(path, s);
+    const std::string text = ReadAll(path);
+    EXPECT_EQ(text.find(WrittenText("Language=0\n")), WrittenText("[Settings]\n").size())
+        << "the settings keep their section, first";
+    EXPECT_NE(text.find(WrittenText("[Folders]\n"
+                                    "JoinInputs=/home/user/Εικόνες\n"
+                                    "Sets=/srv/sets\n")),
+              std::string::npos)
+        << text;
+    EXPECT_EQ(text.find("OutputFolders"), std::string::npos);
+    EXPECT_EQ(text.find("SplitInputs"), std::string::npos);
+
+    for (const char* odd : {"/a\nb", "/tmp\t", "/x\r"}) {
+        Settings t = s;
+        t.SetsFolder = odd;
+        WriteSettings(path, t);
+        Settings back;
+        ReadSettings(path, back);
+        EXPECT_EQ(back.SetsFolder, "/srv/sets") << "the last storable folder stays";
+    }
+
+    // The folders are read even where a key of the settings does not convert.
+    WriteAll(path, "[Settings]\nEnableHashing=maybe\n[Folders]\nSets=/srv/sets\n");
+    Settings back;
+    EXPECT_FALSE(ReadSettings(path, back).ok);
+    EXPECT_EQ(back.SetsFolder, "/srv/sets");
+    EXPECT_EQ(back.JoinInputsFolder, "");
+}
+
 TEST_F(SettingsFileTest, LoadReportsAConversionErrorOfAFoundFile) {
     WriteAll(path, "[Settings]\nEnableHashing=maybe\n");
     Settings s;

@@ -26,6 +26,24 @@ namespace {
 
 constexpr const char* kSection = "Settings";
 constexpr const char* kWriteTestName = "chk.tmp";
+constexpr const char* kFoldersSection = "Folders";
+
+// The remembered dialog folders and their keys in the "Folders" section.
+const std::array<std::pair<const char*, std::string Settings::*>, 4> kFolderKeys = {{
+    {"JoinInputs", &Settings::JoinInputsFolder},
+    {"Sets", &Settings::SetsFolder},
+    {"OutputFolders", &Settings::OutputFolder},
+    {"SplitInputs", &Settings::SplitInputsFolder},
+}};
+
+// A folder the INI line can hold as it is: the reader trims blanks around a value and ends
+// it at a line break, so a name with those would come back as another one.
+bool StorableFolder(const std::string& folder) {
+    if (folder.empty() || folder.front() == ' ' || folder.back() == ' ' ||
+        folder.front() == '\t' || folder.back() == '\t')
+        return false;
+    return folder.find_first_of("\r\n") == std::string::npos;
+}
 
 // One key of the file: its name, the field it fills, and for the window keys the offset
 // the file adds to the plain value and the flag that records its presence.
@@ -233,6 +251,12 @@ ReadSettingsResult ReadSettings(const std::string& path, Settings& inOut) {
         return result;
     }
 
+    for (const auto& [name, field] : kFolderKeys) {
+        const char* stored = ini.GetValue(kFoldersSection, name);
+        if (stored != nullptr)
+            inOut.*field = stored;
+    }
+
     for (const KeySpec& key : kKeys) {
         const char* stored = ini.GetValue(kSection, key.name);
         if (key.present != nullptr) {
@@ -295,6 +319,12 @@ void WriteSettings(const std::string& path, const Settings& settings) {
         }
         // Replacing keeps the key's place and comment; a key the file lacks is appended.
         if (ini.SetValue(kSection, key.name, text.c_str(), nullptr, true) < 0)
+            throw FileError(path, "the settings could not be stored");
+    }
+    for (const auto& [name, field] : kFolderKeys) {
+        const std::string& folder = settings.*field;
+        if (StorableFolder(folder) &&
+            ini.SetValue(kFoldersSection, name, folder.c_str(), nullptr, true) < 0)
             throw FileError(path, "the settings could not be stored");
     }
 

@@ -33,6 +33,14 @@ struct Settings {
     std::int32_t Left = 200;
     std::int32_t Height = 378;
     std::int32_t Width = 469;
+
+    // The folder each kind of file dialog last opened in, kept in a section of its own
+    // ("Folders") so that the keys above stay as they are. Empty: not known; an empty value
+    // is not written.
+    std::string JoinInputsFolder;
+    std::string SetsFolder;
+    std::string OutputFolder;
+    std::string SplitInputsFolder;
 };
 
 // Which of the four window keys the file held. A missing window key leaves its value in
