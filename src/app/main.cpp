@@ -99,6 +99,7 @@ int main(int argc, char* argv[]) {
     int qtArgc = 1;
     QApplication app(qtArgc, argv);
     QApplication::setApplicationName(QStringLiteral("Trevo"));
+    QGuiApplication::setDesktopFileName(QStringLiteral(TREVO_APP_ID));
 
     // The folder of the real program file, links resolved, so that a program started
     // through PATH or a symbolic link finds the files that lie beside it.

@@ -15,6 +15,11 @@ DesktopBackends::LinkOpenerFactory& CurrentLinkOpenerFactory() {
     return factory;
 }
 
+DesktopBackends::JobIndicatorFactory& CurrentJobIndicatorFactory() {
+    static DesktopBackends::JobIndicatorFactory factory;
+    return factory;
+}
+
 } // namespace
 
 std::unique_ptr<AssociationBackend> DesktopBackends::MakeAssociations() {
@@ -30,12 +35,22 @@ std::unique_ptr<LinkOpener> DesktopBackends::MakeLinkOpener(QWidget* owner) {
     return MakeSystemLinkOpener(owner);
 }
 
+std::unique_ptr<JobIndicator> DesktopBackends::MakeJobIndicator(QWidget* window) {
+    if (CurrentJobIndicatorFactory())
+        return CurrentJobIndicatorFactory()();
+    return MakeSystemJobIndicator(window);
+}
+
 void DesktopBackends::SetAssociationsFactory(AssociationsFactory factory) {
     CurrentAssociationsFactory() = std::move(factory);
 }
 
 void DesktopBackends::SetLinkOpenerFactory(LinkOpenerFactory factory) {
     CurrentLinkOpenerFactory() = std::move(factory);
+}
+
+void DesktopBackends::SetJobIndicatorFactory(JobIndicatorFactory factory) {
+    CurrentJobIndicatorFactory() = std::move(factory);
 }
 
 } // namespace trevo

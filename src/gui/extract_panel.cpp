@@ -9,6 +9,7 @@
 #include "platform/platform_text.h"
 
 #include <QHBoxLayout>
+#include <QKeySequence>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -35,7 +36,7 @@ ExtractPanel::ExtractPanel(ProgressPanel& panel,
     MemoSplitInfo->setReadOnly(true);
     MemoSplitInfo->setAcceptDrops(false);
     MemoSplitInfo->setLineWrapMode(QPlainTextEdit::NoWrap);
-    OpenDialogLOFI = new FileDialog(this, "OpenDialogLOFI", FileDialog::Kind::File,
+    OpenDialogLOFI = new FileDialog(this, "OpenDialogLOFI", FileDialog::Kind::File, DialogFolder::Sets,
                                     QStringLiteral("lofi;lofix (*lofi *lofx)"));
 
     auto* row = new QHBoxLayout;
@@ -47,10 +48,12 @@ ExtractPanel::ExtractPanel(ProgressPanel& panel,
     layout->addWidget(MemoSplitInfo, 1);
 
     connect(BitBtnLoadLOFix, &QPushButton::clicked, this, [this] { BitBtnLoadLOFixClick(); });
+    AddShortcut(this, QKeySequence::Open, BitBtnLoadLOFix);
 }
 
 void ExtractPanel::ApplyTexts() {
     BitBtnLoadLOFix->setText(QTr(Rs::unit1bitbtnloadlofixcaption));
+    BitBtnLoadLOFix->setToolTip(WithKeys({}, QKeySequence::Open));
     LabelExtractionInfo->setText(QTr(Rs::unit1labelextractioninfocaption));
     OpenDialogLOFI->SetTitle(QTr(Rs::unit1opendialoglofititle));
 }

@@ -1,7 +1,13 @@
 #include "file_dialogs.h"
 
-#include <QFileDialog>
+#include "paths.h"
 
+#include "app/settings_store.h"
+
+#include <QFileDialog>
+#include <QFileInfo>
+
+#include <array>
 #include <deque>
 
 namespace trevo {
@@ -11,72 +17,98 @@ struct State {
     bool testMode = false;
     QString lastTitle;
     QString lastStart;
+    std::array<QString, 4> folders; // by DialogFolder
 };
 State& TheState() {
     static State state;
     return state;
 }
+
+// Where each remembered folder is kept in the settings, by DialogFolder.
+constexpr std::array<std::string Settings::*, 4> kFolderFields = {
+    &Settings::JoinInputsFolder, &Settings::SetsFolder, &Settings::OutputFolder,
+    &Settings::SplitInputsFolder};
+
+QString& Remembered(DialogFolder folder) {
+    return TheState().folders[static_cast<std::size_t>(folder)];
+}
 } // namespace
 
-FileDialog::FileDialog(QWidget* parent, const char* name, Kind kind, const QString& nameFilter)
-    : QObject(parent), parentWidget_(parent), kind_(kind), filter_(nameFilter) {
+FileDialog::FileDialog(QWidget* parent, const char* name, Kind kind, DialogFolder folder,
+                       const QString& nameFilter)
+    : QObject(parent), parentWidget_(parent), kind_(kind), folder_(folder), filter_(nameFilter) {
     setObjectName(QString::fromLatin1(name));
 }
 
 void FileDialog::SetTitle(const QString& title) {
     title_ = title;
-    if (dialog_)
-        dialog_->setWindowTitle(title);
 }
 
 QStringList FileDialog::Run() {
     return FileDialogs::Run(*this);
 }
 
-QFileDialog* FileDialog::Make() {
-    if (!dialog_) {
-        dialog_ = new QFileDialog(parentWidget_);
-        dialog_->setObjectName(objectName());
-        dialog_->setViewMode(QFileDialog::Detail);
-        switch (kind_) {
-        case Kind::Files:
-            dialog_->setFileMode(QFileDialog::ExistingFiles);
-            break;
-        case Kind::File:
-            dialog_->setFileMode(QFileDialog::ExistingFile);
-            break;
-        case Kind::Folder:
-            dialog_->setFileMode(QFileDialog::Directory);
-            dialog_->setOption(QFileDialog::ShowDirsOnly, true);
-            break;
-        }
-        if (!filter_.isEmpty())
-            dialog_->setNameFilter(filter_);
+std::unique_ptr<QFileDialog> FileDialog::Make(const QString& start) const {
+    auto dialog = std::make_unique<QFileDialog>(parentWidget_);
+    dialog->setObjectName(objectName());
+    dialog->setViewMode(QFileDialog::Detail);
+    switch (kind_) {
+    case Kind::Files:
+        dialog->setFileMode(QFileDialog::ExistingFiles);
+        break;
+    case Kind::File:
+        dialog->setFileMode(QFileDialog::ExistingFile);
+        break;
+    case Kind::Folder:
+        dialog->setFileMode(QFileDialog::Directory);
+        dialog->setOption(QFileDialog::ShowDirsOnly, true);
+        break;
     }
-    dialog_->setWindowTitle(title_);
-    if (!start_.isEmpty()) {
-        dialog_->setDirectory(start_);
+    if (!filter_.isEmpty())
+        dialog->setNameFilter(filter_);
+    dialog->setWindowTitle(title_);
+    if (!start.isEmpty()) {
+        dialog->setDirectory(start);
         if (kind_ == Kind::Folder)
-            dialog_->selectFile(start_);
+            dialog->selectFile(start);
     }
-    return dialog_;
+    return dialog;
 }
 
 QStringList FileDialogs::Run(FileDialog& dialog) {
     State& s = TheState();
     s.lastTitle = dialog.Title();
-    s.lastStart = dialog.StartFolder();
+    s.lastStart = dialog.StartFolder().isEmpty() ? Remembered(dialog.folder_) : dialog.StartFolder();
+    QStringList chosen;
     if (!s.answers.empty()) {
-        QStringList answer = s.answers.front();
+        chosen = s.answers.front();
         s.answers.pop_front();
-        return answer;
+    } else if (!s.testMode) {
+        const std::unique_ptr<QFileDialog> shown = dialog.Make(s.lastStart);
+        if (shown->exec() == QDialog::Accepted)
+            chosen = shown->selectedFiles();
     }
-    if (s.testMode)
-        return {};
-    QFileDialog* shown = dialog.Make();
-    if (shown->exec() != QDialog::Accepted)
-        return {};
-    return shown->selectedFiles();
+    if (!chosen.isEmpty()) {
+        // A folder dialog remembers the folder chosen, a file dialog the folder of the files.
+        const QFileInfo first(chosen.front());
+        Remembered(dialog.folder_) =
+            dialog.kind_ == FileDialog::Kind::Folder ? first.absoluteFilePath() : first.absolutePath();
+    }
+    return chosen;
+}
+
+void FileDialogs::RememberFolders(const Settings& settings) {
+    for (std::size_t i = 0; i < kFolderFields.size(); ++i)
+        TheState().folders[i] = PathText(settings.*kFolderFields[i]);
+}
+
+void FileDialogs::StoreFolders(Settings& settings) {
+    for (std::size_t i = 0; i < kFolderFields.size(); ++i)
+        settings.*kFolderFields[i] = TextPath(TheState().folders[i]);
+}
+
+QString FileDialogs::RememberedFolder(DialogFolder folder) {
+    return Remembered(folder);
 }
 
 void FileDialogs::QueueAnswer(const QStringList& paths) {
@@ -84,9 +116,12 @@ void FileDialogs::QueueAnswer(const QStringList& paths) {
 }
 
 void FileDialogs::SetTestMode(bool on) {
+    // A test starts with no answers and no remembered folders.
     TheState().testMode = on;
-    if (!on)
-        TheState().answers.clear();
+    TheState().answers.clear();
+    TheState().folders = {};
+    TheState().lastTitle.clear();
+    TheState().lastStart.clear();
 }
 
 QString FileDialogs::LastTitle() {

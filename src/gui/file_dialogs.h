@@ -1,19 +1,27 @@
 #pragma once
 // File-open and folder dialogs. Each dialog of the window is a FileDialog, named after its
-// control and carrying its title; the QFileDialog behind it is built only when it is first
-// shown, since building one costs a file-system model and icon lookups, and a dialog that
-// exists writes its state when the program ends. Running one goes through FileDialogs, so
+// control and carrying its title; the QFileDialog behind it is built for each use and
+// destroyed when it closes. A dialog kept alive between uses keeps its path completer too,
+// and a completer left open when Enter accepted the dialog stays on screen over the window
+// and swallows the next click. Running one goes through FileDialogs, so
 // that tests can queue the answers a user would give instead of waiting on a modal dialog.
+// Each kind of dialog opens in the folder last used for its kind, kept in the settings.
 
 #include <QObject>
-#include <QPointer>
 #include <QString>
 #include <QStringList>
+
+#include <memory>
 
 class QFileDialog;
 class QWidget;
 
 namespace trevo {
+
+struct Settings;
+
+// The kinds of folder a dialog remembers.
+enum class DialogFolder { JoinInputs, Sets, Output, SplitInputs };
 
 class FileDialog final : public QObject {
     Q_OBJECT
@@ -21,12 +29,15 @@ class FileDialog final : public QObject {
   public:
     enum class Kind { Files, File, Folder };
 
-    // parent: the widget the dialog opens over; name: the control's name.
-    FileDialog(QWidget* parent, const char* name, Kind kind, const QString& nameFilter = {});
+    // parent: the widget the dialog opens over; name: the control's name; folder: the kind
+    // of folder it opens in when no start folder is given.
+    FileDialog(QWidget* parent, const char* name, Kind kind, DialogFolder folder,
+               const QString& nameFilter = {});
 
     void SetTitle(const QString& title);
     const QString& Title() const { return title_; }
-    // The folder the dialog opens at (and, for the folder dialog, the one preselected).
+    // The folder the dialog opens at (and, for the folder dialog, the one preselected);
+    // empty: the folder last used for its kind.
     void StartAt(const QString& folder) { start_ = folder; }
     const QString& StartFolder() const { return start_; }
 
@@ -35,25 +46,30 @@ class FileDialog final : public QObject {
 
   private:
     friend class FileDialogs;
-    QFileDialog* Make();
+    std::unique_ptr<QFileDialog> Make(const QString& start) const;
 
     QWidget* parentWidget_;
     Kind kind_;
+    DialogFolder folder_;
     QString filter_;
     QString title_;
     QString start_;
-    QPointer<QFileDialog> dialog_;
 };
 
 class FileDialogs {
   public:
     // Queues the answer of the next Run (an empty list answers as a cancel). While answers
-    // are queued, or a test mode is on, no dialog is shown (nor built).
+    // are queued, or a test mode is on, no dialog is shown (nor built). Changing the test
+    // mode forgets the queued answers and the remembered folders.
     static void QueueAnswer(const QStringList& paths);
     static void SetTestMode(bool on);
     // The title, and the folder to open at, of the dialog that was last run.
     static QString LastTitle();
     static QString LastStartFolder();
+    // The remembered folders, from and into the settings.
+    static void RememberFolders(const Settings& settings);
+    static void StoreFolders(Settings& settings);
+    static QString RememberedFolder(DialogFolder folder);
 
   private:
     friend class FileDialog;

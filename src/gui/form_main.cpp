@@ -1,6 +1,8 @@
 #include "form_main.h"
 
 #include "about_page.h"
+#include "desktop_backends.h"
+#include "file_dialogs.h"
 #include "join_page.h"
 #include "message_box.h"
 #include "paths.h"
@@ -79,6 +81,7 @@ void TFormMain::BuildWindow() {
     for (Page* page : pages_)
         PageControlMain->addTab(page, QString());
     jobs_ = std::make_unique<JobControl>(joinPage_->Presenter(), splitPage_->Presenter(), *panel_);
+    panel_->SetOverallListener([this](double fraction) { ShowProgressOutside(fraction); });
 
     auto* layout = new QVBoxLayout(central);
     layout->addWidget(PageControlMain, 1);
@@ -93,6 +96,8 @@ void TFormMain::BuildWindow() {
             if (closeWhenDone_)
                 close();
         });
+        connect(presenter, &JobPresenter::outcomeKnown, this,
+                [this](const QString& failure) { ShowOutcomeOutside(failure); });
         connect(presenter, &JobPresenter::commandLineJobEnded, this,
                 [this](int status) { CommandLineJobEnded(status); });
     }
@@ -129,6 +134,7 @@ void TFormMain::LoadSettings() {
     // Values read before a conversion error apply; those after it keep the design's.
     for (Page* page : pages_)
         page->LoadSettings(values);
+    FileDialogs::RememberFolders(values);
     if (values.ActiveTab >= 0 && values.ActiveTab < PageControlMain->count())
         PageControlMain->setCurrentIndex(values.ActiveTab);
     // A window key that is missing keeps the design's position or size.
@@ -155,6 +161,7 @@ void TFormMain::SaveSettings() {
     Settings values;
     for (const Page* page : pages_)
         page->SaveSettings(values);
+    FileDialogs::StoreFolders(values);
     values.ActiveTab = PageControlMain->currentIndex();
     const QRect client = isMinimized() ? normalGeometry() : geometry();
     values.Top = pos().y();
@@ -386,6 +393,26 @@ void TFormMain::CommandLineJobEnded(int exitStatus) {
     // user starts now closes the window only when "Close when done" says so.
     closeWhenDone_ = settingsPage_->CloseWhenDone();
     RefuseCommandLine(false);
+}
+
+JobIndicator& TFormMain::Indicator() {
+    if (!indicator_)
+        indicator_ = DesktopBackends::MakeJobIndicator(this);
+    return *indicator_;
+}
+
+void TFormMain::ShowProgressOutside(double fraction) {
+    // The bars are also set back while no job runs; only a running job's progress shows.
+    if (joinPage_->Presenter().IsRunning() || splitPage_->Presenter().IsRunning())
+        Indicator().ShowProgress(fraction);
+}
+
+void TFormMain::ShowOutcomeOutside(const QString& failure) {
+    Indicator().ShowProgress(-1);
+    // The user is elsewhere: the desktop says how the job ended, in the status line's words
+    // (a failure leaves the status line as it was, so its message is told instead).
+    if (!isActiveWindow())
+        Indicator().Notify(windowTitle(), failure.isEmpty() ? StatusPanel->text() : failure);
 }
 
 void TFormMain::DispatchCommandLine() {

@@ -30,6 +30,8 @@ class SettingsPage;
 class SplitPage;
 class WidgetProgressPanel;
 
+class JobIndicator;
+
 class TFormMain : public QMainWindow {
     Q_OBJECT
 
@@ -105,6 +107,10 @@ class TFormMain : public QMainWindow {
     // status 2. Where nobody can see the window, the program ends as well.
     void RefuseCommandLine(bool closeAlways);
     void CommandLineJobEnded(int exitStatus);
+    // The job's progress and end outside the window (task bar, dock, notification).
+    JobIndicator& Indicator();
+    void ShowProgressOutside(double fraction);
+    void ShowOutcomeOutside(const QString& failure);
 
     std::vector<std::string> arguments_;
     QString programFolder_;
@@ -121,6 +127,7 @@ class TFormMain : public QMainWindow {
     AboutPage* aboutPage_ = nullptr;
     std::vector<Page*> pages_;
     std::unique_ptr<JobControl> jobs_;
+    std::unique_ptr<JobIndicator> indicator_; // made when a job first shows progress
 
     bool closeWhenDone_ = false;
     bool activated_ = false;

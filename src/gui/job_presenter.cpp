@@ -41,6 +41,7 @@ void JobPresenter::Click(const Run& run) {
         return;
     }
     ShowIdleButton();
+    emit outcomeKnown(failure);
     // What the user must know after the job: its failure, the files that failed their
     // check, or a note. A job from the command line prints it instead of waiting on a box.
     QStringList toTell;

@@ -41,6 +41,9 @@ class JobPresenter final : public QObject, public SlotControl {
     void ClearCommandLineMark() { nextFromCommandLine_ = false; }
 
   signals:
+    // A job ran and its outcome is known (failure: its message, empty when none), before
+    // any message about it is shown.
+    void outcomeKnown(const QString& failure);
     // A job ran and ended (finished, aborted or failed): the window closes when it should.
     void jobEnded();
     // A job started from the command line ended with this exit status (0 done, 1 aborted

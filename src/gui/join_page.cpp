@@ -11,10 +11,13 @@
 #include <QDropEvent>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QHelpEvent>
+#include <QLocale>
 #include <QMimeData>
 #include <QPainter>
 #include <QPolygonF>
 #include <QPushButton>
+#include <QToolTip>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
@@ -46,15 +49,18 @@ QIcon ArrowIcon(bool up) {
 
 // The list of files to join. Rows dragged within the list move to just before the row
 // they are dropped on; files dragged in from the desktop are taken like files dropped
-// anywhere else on the Join page.
+// anywhere else on the Join page. A row's tooltip is made when it is asked for, so that a
+// list of a million files costs nothing for tooltips nobody looks at.
 class JoinListView final : public QTreeWidget {
   public:
     using RowsDropped = std::function<void(int dropRow)>;
     using FilesDropped = std::function<void(const std::vector<std::string>& paths)>;
+    using RowToolTip = std::function<QString(int row)>;
 
-    JoinListView(QWidget* parent, RowsDropped rowsDropped, FilesDropped filesDropped)
+    JoinListView(QWidget* parent, RowsDropped rowsDropped, FilesDropped filesDropped,
+                 RowToolTip rowToolTip)
         : QTreeWidget(parent), rowsDropped_(std::move(rowsDropped)),
-          filesDropped_(std::move(filesDropped)) {
+          filesDropped_(std::move(filesDropped)), rowToolTip_(std::move(rowToolTip)) {
         setDragEnabled(true);
         setAcceptDrops(true);
         setDragDropMode(QAbstractItemView::DragDrop);
@@ -62,6 +68,19 @@ class JoinListView final : public QTreeWidget {
     }
 
   protected:
+    bool viewportEvent(QEvent* event) override {
+        if (event->type() == QEvent::ToolTip) {
+            auto* help = static_cast<QHelpEvent*>(event);
+            const QModelIndex index = indexAt(help->pos());
+            if (index.isValid())
+                QToolTip::showText(help->globalPos(), rowToolTip_(index.row()), viewport(),
+                                   visualRect(index));
+            else
+                QToolTip::hideText();
+            return true;
+        }
+        return QTreeWidget::viewportEvent(event);
+    }
     void dragEnterEvent(QDragEnterEvent* event) override { event->acceptProposedAction(); }
     void dragMoveEvent(QDragMoveEvent* event) override { event->acceptProposedAction(); }
     void dropEvent(QDropEvent* event) override {
@@ -83,6 +102,7 @@ class JoinListView final : public QTreeWidget {
   private:
     RowsDropped rowsDropped_;
     FilesDropped filesDropped_;
+    RowToolTip rowToolTip_;
 };
 
 } // namespace
@@ -93,16 +113,21 @@ JoinPage::JoinPage(ProgressPanel& panel, JobOptionsSource options, QWidget* pare
 
     ListViewFiles = Named(new JoinListView(
                               this, [this](int row) { ListViewFilesDragDrop(row); },
-                              [this](const std::vector<std::string>& paths) { DropFiles(paths); }),
+                              [this](const std::vector<std::string>& paths) { DropFiles(paths); },
+                              [this](int row) { return RowToolTip(row); }),
                           "ListViewFiles");
     ListViewFiles->setColumnCount(2);
     ListViewFiles->setRootIsDecorated(false);
     ListViewFiles->setSelectionMode(QAbstractItemView::ExtendedSelection);
     ListViewFiles->setUniformRowHeights(true);
+    // The path takes the free width and, where it is too long, loses its middle: the file
+    // name at its end stays in sight.
+    ListViewFiles->setTextElideMode(Qt::ElideMiddle);
     ListViewFiles->header()->setMinimumSectionSize(60);
-    ListViewFiles->header()->resizeSection(0, 270);
-    ListViewFiles->header()->resizeSection(1, 100);
     ListViewFiles->header()->setStretchLastSection(false);
+    ListViewFiles->header()->setSectionResizeMode(0, QHeaderView::Stretch);
+    ListViewFiles->header()->setSectionResizeMode(1, QHeaderView::Interactive);
+    ListViewFiles->header()->resizeSection(1, 100);
 
     BitBtnMoveUp = Named(new QPushButton(this), "BitBtnMoveUp");
     BitBtnMoveUp->setIcon(ArrowIcon(true));
@@ -113,7 +138,8 @@ JoinPage::JoinPage(ProgressPanel& panel, JobOptionsSource options, QWidget* pare
     BitBtnRemoveAll = Named(new QPushButton(this), "BitBtnRemoveAll");
     BitBtnJoin = MakeJobButton(this, "BitBtnJoin");
 
-    OpenDialogFiles = new FileDialog(this, "OpenDialogFiles", FileDialog::Kind::Files);
+    OpenDialogFiles = new FileDialog(this, "OpenDialogFiles", FileDialog::Kind::Files,
+                                     DialogFolder::JoinInputs);
 
     auto* moves = new QVBoxLayout;
     moves->addStretch();
@@ -136,6 +162,11 @@ JoinPage::JoinPage(ProgressPanel& panel, JobOptionsSource options, QWidget* pare
     presenter_ = std::make_unique<JobPresenter>(JobSlot::Join, panel, BitBtnJoin, this);
     presenter_->SetSideControls(
         {BitBtnAdd, BitBtnRemoveSelected, BitBtnRemoveAll, BitBtnMoveUp, BitBtnMoveDown});
+
+    AddShortcut(this, QKeySequence::Open, BitBtnAdd);
+    AddShortcut(ListViewFiles, QKeySequence::Delete, BitBtnRemoveSelected, Qt::WidgetShortcut);
+    AddShortcut(this, QKeySequence(Qt::CTRL | Qt::Key_Up), BitBtnMoveUp);
+    AddShortcut(this, QKeySequence(Qt::CTRL | Qt::Key_Down), BitBtnMoveDown);
 
     connect(BitBtnAdd, &QPushButton::clicked, this, [this] { BitBtnAddClick(); });
     connect(BitBtnRemoveSelected, &QPushButton::clicked, this,
@@ -162,8 +193,12 @@ void JoinPage::ApplyTexts() {
     BitBtnRemoveSelected->setText(QTr(Rs::unit1bitbtnremoveselectedcaption));
     BitBtnRemoveAll->setText(QTr(Rs::unit1bitbtnremoveallcaption));
     presenter_->ApplyTexts();
-    BitBtnMoveUp->setToolTip(QTr(Rs::unit1bitbtnmoveuphint));
-    BitBtnMoveDown->setToolTip(QTr(Rs::unit1bitbtnmovedownhint));
+    BitBtnMoveUp->setToolTip(
+        WithKeys(QTr(Rs::unit1bitbtnmoveuphint), QKeySequence(Qt::CTRL | Qt::Key_Up)));
+    BitBtnMoveDown->setToolTip(
+        WithKeys(QTr(Rs::unit1bitbtnmovedownhint), QKeySequence(Qt::CTRL | Qt::Key_Down)));
+    BitBtnAdd->setToolTip(WithKeys({}, QKeySequence::Open));
+    BitBtnRemoveSelected->setToolTip(WithKeys({}, QKeySequence::Delete));
     OpenDialogFiles->SetTitle(QTr(Rs::unit1opendialogfilestitle));
 }
 
@@ -206,6 +241,19 @@ void JoinPage::RefreshListView() {
     }
     ListViewFiles->setUpdatesEnabled(true);
     syncingSelection_ = false;
+}
+
+QString JoinPage::RowToolTip(int row) const {
+    if (row < 0 || static_cast<std::size_t>(row) >= list_.Count())
+        return {};
+    const JoinEntry& entry = list_.Row(static_cast<std::size_t>(row));
+    QString tip = PathText(entry.Path);
+    // A file that was not found ("-1") shows its path alone.
+    bool known = false;
+    const qint64 bytes = QString::fromStdString(entry.SizeText).toLongLong(&known);
+    if (known && bytes >= 0)
+        tip += QLatin1Char('\n') + QLocale().formattedDataSize(bytes, 1);
+    return tip;
 }
 
 void JoinPage::ListViewFilesDragDrop(int dropRow) {

@@ -45,6 +45,8 @@ class JoinPage final : public Page {
     // The command line's list: exactly these paths, in order.
     void SetFiles(const std::vector<std::string>& paths);
     const JoinList& Rows() const { return list_; }
+    // The tooltip of a row of the list: the whole path and its size for people.
+    QString RowToolTip(int row) const;
 
     // The engine the Join button runs; tests put a fake here.
     std::function<JobResult(const JoinRequest&, JobProgress&)> JoinEngine = JoinFiles;

@@ -2,7 +2,9 @@
 
 #include "message_box.h"
 
+#include <QKeySequence>
 #include <QPushButton>
+#include <QShortcut>
 
 namespace trevo {
 
@@ -20,6 +22,21 @@ QPushButton* MakeJobButton(QWidget* parent, const char* name) {
     bold.setBold(true);
     button->setFont(bold);
     return button;
+}
+
+void AddShortcut(QWidget* owner, const QKeySequence& keys, QPushButton* button,
+                 Qt::ShortcutContext context) {
+    auto* shortcut = new QShortcut(keys, owner);
+    shortcut->setContext(context);
+    QObject::connect(shortcut, &QShortcut::activated, button, [button] {
+        if (button->isVisible() && button->isEnabled())
+            button->click();
+    });
+}
+
+QString WithKeys(const QString& hint, const QKeySequence& keys) {
+    const QString shown = keys.toString(QKeySequence::NativeText);
+    return hint.isEmpty() ? shown : QStringLiteral("%1 (%2)").arg(hint, shown);
 }
 
 QString QTr(Rs id) {

@@ -9,6 +9,7 @@
 #include <QString>
 #include <QWidget>
 
+class QKeySequence;
 class QPushButton;
 
 #include <functional>
@@ -54,6 +55,14 @@ template <typename T> T* Named(T* widget, const char* name) {
 
 // A job's button (Join, Split): bold, so that it stands out from the page's other buttons.
 QPushButton* MakeJobButton(QWidget* parent, const char* name);
+
+// Keys that press a button: while the shortcut's owner is shown (and, for
+// Qt::WidgetShortcut, has the focus), the keys do what a click does, and nothing while the
+// button is disabled.
+void AddShortcut(QWidget* owner, const QKeySequence& keys, QPushButton* button,
+                 Qt::ShortcutContext context = Qt::WindowShortcut);
+// A tooltip that names the keys: "hint (Ctrl+Up)", or the keys alone without a hint.
+QString WithKeys(const QString& hint, const QKeySequence& keys);
 
 // The current value of a resource string as a widget text.
 QString QTr(Rs id);

@@ -4,6 +4,8 @@
 #include <QLabel>
 #include <QProgressBar>
 
+#include <algorithm>
+
 namespace trevo {
 
 WidgetProgressPanel::WidgetProgressPanel(QProgressBar* currentFile, QProgressBar* allFiles,
@@ -37,6 +39,8 @@ void WidgetProgressPanel::Paint(Shown& bar, std::int32_t max, std::int32_t posit
 
 void WidgetProgressPanel::ShowBar(Bar which, std::int32_t max, std::int32_t position) {
     Shown& bar = bars_[which == Bar::CurrentFile ? 0 : 1];
+    if (which == Bar::AllFiles && overallListener_)
+        overallListener_(max > 0 ? std::clamp(double(position) / max, 0.0, 1.0) : 0.0);
     const bool atAnEnd = position <= 0 || position >= max;
     if (max != bar.max || atAnEnd || !bar.painted.isValid() ||
         bar.painted.elapsed() >= kRepaintIntervalMs) {

@@ -7,6 +7,8 @@
 
 #include <QElapsedTimer>
 
+#include <functional>
+
 class QLabel;
 class QProgressBar;
 
@@ -19,6 +21,11 @@ class WidgetProgressPanel final : public ProgressPanel {
     // Handles pending events, at most every few milliseconds however often it is asked.
     void PumpEvents() override;
     void SetStatus(const std::string& text) override;
+    // Told each move of the all-files bar (its share done, 0 to 1), for showing the job's
+    // progress outside the window.
+    void SetOverallListener(std::function<void(double fraction)> listener) {
+        overallListener_ = std::move(listener);
+    }
 
   protected:
     // A bar paints itself at once whenever its value moves, which costs more than the copy
@@ -41,6 +48,7 @@ class WidgetProgressPanel final : public ProgressPanel {
 
     Shown bars_[2];
     QLabel* status_;
+    std::function<void(double)> overallListener_;
     EventThrottle throttle_;
 };
 

@@ -11,6 +11,7 @@
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QKeySequence>
 #include <QLabel>
 #include <QLineEdit>
 #include <QLocale>
@@ -59,7 +60,8 @@ SplitFilePanel::SplitFilePanel(ProgressPanel& panel, QWidget* parent)
     // it into lines that the group's height then cuts off.
     for (QLabel* label : {LabelInfoMB, LabelInfoParts})
         label->setWordWrap(false);
-    OpenDialogSplitFile = new FileDialog(this, "OpenDialogSplitFile", FileDialog::Kind::File);
+    OpenDialogSplitFile = new FileDialog(this, "OpenDialogSplitFile", FileDialog::Kind::File,
+                                         DialogFolder::SplitInputs);
 
     auto* grid = new QGridLayout(g);
     grid->addWidget(RadioButtonSplitEqually, 0, 0);
@@ -79,6 +81,7 @@ SplitFilePanel::SplitFilePanel(ProgressPanel& panel, QWidget* parent)
     layout->addStretch();
 
     connect(BitBtnLoadFile, &QPushButton::clicked, this, [this] { BitBtnLoadFileClick(); });
+    AddShortcut(this, QKeySequence::Open, BitBtnLoadFile);
     connect(SpinEditParts, &QSpinBox::valueChanged, this, [this] { SpinEditPartsChange(); });
     connect(SpinEditSize, &QSpinBox::valueChanged, this, [this] { SpinEditPartsChange(); });
     connect(ComboBoxSizeType, &QComboBox::currentIndexChanged, this,
@@ -87,6 +90,7 @@ SplitFilePanel::SplitFilePanel(ProgressPanel& panel, QWidget* parent)
 
 void SplitFilePanel::ApplyTexts() {
     BitBtnLoadFile->setText(QTr(Rs::unit1bitbtnloadfilecaption));
+    BitBtnLoadFile->setToolTip(WithKeys({}, QKeySequence::Open));
     RadioButtonSplitEqually->setText(QTr(Rs::unit1radiobuttonsplitequallycaption));
     RadioButtonSplitAfterX->setText(QTr(Rs::unit1radiobuttonsplitafterxcaption));
     LabelInfoMB->setText(QTr(Rs::unit1labelinfombcaption));

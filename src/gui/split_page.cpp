@@ -40,7 +40,8 @@ SplitPage::SplitPage(ProgressPanel& panel, JobOptionsSource options, QWidget* pa
     BitBtnOutputPath = Named(new QPushButton(this), "BitBtnOutputPath");
     BitBtnSplit = MakeJobButton(this, "BitBtnSplit");
     SelectDirectoryDialogSaveExtractedFiles =
-        new FileDialog(this, "SelectDirectoryDialogSaveExtractedFiles", FileDialog::Kind::Folder);
+        new FileDialog(this, "SelectDirectoryDialogSaveExtractedFiles", FileDialog::Kind::Folder,
+                       DialogFolder::Output);
 
     auto* outputRow = new QHBoxLayout;
     outputRow->addWidget(EditOutputPath, 1);
@@ -122,9 +123,9 @@ void SplitPage::DefaultOutputFolder(const std::string& folder) {
 }
 
 void SplitPage::BitBtnOutputPathClick() {
-    // The dialog opens at the current folder, which it also preselects.
-    if (!EditOutputPath->text().isEmpty())
-        SelectDirectoryDialogSaveExtractedFiles->StartAt(EditOutputPath->text());
+    // The dialog opens at the current folder, which it also preselects; with none, at the
+    // output folder chosen last.
+    SelectDirectoryDialogSaveExtractedFiles->StartAt(EditOutputPath->text());
     const QStringList chosen = SelectDirectoryDialogSaveExtractedFiles->Run();
     if (!chosen.isEmpty())
         SetOutputFolder(IncludeTrailingDelimiter(TextPath(chosen.front())));

@@ -30,6 +30,7 @@ class CommandLineWindowTest : public QObject {
     void settingsRestoreTheWindowWhereItWas();
     void settingsOutsideTheScreenAreMovedOntoIt_data();
     void settingsOutsideTheScreenAreMovedOntoIt();
+    void dialogsOpenWhereTheirKindWasLastUsed();
 };
 
 namespace {
@@ -211,6 +212,69 @@ void CommandLineWindowTest::settingsOutsideTheScreenAreMovedOntoIt() {
                                                             .arg(room.width())
                                                             .arg(room.height())));
     QCOMPARE(form.size(), QSize(520, 410));
+    MessageBox::SetRecorder({});
+}
+
+// Each kind of dialog opens in the folder its kind last used, in this run and the next one;
+// the settings file keeps its own keys as they were and the folders in a section of their own.
+void CommandLineWindowTest::dialogsOpenWhereTheirKindWasLastUsed() {
+    TempDir program;
+    TempDir files;
+    std::filesystem::create_directories(files.Path("inputs"));
+    std::filesystem::create_directories(files.Path("sets"));
+    std::filesystem::create_directories(files.Path("out"));
+    const std::string settingsKeys = "[Settings]\nLanguage=0\nActiveTab=0\n";
+    WriteAll(program.Path("Settings.ini"),
+             settingsKeys + "[Folders]\nSets=" + files.Path("sets") + "\n");
+    const QString inputs = Q(files.Path("inputs"));
+    const QString sets = Q(files.Path("sets"));
+    const QString out = Q(files.Path("out"));
+    MessageBox::SetRecorder([](const QString&) {});
+    FileDialogs::SetTestMode(true);
+    {
+        TFormMain form({"trevo"}, Q(program.Folder()));
+        Window f(form);
+        QCOMPARE(FileDialogs::RememberedFolder(DialogFolder::Sets), sets);
+        FileDialogs::QueueAnswer({}); // a cancel remembers nothing
+        f.BitBtnLoadLOFix->click();
+        QCOMPARE(FileDialogs::LastStartFolder(), sets);
+        FileDialogs::QueueAnswer({inputs + "/a.bin", inputs + "/b.bin"});
+        f.BitBtnAdd->click();
+        QCOMPARE(FileDialogs::LastStartFolder(), QString());
+        f.BitBtnAdd->click(); // test mode: a cancel
+        QCOMPARE(FileDialogs::LastStartFolder(), inputs);
+        // The output folder dialog opens at the field's folder, and at the last chosen
+        // output folder while the field is empty.
+        f.PageControlMain->setCurrentIndex(1);
+        f.PageControlMode->setCurrentIndex(1);
+        f.EditOutputPath->clear();
+        FileDialogs::QueueAnswer({out});
+        f.BitBtnOutputPath->click();
+        QCOMPARE(FileDialogs::LastStartFolder(), QString());
+        QCOMPARE(f.EditOutputPath->text(), out + "/");
+        f.EditOutputPath->clear();
+        f.BitBtnOutputPath->click();
+        QCOMPARE(FileDialogs::LastStartFolder(), out);
+        f.EditOutputPath->setText(inputs);
+        f.BitBtnOutputPath->click();
+        QCOMPARE(FileDialogs::LastStartFolder(), inputs);
+        form.close();
+    }
+    const std::string saved = ReadAll(program.Path("Settings.ini"));
+    QVERIFY2(saved.rfind("[Settings]\nLanguage=0\nActiveTab=1\nEnableHashing=", 0) == 0,
+             saved.c_str());
+    QVERIFY2(saved.find("[Folders]\nSets=" + files.Path("sets") + "\nJoinInputs=" +
+                        files.Path("inputs") + "\nOutputFolders=" + files.Path("out") + "\n") !=
+                 std::string::npos,
+             saved.c_str());
+    {
+        TFormMain form({"trevo"}, Q(program.Folder()));
+        Window f(form);
+        f.PageControlMain->setCurrentIndex(0);
+        f.BitBtnAdd->click();
+        QCOMPARE(FileDialogs::LastStartFolder(), inputs);
+    }
+    FileDialogs::SetTestMode(false);
     MessageBox::SetRecorder({});
 }
 

@@ -53,6 +53,10 @@ class FormMainTest : public QObject {
     void dropRouting();
     void dropOnSplitPageKeepsAnOutputFolderAlreadySet();
     void closeWhenDoneBoxFollowsTheCheckBox();
+
+    void openKeysOpenThePagesDialog_data();
+    void openKeysOpenThePagesDialog();
+    void enterInAPathFieldStartsNothing();
 };
 
 // ---- Controls and texts -----------------------------------------------------------------------
@@ -89,8 +93,8 @@ void FormMainTest::hasEveryControlAndItsEnglishText_data() {
         {"BitBtnDownloadLatestVersion", "Get latest version"},
         {"GroupBoxSupport", "Support"},
         {"GroupBoxMode", "Mode"},
-        {"BitBtnMoveUp", "Move selected file up"},
-        {"BitBtnMoveDown", "Move selected file down"},
+        {"BitBtnMoveUp", "Move selected file up (Ctrl+Up)"},
+        {"BitBtnMoveDown", "Move selected file down (Ctrl+Down)"},
         {"OpenDialogFiles", "Load files"},
         {"OpenDialogLOFI", "Load LOFi file"},
         {"OpenDialogSplitFile", "Load any file to split"},
@@ -474,6 +478,68 @@ void FormMainTest::closeWhenDoneBoxFollowsTheCheckBox() {
     QVERIFY(w.form->CloseWhenDone());
     w.view->CheckBoxCloseWhenDone->setChecked(false);
     QVERIFY(!w.form->CloseWhenDone());
+}
+
+// ---- Keyboard ---------------------------------------------------------------------------------
+
+// Ctrl+O opens the add or load dialog of the page shown, wherever the focus is in the window.
+void FormMainTest::openKeysOpenThePagesDialog_data() {
+    QTest::addColumn<int>("page");
+    QTest::addColumn<int>("mode");
+    QTest::addColumn<QString>("title"); // empty: no dialog
+    QTest::newRow("join") << 0 << 0 << "Load files";
+    QTest::newRow("extract") << 1 << 0 << "Load LOFi file";
+    QTest::newRow("split") << 1 << 1 << "Load any file to split";
+    QTest::newRow("settings") << 2 << 0 << "";
+    QTest::newRow("about") << 3 << 0 << "";
+}
+
+void FormMainTest::openKeysOpenThePagesDialog() {
+    QFETCH(int, page);
+    QFETCH(int, mode);
+    QFETCH(QString, title);
+    WindowFixture w;
+    Window& f = *w.view;
+    f.PageControlMain->setCurrentIndex(page);
+    f.PageControlMode->setCurrentIndex(mode);
+    f.show();
+    f.form.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&f.form));
+    f.PageControlMain->tabBar()->setFocus();
+    QTest::keySequence(&f.form, QKeySequence::Open);
+    QCOMPARE(FileDialogs::LastTitle(), title);
+    QCOMPARE(w.messages, QStringList{});
+}
+
+// Return in a field does not press a button: a path being typed starts no job.
+void FormMainTest::enterInAPathFieldStartsNothing() {
+    TempDir dir;
+    const std::string file = dir.Write("f.bin", std::string(100, 'x'));
+    WindowFixture w;
+    Window& f = *w.view;
+    f.PageControlMain->setCurrentIndex(1);
+    f.PageControlMode->setCurrentIndex(1);
+    f.FormDropFiles({QString::fromStdString(file)});
+    f.show();
+    f.form.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&f.form));
+    bool started = false;
+    f.SplitEngine = [&started](const SplitRequest&, JobProgress&) {
+        started = true;
+        return JobResult{};
+    };
+    for (QWidget* field : std::initializer_list<QWidget*>{f.EditOutputPath, f.SpinEditParts,
+                                                          f.SpinEditSize}) {
+        field->setFocus();
+        if (field == f.EditOutputPath)
+            QTest::keyClicks(field, QString::fromStdString(dir.Folder()));
+        QTest::keyClick(field, Qt::Key_Return);
+        QTest::keyClick(field, Qt::Key_Enter);
+    }
+    QVERIFY(!started);
+    QVERIFY(!f.IsRunning(JobSlot::Split));
+    QCOMPARE(FileDialogs::LastTitle(), QString());
+    QCOMPARE(w.messages, QStringList{});
 }
 
 QTEST_MAIN(FormMainTest)

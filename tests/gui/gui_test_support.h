@@ -195,6 +195,23 @@ class RecordingLinkOpener final : public LinkOpener {
     std::shared_ptr<DesktopCalls> log_;
 };
 
+// Records the job indicator's calls: "progress 42" (in percent), "progress hidden",
+// "notify TITLE | TEXT".
+class RecordingJobIndicator final : public JobIndicator {
+  public:
+    explicit RecordingJobIndicator(std::shared_ptr<DesktopCalls> log) : log_(std::move(log)) {}
+    void ShowProgress(double fraction) override {
+        log_->calls << (fraction < 0 ? QStringLiteral("progress hidden")
+                                     : QStringLiteral("progress %1").arg(qRound(fraction * 100)));
+    }
+    void Notify(const QString& title, const QString& text) override {
+        log_->calls << QStringLiteral("notify %1 | %2").arg(title, text);
+    }
+
+  private:
+    std::shared_ptr<DesktopCalls> log_;
+};
+
 struct WindowFixture {
     // programFolder (with its trailing delimiter): where the window looks for Settings.ini and
     // lang/; by default the test program's folder, which holds neither.
@@ -210,6 +227,8 @@ struct WindowFixture {
             [log = associations] { return std::make_unique<FakeAssociations>(log); });
         DesktopBackends::SetLinkOpenerFactory(
             [log = links] { return std::make_unique<RecordingLinkOpener>(log); });
+        DesktopBackends::SetJobIndicatorFactory(
+            [log = indicator] { return std::make_unique<RecordingJobIndicator>(log); });
         if (programFolder.isEmpty())
             programFolder = QCoreApplication::applicationDirPath() + "/";
         form = std::make_unique<TFormMain>(TextPaths(arguments), programFolder);
@@ -220,11 +239,13 @@ struct WindowFixture {
         FileDialogs::SetTestMode(false);
         DesktopBackends::SetAssociationsFactory({});
         DesktopBackends::SetLinkOpenerFactory({});
+        DesktopBackends::SetJobIndicatorFactory({});
     }
     QStringList messages;
     // What the window's association back-end and link opener were asked.
     std::shared_ptr<DesktopCalls> associations = std::make_shared<DesktopCalls>();
     std::shared_ptr<DesktopCalls> links = std::make_shared<DesktopCalls>();
+    std::shared_ptr<DesktopCalls> indicator = std::make_shared<DesktopCalls>();
     std::unique_ptr<TFormMain> form;
     std::unique_ptr<Window> view;
 };

@@ -10,6 +10,9 @@
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QHeaderView>
+#include <QHelpEvent>
+#include <QToolTip>
 #include <QTreeWidget>
 #include <QtTest>
 
@@ -83,6 +86,9 @@ class JoinPageTest : public QObject {
   private slots:
     void listButtons_data();
     void listButtons();
+    void listKeysAndTheirTooltips();
+    void filesColumnTakesTheFreeWidth();
+    void rowTooltipShowsThePathAndASizeForPeople();
     void repeatedMoveUpCarriesTheFileToTheTop();
     void moveButtonsShowArrowsThatPointTheirWay();
     void selectionInTheViewReachesTheModel();
@@ -94,6 +100,8 @@ class JoinPageTest : public QObject {
     void joinThroughTheButton_data();
     void joinThroughTheButton();
     void failedJoinReturnsToIdle();
+    void jobShowsOutsideTheWindow_data();
+    void jobShowsOutsideTheWindow();
 };
 
 void JoinPageTest::listButtons_data() {
@@ -144,6 +152,85 @@ void JoinPageTest::listButtons() {
     QTest::mouseClick(p.f.form.findChild<QPushButton*>(button), Qt::LeftButton);
     QCOMPARE(p.Shown(), after);
     QCOMPARE(p.w.messages, message.isEmpty() ? QStringList{} : QStringList{message});
+}
+
+// The list's keys do what its buttons do, with the same messages, and the buttons' tooltips
+// name them; while a job runs they do nothing.
+void JoinPageTest::listKeysAndTheirTooltips() {
+    struct Case {
+        QList<int> selected;
+        QKeySequence keys;
+        QString after;
+        QString message;
+    };
+    const Case cases[] = {
+        {{2}, QKeySequence(Qt::CTRL | Qt::Key_Up), "ac*bd", ""},
+        {{0}, QKeySequence(Qt::CTRL | Qt::Key_Down), "ba*cd", ""},
+        {{1, 2}, QKeySequence(Qt::CTRL | Qt::Key_Down), "ab*c*d", "Please select only one element"},
+        {{1, 3}, QKeySequence(QKeySequence::Delete), "ac", ""},
+    };
+    for (const Case& c : cases) {
+        JoinFixture p;
+        p.List("abcd");
+        p.Select(c.selected);
+        p.f.form.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&p.f.form));
+        p.f.ListViewFiles->setFocus();
+        QTest::keySequence(p.f.ListViewFiles, c.keys);
+        QCOMPARE(p.Shown(), c.after);
+        QCOMPARE(p.w.messages, c.message.isEmpty() ? QStringList{} : QStringList{c.message});
+    }
+
+    JoinFixture p;
+    p.f.form.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&p.f.form));
+    FileDialogs::QueueAnswer({p.Path("a")});
+    QTest::keySequence(p.f.ListViewFiles, QKeySequence::Open);
+    QCOMPARE(FileDialogs::LastTitle(), QStringLiteral("Load files"));
+    QCOMPARE(p.Shown(), QStringLiteral("a"));
+    // While a job runs the list's buttons are disabled, and so are their keys.
+    p.Select({0});
+    p.f.BeginJob(JobSlot::Join);
+    QTest::keySequence(p.f.ListViewFiles, QKeySequence(QKeySequence::Delete));
+    QCOMPARE(p.Shown(), QStringLiteral("a*"));
+    p.f.CancelJob(JobSlot::Join);
+
+    QCOMPARE(p.f.BitBtnMoveUp->toolTip(), QStringLiteral("Move selected file up (Ctrl+Up)"));
+    QCOMPARE(p.f.BitBtnMoveDown->toolTip(), QStringLiteral("Move selected file down (Ctrl+Down)"));
+    QCOMPARE(p.f.BitBtnAdd->toolTip(), QStringLiteral("Ctrl+O"));
+    QCOMPARE(p.f.BitBtnRemoveSelected->toolTip(), QStringLiteral("Del"));
+}
+
+// The Files column grows and shrinks with the window; the size column keeps its width.
+void JoinPageTest::filesColumnTakesTheFreeWidth() {
+    JoinFixture p;
+    p.List("ab");
+    QHeaderView* header = p.f.ListViewFiles->header();
+    for (const int width : {600, 1000}) {
+        p.f.form.resize(width, 500);
+        QTRY_COMPARE(header->sectionSize(0) + header->sectionSize(1),
+                     p.f.ListViewFiles->viewport()->width());
+        QCOMPARE(header->sectionSize(1), 100);
+    }
+}
+
+void JoinPageTest::rowTooltipShowsThePathAndASizeForPeople() {
+    JoinFixture p;
+    const std::string big = p.dir.Path("big.bin");
+    WriteAll(big, "");
+    std::filesystem::resize_file(big, 1503238554); // 1.4 GiB, sparse
+    p.f.AddFilesToJoinList({p.Path("a"), QString::fromStdString(big), p.Path("missing")});
+    QCOMPARE(p.f.Join.RowToolTip(0), p.Path("a") + "\n1 bytes");
+    QCOMPARE(p.f.Join.RowToolTip(1), QString::fromStdString(big) + "\n1.4 GiB");
+    QCOMPARE(p.f.Join.RowToolTip(2), p.Path("missing"));
+    QCOMPARE(p.f.ListViewFiles->topLevelItem(1)->text(1), QStringLiteral("1503238554"));
+    // Asked for by the mouse, over the row.
+    QWidget* viewport = p.f.ListViewFiles->viewport();
+    const QPoint at = p.f.ListViewFiles->visualItemRect(p.f.ListViewFiles->topLevelItem(1)).center();
+    QHelpEvent help(QEvent::ToolTip, at, viewport->mapToGlobal(at));
+    QCoreApplication::sendEvent(viewport, &help);
+    QTRY_COMPARE(QToolTip::text(), p.f.Join.RowToolTip(1));
+    QToolTip::hideText();
 }
 
 void JoinPageTest::repeatedMoveUpCarriesTheFileToTheTop() {
@@ -336,6 +423,64 @@ void JoinPageTest::failedJoinReturnsToIdle() {
     p.w.messages.clear();
     QVERIFY(p.f.close());
     QVERIFY(p.w.messages.isEmpty());
+}
+
+// A running job's progress shows on the task bar or dock, and is taken away when it ends;
+// when the window is not the active one the desktop says how the job ended.
+void JoinPageTest::jobShowsOutsideTheWindow_data() {
+    QTest::addColumn<bool>("active");
+    QTest::addColumn<bool>("fails");
+    QTest::newRow("active window") << true << false;
+    QTest::newRow("user elsewhere") << false << false;
+    QTest::newRow("user elsewhere, failed") << false << true;
+}
+
+void JoinPageTest::jobShowsOutsideTheWindow() {
+    QFETCH(bool, active);
+    QFETCH(bool, fails);
+    JoinFixture p;
+    p.dir.Write("big.bin", PatternBytes(3 << 20, 1));
+    p.f.AddFilesToJoinList({p.Path("a"), p.Path("big.bin"), p.Path("b")});
+    if (fails) {
+        // A job that fails a third of the way.
+        p.f.JoinEngine = [](const JoinRequest&, JobProgress& progress) -> JobResult {
+            progress.BeginJob();
+            progress.SetBarRange(Bar::AllFiles, 3);
+            progress.StepBar(Bar::AllFiles);
+            throw std::runtime_error("No space left on device");
+        };
+    }
+    QWidget elsewhere;
+    if (active) {
+        p.f.form.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&p.f.form));
+    } else {
+        elsewhere.show();
+        elsewhere.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&elsewhere));
+    }
+    p.w.indicator->calls.clear();
+    QTest::mouseClick(p.f.BitBtnJoin, Qt::LeftButton);
+
+    QStringList calls = p.w.indicator->calls;
+    QVERIFY2(!calls.isEmpty(), "no progress shown");
+    QString expectedEnd;
+    if (!active)
+        expectedEnd = QStringLiteral("notify %1 | %2")
+                          .arg(p.f.form.windowTitle(),
+                               fails ? QStringLiteral("No space left on device")
+                                     : QStringLiteral("Join done"));
+    if (!expectedEnd.isEmpty())
+        QCOMPARE(calls.takeLast(), expectedEnd);
+    QCOMPARE(calls.takeLast(), QStringLiteral("progress hidden"));
+    int last = -1;
+    for (const QString& call : calls) {
+        QVERIFY2(call.startsWith(QLatin1String("progress ")), qPrintable(call));
+        const int percent = call.mid(9).toInt();
+        QVERIFY2(percent >= last && percent <= 100, qPrintable(calls.join(", ")));
+        last = percent;
+    }
+    QCOMPARE(last, fails ? 33 : 100);
 }
 
 QTEST_MAIN(JoinPageTest)

@@ -14,6 +14,7 @@
 #include <QAbstractButton>
 #include <QHeaderView>
 #include <QImage>
+#include <QRegularExpression>
 #include <QPainter>
 #include <QVBoxLayout>
 #include <QtTest>
@@ -66,11 +67,15 @@ struct ProgramFolder {
     TempDir dir;
 };
 
-// What a control shows: a button's caption (or its hint when it has none), a label's text,
-// a group box's title, a dialog's window title.
+// What a control shows: a button's caption (or its hint when it has none, without the keys
+// the tooltip adds), a label's text, a group box's title, a dialog's window title.
 QString Shown(QWidget* widget) {
-    if (auto* b = qobject_cast<QAbstractButton*>(widget))
-        return b->text().isEmpty() ? b->toolTip() : b->text();
+    if (auto* b = qobject_cast<QAbstractButton*>(widget)) {
+        if (!b->text().isEmpty())
+            return b->text();
+        static const QRegularExpression keys(QStringLiteral(" \\(Ctrl\\+[^()]*\\)$"));
+        return b->toolTip().remove(keys);
+    }
     if (auto* l = qobject_cast<QLabel*>(widget))
         return l->text();
     if (auto* g = qobject_cast<QGroupBox*>(widget))

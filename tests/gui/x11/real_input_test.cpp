@@ -1,0 +1,130 @@
+// The window under a real X server with a window manager, driven as a user drives it (the
+// keyboard and the mouse through xdotool, not events made inside the program): after a file
+// dialog closed by Enter while its name field's completion list was open, the next click on
+// the window reaches the window.
+#include "gui_test_support.h"
+#include "temp_dir.h"
+
+#include <QGuiApplication>
+#include <QProcess>
+#include <QTabBar>
+#include <QTimer>
+#include <QtTest>
+
+using namespace trevo;
+using namespace trevo::test;
+
+namespace {
+
+// Runs xdotool with the arguments and waits for it (it sends its input, it does not wait for
+// the program to take it).
+bool Xdotool(const QStringList& arguments) {
+    return QProcess::execute(QStringLiteral("xdotool"), arguments) == 0;
+}
+
+bool ClickAt(const QPoint& global) {
+    return Xdotool({QStringLiteral("mousemove"), QString::number(global.x()),
+                    QString::number(global.y()), QStringLiteral("click"), QStringLiteral("1")});
+}
+
+bool ClickOn(QWidget* widget) {
+    return ClickAt(widget->mapToGlobal(widget->rect().center()));
+}
+
+// Once a file dialog is up, types the text into its name field letter by letter (so that
+// the completion list opens), the last letter after a pause, then Enter.
+void TypeIntoTheNextDialog(const QString& text, bool* typed) {
+    auto* poll = new QTimer;
+    poll->setInterval(50);
+    QObject::connect(poll, &QTimer::timeout, poll, [poll, text, typed] {
+        auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+        if (!dialog || !dialog->isActiveWindow())
+            return;
+        poll->stop();
+        poll->deleteLater();
+        QTest::qWait(300);
+        Xdotool({QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("60"),
+                 text.chopped(1)});
+        // The completion list opens while the name is typed; Enter comes while it is open.
+        QTest::qWait(500);
+        Xdotool({QStringLiteral("type"), text.right(1)});
+        QTest::qWait(200);
+        *typed = Xdotool({QStringLiteral("key"), QStringLiteral("Return")});
+    });
+    poll->start();
+}
+
+} // namespace
+
+class RealInputTest : public QObject {
+    Q_OBJECT
+
+  private slots:
+    void initTestCase();
+    void nextClickAfterADialogReachesTheWindow_data();
+    void nextClickAfterADialogReachesTheWindow();
+};
+
+void RealInputTest::initTestCase() {
+    if (QGuiApplication::platformName() != QLatin1String("xcb"))
+        QSKIP("needs a real X server (tests/gui/x11/with_x_server.sh runs this test on one)");
+}
+
+void RealInputTest::nextClickAfterADialogReachesTheWindow_data() {
+    QTest::addColumn<QString>("button");  // opens the dialog
+    QTest::addColumn<int>("page");        // of PageControlMain
+    QTest::addColumn<int>("mode");        // of PageControlMode
+    QTest::addColumn<QString>("typed");   // in the folder of the test, after its path
+    QTest::addColumn<QString>("field");   // shows the choice; empty: the join list
+    QTest::newRow("join inputs") << "BitBtnAdd" << 0 << 0 << "aaa1.txt" << "";
+    QTest::newRow("set") << "BitBtnLoadLOFix" << 1 << 0 << "set1.lofi" << "EditLoadLOFix";
+    QTest::newRow("file to split") << "BitBtnLoadFile" << 1 << 1 << "aaa1.txt"
+                                   << "EditLoadSplitFile";
+    QTest::newRow("output folder") << "BitBtnOutputPath" << 1 << 1 << "subfolder1"
+                                   << "EditOutputPath";
+}
+
+void RealInputTest::nextClickAfterADialogReachesTheWindow() {
+    QFETCH(QString, button);
+    QFETCH(int, page);
+    QFETCH(int, mode);
+    QFETCH(QString, typed);
+    QFETCH(QString, field);
+    TempDir dir;
+    // Names that the completion list offers once their common start is typed.
+    for (const char* name : {"aaa1.txt", "aaa2.txt", "set1.lofi", "set2.lofi"})
+        dir.Write(name, std::string(100, 'x'));
+    for (const char* name : {"subfolder1", "subfolder2"})
+        std::filesystem::create_directory(dir.Path(name));
+    WindowFixture w;
+    Window& f = *w.view;
+    FileDialogs::SetTestMode(false); // the real dialogs, shown
+    f.PageControlMain->setCurrentIndex(page);
+    f.PageControlMode->setCurrentIndex(mode);
+    f.show();
+    QVERIFY(QTest::qWaitForWindowActive(&f.form));
+
+    bool typed_ = false;
+    TypeIntoTheNextDialog(QString::fromStdString(dir.Folder()) + typed, &typed_);
+    QVERIFY(ClickOn(f.form.findChild<QPushButton*>(button)));
+    QTRY_VERIFY_WITH_TIMEOUT(typed_, 20000);
+    QTRY_VERIFY_WITH_TIMEOUT(!QApplication::activeModalWidget(), 10000);
+    if (field.isEmpty()) {
+        QTRY_COMPARE(f.ListViewFiles->topLevelItemCount(), 1);
+    } else {
+        auto* edit = f.form.findChild<QLineEdit*>(field);
+        QTRY_VERIFY2(edit->text().startsWith(QString::fromStdString(dir.Folder()) + typed),
+                     qPrintable(edit->text()));
+    }
+    QTRY_VERIFY(f.form.isActiveWindow());
+
+    // The next click goes to the window: the About page's tab.
+    QTabBar* tabs = f.PageControlMain->tabBar();
+    QVERIFY(ClickAt(tabs->mapToGlobal(tabs->tabRect(TFormMain::AboutPageIndex).center())));
+    QTRY_COMPARE_WITH_TIMEOUT(f.PageControlMain->currentIndex(), int(TFormMain::AboutPageIndex),
+                              5000);
+    QCOMPARE(w.messages, QStringList{});
+}
+
+QTEST_MAIN(RealInputTest)
+#include "real_input_test.moc"
