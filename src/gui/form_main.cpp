@@ -7,6 +7,7 @@
 #include "message_box.h"
 #include "paths.h"
 #include "progress_panel.h"
+#include "qt_translations.h"
 #include "settings_page.h"
 #include "split_page.h"
 
@@ -362,6 +363,10 @@ void TFormMain::ComboBoxLanguageChange() {
     const std::string path = CataloguePath(TextPath(programFolder_), *code);
     if (const std::optional<std::string> failure = LoadTranslation("Unit1", path))
         MessageBox::Print(QString::fromStdString(*failure));
+    // Qt's own texts (file dialogs, message box buttons) follow, English included.
+    if (!qtTexts_)
+        qtTexts_ = std::make_unique<QtTranslations>();
+    qtTexts_->Apply(*code, TextPath(programFolder_));
     ApplyInterfaceTexts();
 }
 

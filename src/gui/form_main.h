@@ -31,6 +31,7 @@ class SplitPage;
 class WidgetProgressPanel;
 
 class JobIndicator;
+class QtTranslations;
 
 class TFormMain : public QMainWindow {
     Q_OBJECT
@@ -128,6 +129,7 @@ class TFormMain : public QMainWindow {
     std::vector<Page*> pages_;
     std::unique_ptr<JobControl> jobs_;
     std::unique_ptr<JobIndicator> indicator_; // made when a job first shows progress
+    std::unique_ptr<QtTranslations> qtTexts_;
 
     bool closeWhenDone_ = false;
     bool activated_ = false;

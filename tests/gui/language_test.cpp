@@ -13,7 +13,9 @@
 
 #include <QAbstractButton>
 #include <QHeaderView>
+#include <QDialogButtonBox>
 #include <QImage>
+#include <QLibraryInfo>
 #include <QRegularExpression>
 #include <QPainter>
 #include <QVBoxLayout>
@@ -61,6 +63,7 @@ struct ProgramFolder {
             const std::string name = std::string("default.") + code + ".po";
             WriteAll(dir.Path("lang/" + name), ReadAll(std::string(TREVO_LANG_DIR) + "/" + name));
         }
+        WriteAll(dir.Path("lang/qt.el.po"), ReadAll(std::string(TREVO_LANG_DIR) + "/qt.el.po"));
         WriteAll(dir.Path("Settings.ini"), "[Settings]\n" + settingsLines);
     }
     QString Folder() const { return QString::fromStdString(dir.Folder()); }
@@ -209,6 +212,8 @@ class LanguageTest : public QObject {
     void everyPageLaysOutAtTheMinimumSize();
     void checkBoxCaptionWrapsWhenTheRowIsNarrow();
     void languageBoxShowsTheWholeNameAfterAChange();
+    void fileDialogsSpeakTheChosenLanguage_data();
+    void fileDialogsSpeakTheChosenLanguage();
 
     void languageListIsDrawnByItsDelegate();
     void flagsAreTheirCountriesColours();
@@ -250,6 +255,41 @@ void LanguageTest::everyCaptionFollowsTheChosenLanguage() {
     QVERIFY(f.LabelInfoMB->text().contains(QStringLiteral("%s")));
     QVERIFY(f.LabelInfoParts->text().contains(QStringLiteral("%s")));
     QVERIFY(w.messages.isEmpty());
+}
+
+// Qt's own texts of a file dialog follow the language: Qt's translations where it has them
+// (Italian), the program's catalogue where it has none (Greek), English again for English.
+void LanguageTest::fileDialogsSpeakTheChosenLanguage_data() {
+    QTest::addColumn<QList<int>>("choices");
+    QTest::addColumn<QString>("lookIn");
+    QTest::addColumn<QString>("cancel");
+    QTest::newRow("Greek") << QList<int>{1} << QStringLiteral("Αναζήτηση σε:")
+                           << QStringLiteral("Άκυρο");
+    QTest::newRow("Italian") << QList<int>{2} << QStringLiteral("Cerca in:")
+                             << QStringLiteral("Annulla");
+    QTest::newRow("Greek, then English") << QList<int>{1, 0} << QStringLiteral("Look in:")
+                                         << QStringLiteral("Cancel");
+}
+
+void LanguageTest::fileDialogsSpeakTheChosenLanguage() {
+    QFETCH(QList<int>, choices);
+    QFETCH(QString, lookIn);
+    QFETCH(QString, cancel);
+    if (choices.back() == 2 &&
+        !QFile::exists(QLibraryInfo::path(QLibraryInfo::TranslationsPath) + "/qtbase_it.qm"))
+        QSKIP("Qt's Italian translations are not installed (qt6-translations-l10n)");
+    ProgramFolder program;
+    WindowFixture w({QStringLiteral("trevo")}, program.Folder());
+    Window& f = *w.view;
+    for (int choice : choices)
+        f.ComboBoxLanguage->setCurrentIndex(choice);
+    QFileDialog dialog(&f.form);
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    QCOMPARE(Control<QLabel>(dialog, "lookInLabel")->text(), lookIn);
+    QCOMPARE(Control<QDialogButtonBox>(dialog, "buttonBox")
+                 ->button(QDialogButtonBox::Cancel)
+                 ->text(),
+             cancel);
 }
 
 void LanguageTest::englishWithoutItsCatalogueKeepsTheLanguageShown() {
