@@ -17,6 +17,10 @@ struct State {
     bool testMode = false;
     QString lastTitle;
     QString lastStart;
+    // What the user made of the dialogs (their size, columns, view) while the program runs:
+    // a dialog made for each use starts as the last one was left.
+    QByteArray look;
+    QSize size;
     std::array<QString, 4> folders; // by DialogFolder
 };
 State& TheState() {
@@ -52,6 +56,16 @@ std::unique_ptr<QFileDialog> FileDialog::Make(const QString& start) const {
     auto dialog = std::make_unique<QFileDialog>(parentWidget_);
     dialog->setObjectName(objectName());
     dialog->setViewMode(QFileDialog::Detail);
+    const State& s = TheState();
+    // The look first: it also holds a folder, which the start folder then replaces.
+    if (!s.look.isEmpty())
+        dialog->restoreState(s.look);
+    if (s.size.isValid()) {
+        dialog->resize(s.size);
+    } else {
+        // Qt's first size leaves the name, size and date columns a few letters wide.
+        dialog->resize(dialog->sizeHint().expandedTo(QSize(760, 480)));
+    }
     switch (kind_) {
     case Kind::Files:
         dialog->setFileMode(QFileDialog::ExistingFiles);
@@ -85,7 +99,10 @@ QStringList FileDialogs::Run(FileDialog& dialog) {
         s.answers.pop_front();
     } else if (!s.testMode) {
         const std::unique_ptr<QFileDialog> shown = dialog.Make(s.lastStart);
-        if (shown->exec() == QDialog::Accepted)
+        const bool accepted = shown->exec() == QDialog::Accepted;
+        s.look = shown->saveState();
+        s.size = shown->size();
+        if (accepted)
             chosen = shown->selectedFiles();
     }
     if (!chosen.isEmpty()) {
@@ -122,6 +139,8 @@ void FileDialogs::SetTestMode(bool on) {
     TheState().folders = {};
     TheState().lastTitle.clear();
     TheState().lastStart.clear();
+    TheState().look.clear();
+    TheState().size = {};
 }
 
 QString FileDialogs::LastTitle() {

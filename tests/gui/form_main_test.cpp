@@ -16,6 +16,7 @@
 #include <QRadioButton>
 #include <QStatusBar>
 #include <QTabWidget>
+#include <QApplication>
 #include <QTimer>
 #include <QTreeWidget>
 #include <QtTest>
@@ -37,6 +38,7 @@ class FormMainTest : public QObject {
     void hasEveryControlAndItsEnglishText();
     void windowTitleAndMinimumSize();
     void fileDialogsAreBuiltOnlyWhenShown();
+    void dialogIsMadeForEachUseAndKeepsItsSize();
 
     void slotStatesShowOnTheWidgets_data();
     void slotStatesShowOnTheWidgets();
@@ -133,6 +135,34 @@ void FormMainTest::fileDialogsAreBuiltOnlyWhenShown() {
     // none, such as one run from the command line, builds none.
     QVERIFY(w.form->findChildren<QFileDialog*>().isEmpty());
     QCOMPARE(w.form->findChildren<FileDialog*>().size(), 4);
+}
+
+// A dialog lives only while it is shown (one kept between uses kept its completion list on
+// the screen); the size the user gave it comes back the next time, in any dialog.
+void FormMainTest::dialogIsMadeForEachUseAndKeepsItsSize() {
+    WindowFixture w;
+    Window& f = *w.view;
+    FileDialogs::SetTestMode(false);
+    QSize seen;
+    const auto answer = [&seen](const QSize& resizeTo) {
+        QTimer::singleShot(0, [&seen, resizeTo] {
+            auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+            if (!dialog)
+                return;
+            seen = dialog->size();
+            dialog->resize(resizeTo);
+            dialog->reject();
+        });
+    };
+    answer(QSize(900, 640));
+    f.BitBtnAdd->click();
+    QVERIFY2(seen.width() >= 760 && seen.height() >= 480,
+             qPrintable(QStringLiteral("%1x%2").arg(seen.width()).arg(seen.height())));
+    QTRY_VERIFY(f.form.findChildren<QFileDialog*>().isEmpty());
+    answer(QSize(800, 500));
+    f.BitBtnLoadLOFix->click();
+    QCOMPARE(seen, QSize(900, 640));
+    QTRY_VERIFY(f.form.findChildren<QFileDialog*>().isEmpty());
 }
 
 void FormMainTest::windowTitleAndMinimumSize() {
