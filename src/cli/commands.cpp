@@ -1,7 +1,7 @@
 #include "commands.h"
 
 #include "console.h"
-#include "exit_status.h"
+#include "app/exit_status.h"
 #include "extract/extract_engine.h"
 #include "extract/lofix_reader.h"
 #include "extract/verify_set.h"
@@ -73,8 +73,9 @@ int RunJob(Console& console, const CommonOptions& common, JobSlot slot,
     case JobOutcome::Refused:
         console.Error(result.RefusalMessage.empty() ? "the job refused to start"
                                                     : ShownText(result.RefusalMessage));
-        return kExitUsage;
+        return ExitStatusFor(result);
     case JobOutcome::Aborted:
+        // Only a signal aborts a job here.
         console.Error("interrupted: the job was aborted and its unfinished outputs removed");
         return kExitInterrupted;
     case JobOutcome::Finished:
@@ -83,7 +84,7 @@ int RunJob(Console& console, const CommonOptions& common, JobSlot slot,
     const int status = finished ? finished(result) : kExitDone;
     if (!result.FailedCheck.empty()) {
         console.Error(ShownText(result.FailedCheck));
-        return kExitCheckFailed;
+        return ExitStatusFor(result);
     }
     return status;
 }

@@ -67,6 +67,9 @@ void TFormMain::BuildWindow() {
     }
     StatusBar = Named(new QStatusBar(this), "StatusBar");
     StatusPanel = Named(new QLabel(StatusBar), "StatusPanel");
+    // A long status text (a path being hashed) is cut at the window's edge; it never makes
+    // the window wider.
+    StatusPanel->setMinimumWidth(1);
     StatusBar->addWidget(StatusPanel, 1);
     StatusBar->setSizeGripEnabled(true);
     setStatusBar(StatusBar);
@@ -200,6 +203,10 @@ void TFormMain::KeepOnScreen() {
 }
 
 void TFormMain::FitMinimumSize(bool everyPage) {
+    // On the minimal platform (a job from a script without a display) nothing is shown, and
+    // its placeholder fonts give sizes that mean nothing.
+    if (QGuiApplication::platformName() == QLatin1String("minimal"))
+        return;
     if (everyPage) {
         // The pages that are not shown keep their old figures (a hidden widget tells its
         // parents nothing when its caption changes): every control and layout reckons afresh.

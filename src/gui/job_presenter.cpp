@@ -1,8 +1,12 @@
 #include "job_presenter.h"
 
+#include "job_thread.h"
 #include "message_box.h"
 
+#include "app/exit_status.h"
+
 #include <QPushButton>
+#include <QScopeGuard>
 
 #include <exception>
 #include <utility>
@@ -17,15 +21,20 @@ void JobPresenter::ApplyTexts() {
 }
 
 void JobPresenter::Click(const Run& run) {
-    if (IsRunning()) {
-        RequestAbort();
+    // While a job's thread runs, a click only asks for the abort (once the job has ended and
+    // until its outcome has been told, it does nothing).
+    if (IsRunning() || jobThreadRunning_) {
+        if (IsRunning())
+            RequestAbort();
         return;
     }
     const bool fromCommandLine = std::exchange(nextFromCommandLine_, false);
     JobResult result;
     QString failure;
     try {
-        result = run(*this);
+        jobThreadRunning_ = true;
+        const auto ended = qScopeGuard([this] { jobThreadRunning_ = false; });
+        result = RunOnJobThread(*this, this, run);
     } catch (const std::exception& error) {
         // The job's frame has closed its files and put the slot back; an engine that
         // left without it is put back here.
@@ -37,7 +46,7 @@ void JobPresenter::Click(const Run& run) {
     if (failure.isEmpty() && result.Outcome == JobOutcome::Refused) {
         // The refusal's message has been shown; a refused start never closes the window.
         if (fromCommandLine)
-            emit commandLineJobEnded(2);
+            emit commandLineJobEnded(ExitStatusFor(result));
         return;
     }
     ShowIdleButton();
@@ -57,14 +66,8 @@ void JobPresenter::Click(const Run& run) {
         else
             MessageBox::Show(owner_, text);
     }
-    if (fromCommandLine) {
-        int status = 0;
-        if (!failure.isEmpty() || result.Outcome == JobOutcome::Aborted)
-            status = 1;
-        else if (!result.FailedCheck.empty())
-            status = 4;
-        emit commandLineJobEnded(status);
-    }
+    if (fromCommandLine)
+        emit commandLineJobEnded(failure.isEmpty() ? ExitStatusFor(result) : int(kExitFailed));
     emit jobEnded();
 }
 

@@ -21,6 +21,7 @@ class JobPresenter final : public QObject, public SlotControl {
 
   public:
     // The engine of one click, given the slot to report through; it begins the job itself.
+    // It runs on a thread of its own: what it needs of the window is read before the click.
     using Run = std::function<JobResult(JobProgress& progress)>;
 
     JobPresenter(JobSlot slot, ProgressPanel& panel, QPushButton* button, QWidget* owner);
@@ -31,7 +32,9 @@ class JobPresenter final : public QObject, public SlotControl {
     // while the job runs keeps it saying "Abort" or "Aborting".
     void ApplyTexts();
 
-    // The job protocol of the slot's button.
+    // The job protocol of the slot's button: while the slot's job runs, asks for its abort;
+    // otherwise runs run on a job thread, handling the window's events until it has ended,
+    // and tells the outcome.
     void Click(const Run& run);
 
     // Marks the job that the next Click starts as started from the command line: a failure
@@ -46,8 +49,7 @@ class JobPresenter final : public QObject, public SlotControl {
     void outcomeKnown(const QString& failure);
     // A job ran and ended (finished, aborted or failed): the window closes when it should.
     void jobEnded();
-    // A job started from the command line ended with this exit status (0 done, 1 aborted
-    // or failed, 2 refused, 4 done but files failed their check).
+    // A job started from the command line ended with this exit status (ExitStatusFor).
     void commandLineJobEnded(int exitStatus);
 
   protected:
@@ -60,6 +62,7 @@ class JobPresenter final : public QObject, public SlotControl {
     QWidget* owner_;
     std::vector<QWidget*> sideControls_;
     bool nextFromCommandLine_ = false;
+    bool jobThreadRunning_ = false;
 };
 
 // Marks one click as started from the command line, and clears the mark however the

@@ -301,13 +301,17 @@ void JoinPage::BitBtnMoveDownClick() {
 }
 
 void JoinPage::BitBtnJoinClick() {
-    presenter_->Click([this](JobProgress& progress) {
-        const JobOptions options = options_();
-        JoinRequest request;
-        request.Paths = list_.Paths();
-        request.Hashing = options.Hashing;
-        request.MakeLOFx = options.MakeLOFx;
-        request.WriteLog = options.WriteLog;
+    if (presenter_->IsRunning()) {
+        presenter_->Click({});
+        return;
+    }
+    const JobOptions options = options_();
+    JoinRequest request;
+    request.Paths = list_.Paths();
+    request.Hashing = options.Hashing;
+    request.MakeLOFx = options.MakeLOFx;
+    request.WriteLog = options.WriteLog;
+    presenter_->Click([this, request = std::move(request)](JobProgress& progress) {
         return JoinEngine(request, progress);
     });
 }

@@ -13,6 +13,9 @@ WidgetProgressPanel::WidgetProgressPanel(QProgressBar* currentFile, QProgressBar
     : status_(status) {
     bars_[0].widget = currentFile;
     bars_[1].widget = allFiles;
+    pendingTimer_.setSingleShot(true);
+    pendingTimer_.setInterval(int(kRepaintIntervalMs));
+    QObject::connect(&pendingTimer_, &QTimer::timeout, currentFile, [this] { PaintPending(); });
 }
 
 void WidgetProgressPanel::PumpEvents() {
@@ -49,12 +52,20 @@ void WidgetProgressPanel::ShowBar(Bar which, std::int32_t max, std::int32_t posi
     }
     bar.pendingPosition = position;
     bar.pending = true;
+    // A job on its own thread may say nothing more for a long time (one large digest).
+    if (!pendingTimer_.isActive())
+        pendingTimer_.start();
 }
 
 void WidgetProgressPanel::PaintPending() {
-    for (Shown& bar : bars_)
+    bool waiting = false;
+    for (Shown& bar : bars_) {
         if (bar.pending && bar.painted.elapsed() >= kRepaintIntervalMs)
             Paint(bar, bar.max, bar.pendingPosition);
+        waiting = waiting || bar.pending;
+    }
+    if (waiting && !pendingTimer_.isActive())
+        pendingTimer_.start();
 }
 
 } // namespace trevo

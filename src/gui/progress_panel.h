@@ -6,6 +6,7 @@
 #include "app/job_control.h"
 
 #include <QElapsedTimer>
+#include <QTimer>
 
 #include <functional>
 
@@ -29,8 +30,9 @@ class WidgetProgressPanel final : public ProgressPanel {
 
   protected:
     // A bar paints itself at once whenever its value moves, which costs more than the copy
-    // of a block: a move is shown at most every kRepaintInterval, while a new range, an
-    // empty and a full bar are shown at once.
+    // of a block: a move is shown at most every kRepaintInterval (the last one held back is
+    // shown when the interval is over), while a new range, an empty and a full bar are
+    // shown at once.
     void ShowBar(Bar bar, std::int32_t max, std::int32_t position) override;
 
   private:
@@ -47,6 +49,7 @@ class WidgetProgressPanel final : public ProgressPanel {
     void PaintPending();
 
     Shown bars_[2];
+    QTimer pendingTimer_;
     QLabel* status_;
     std::function<void(double)> overallListener_;
     EventThrottle throttle_;

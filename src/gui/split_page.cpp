@@ -1,6 +1,7 @@
 #include "split_page.h"
 
 #include "file_dialogs.h"
+#include "job_thread.h"
 #include "paths.h"
 
 #include "formats/lof_format.h"
@@ -132,23 +133,31 @@ void SplitPage::BitBtnOutputPathClick() {
 }
 
 void SplitPage::BitBtnSplitClick() {
+    if (presenter_->IsRunning()) {
+        presenter_->Click({});
+        return;
+    }
     // A value still being typed counts as typed, and shows as it will be used.
-    if (!presenter_->IsRunning())
-        file_->TakeTypedValues();
-    presenter_->Click([this](JobProgress& progress) {
-        const JobOptions options = options_();
-        if (PageControlMode->currentIndex() == FileMode) {
-            SplitRequest request;
-            request.InputPath = file_->FilePath();
-            request.OutputFolder = ExtractionOutputFolder(OutputFolder(), request.InputPath);
-            request.WriteLog = options.WriteLog;
-            file_->FillRequest(request);
+    file_->TakeTypedValues();
+    const JobOptions options = options_();
+    if (PageControlMode->currentIndex() == FileMode) {
+        SplitRequest request;
+        request.InputPath = file_->FilePath();
+        request.OutputFolder = ExtractionOutputFolder(OutputFolder(), request.InputPath);
+        request.WriteLog = options.WriteLog;
+        file_->FillRequest(request);
+        presenter_->Click([this, request = std::move(request)](JobProgress& progress) {
             return SplitEngine(request, progress);
-        }
-        const std::string path = extract_->SetPath();
-        const ExtractRequest request{path, ExtractionOutputFolder(OutputFolder(), path),
-                                     options.WriteLog, options.Hashing};
-        return ExtractEngine(request, progress, *extract_);
+        });
+        return;
+    }
+    const std::string path = extract_->SetPath();
+    const ExtractRequest request{path, ExtractionOutputFolder(OutputFolder(), path),
+                                 options.WriteLog, options.Hashing};
+    // The panel shows the report on the window's thread.
+    QueuedExtractReport report(this, *extract_);
+    presenter_->Click([this, &request, &report](JobProgress& progress) {
+        return ExtractEngine(request, progress, report);
     });
 }
 

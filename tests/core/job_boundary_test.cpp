@@ -411,27 +411,20 @@ TEST(AbortAfterCommitTest, TheJobEndsAsDone) {
         TempDir dir;
         const std::string a = dir.Write("a.txt", "first");
         const std::string b = dir.Write("b.txt", "second");
-        std::atomic_bool committing{false}, asked{false};
-        // The first rename of the commit waits until the job's thread has been asked to abort.
+        RecordingJobControl jc;
+        const JobSlot slot = split ? JobSlot::Split : JobSlot::Join;
+        bool asked = false;
+        // The user's click arrives while the job's thread is in the first rename of the commit.
         SetFileFaultHook([&](FileOperation op, const std::string&, std::int64_t) {
-            if (op == FileOperation::Rename && !committing.exchange(true)) {
-                const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-                while (!asked && std::chrono::steady_clock::now() < giveUp)
-                    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            if (op == FileOperation::Rename && !asked) {
+                jc.RequestAbort(slot);
+                asked = true;
             }
             return 0;
         });
         struct Unhook {
             ~Unhook() { SetFileFaultHook({}); }
         } unhook;
-        RecordingJobControl jc;
-        const JobSlot slot = split ? JobSlot::Split : JobSlot::Join;
-        jc.onPump = [&](RecordingJobControl& j) {
-            if (committing && !asked) {
-                j.RequestAbort(slot);
-                asked = true;
-            }
-        };
         JobResult result;
         if (split) {
             SplitRequest r;

@@ -23,7 +23,9 @@
 
 #include <algorithm>
 
+#include <chrono>
 #include <filesystem>
+#include <thread>
 
 using namespace trevo;
 using namespace trevo::test;
@@ -45,6 +47,7 @@ class FormMainTest : public QObject {
     void clickDuringJobRequestsTheAbort_data();
     void clickDuringJobRequestsTheAbort();
     void closeWhenDoneClosesAfterAbortButNotAfterRefusal();
+    void windowHandlesItsEventsWhileTheEngineBlocks();
     void emptyJoinListIsRefused();
 
     void guardsRefuseCloseAndPageChange_data();
@@ -186,6 +189,11 @@ void FormMainTest::windowTitleAndMinimumSize() {
     QVERIFY(w.view->RadioButtonSplitAfterX->isChecked());
     QCOMPARE(w.view->ComboBoxSizeType->currentText(), QStringLiteral("MB"));
     QVERIFY(w.view->StatusPanel->text().isEmpty());
+    // A long status text is cut: it never makes the window wider.
+    const QSize before = w.form->minimumSize();
+    w.view->SetStatus("Calculating hash key for the file " + std::string(400, 'x'));
+    QCoreApplication::sendPostedEvents();
+    QCOMPARE(w.form->minimumSize(), before);
 }
 
 // ---- Job slots on the widgets
@@ -288,8 +296,8 @@ void FormMainTest::clickDuringJobRequestsTheAbort() {
     QString captionWhileAborting;
     bool enabledWhileAborting = true;
     const auto engine = [&](JobProgress& progress) {
-        // The user's click arrives while the engine handles events.
-        QTimer::singleShot(20, &f.form, [&] {
+        // The user's click arrives while the job runs.
+        UserActsAfter(&f.form, 20, [&] {
             QTest::mouseClick(JobButton(f, slot), Qt::LeftButton);
             captionWhileAborting = JobButton(f, slot)->text();
             enabledWhileAborting = JobButton(f, slot)->isEnabled();
@@ -312,6 +320,42 @@ void FormMainTest::clickDuringJobRequestsTheAbort() {
     QVERIFY(w.messages.isEmpty());
 }
 
+// An engine that blocks (a long write, a rename that waits for the disk) never holds up the
+// window: it goes on painting (the bar's last move too) and taking clicks, and the click asks
+// for the abort.
+void FormMainTest::windowHandlesItsEventsWhileTheEngineBlocks() {
+    WindowFixture w;
+    Window& f = *w.view;
+    f.show();
+    f.AddFilesToJoinList({QStringLiteral("/nonexistent/a.txt")});
+    int ticks = 0;
+    QTimer clock;
+    QObject::connect(&clock, &QTimer::timeout, &clock, [&ticks] { ++ticks; });
+    clock.start(10);
+    bool sawAbort = false;
+    int barDuringTheWrite = -1;
+    f.JoinEngine = [&](const JoinRequest&, JobProgress& progress) {
+        progress.BeginJob();
+        // A move right after a new range is held back for a moment, then shown.
+        progress.SetBarRange(Bar::CurrentFile, 4);
+        progress.SetBarPosition(Bar::CurrentFile, 1);
+        UserActsAfter(&f.form, 50, [&] { QTest::mouseClick(f.BitBtnJoin, Qt::LeftButton); });
+        UserActsAfter(&f.form, 200, [&] { barDuringTheWrite = f.ProgressBarCurrentFile->value(); });
+        // One write of 400 ms, with no word to the window meanwhile.
+        std::this_thread::sleep_for(std::chrono::milliseconds(400));
+        sawAbort = progress.IsAbortRequested();
+        progress.FinishJob(sawAbort);
+        return JobResult{sawAbort ? JobOutcome::Aborted : JobOutcome::Finished, {}, {}, {}};
+    };
+    QTest::mouseClick(f.BitBtnJoin, Qt::LeftButton);
+    QVERIFY2(ticks >= 10, qPrintable(QString::number(ticks)));
+    QVERIFY(sawAbort);
+    QCOMPARE(barDuringTheWrite, 1);
+    QCOMPARE(f.StatusPanel->text(), QStringLiteral("Join aborted"));
+    QCOMPARE(f.BitBtnJoin->text(), QStringLiteral("Join"));
+    QVERIFY(w.messages.isEmpty());
+}
+
 void FormMainTest::closeWhenDoneClosesAfterAbortButNotAfterRefusal() {
     WindowFixture w;
     Window& f = *w.view;
@@ -324,7 +368,7 @@ void FormMainTest::closeWhenDoneClosesAfterAbortButNotAfterRefusal() {
     // Aborted: the window closes all the same.
     f.AddFilesToJoinList({QStringLiteral("/nonexistent/a.txt")});
     f.JoinEngine = [&](const JoinRequest&, JobProgress& progress) {
-        QTimer::singleShot(20, &f.form, [&] { QTest::mouseClick(f.BitBtnJoin, Qt::LeftButton); });
+        UserActsAfter(&f.form, 20, [&] { QTest::mouseClick(f.BitBtnJoin, Qt::LeftButton); });
         return RunUntilAborted(progress);
     };
     QTest::mouseClick(f.BitBtnJoin, Qt::LeftButton);

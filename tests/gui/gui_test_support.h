@@ -27,8 +27,10 @@
 #include <QSpinBox>
 #include <QTabWidget>
 #include <QThread>
+#include <QTimer>
 #include <QTreeWidget>
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <utility>
@@ -250,8 +252,19 @@ struct WindowFixture {
     std::unique_ptr<Window> view;
 };
 
-// An engine that handles events until the job's abort is requested (or a few seconds
-// pass), then ends the job as every engine does.
+// What a user does some milliseconds from now, asked for by an engine on its job thread: it
+// happens on the window's thread, while the job runs.
+inline void UserActsAfter(QObject* window, int milliseconds, std::function<void()> act) {
+    QMetaObject::invokeMethod(
+        window,
+        [window, milliseconds, act = std::move(act)] {
+            QTimer::singleShot(milliseconds, window, act);
+        },
+        Qt::QueuedConnection);
+}
+
+// An engine that waits until the job's abort is requested (or a few seconds pass), then ends
+// the job as every engine does.
 inline JobResult RunUntilAborted(JobProgress& progress) {
     progress.BeginJob();
     QDeadlineTimer deadline(5000);

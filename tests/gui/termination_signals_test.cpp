@@ -64,8 +64,8 @@ void TerminationSignalsTest::signalDuringAJobAbortsItThenCloses() {
     f.AddFilesToJoinList({QStringLiteral("/nonexistent/a.txt")});
     bool signalled = false;
     f.JoinEngine = [&](const JoinRequest&, JobProgress& progress) {
-        // The signal arrives while the job handles its events.
-        QTimer::singleShot(20, &f.form, [&] { signalled = std::raise(SIGTERM) == 0; });
+        // The signal arrives while the job runs.
+        UserActsAfter(&f.form, 20, [&] { signalled = std::raise(SIGTERM) == 0; });
         return RunUntilAborted(progress);
     };
     QTest::mouseClick(f.BitBtnJoin, Qt::LeftButton);

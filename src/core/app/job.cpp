@@ -4,13 +4,7 @@
 #include "formats/hash_file.h"
 #include "text/texts.h"
 
-#include <atomic>
-#include <chrono>
-#include <condition_variable>
 #include <exception>
-#include <future>
-#include <mutex>
-#include <thread>
 #include <utility>
 
 namespace trevo {
@@ -63,19 +57,12 @@ std::string FailedCheckLine(const std::vector<std::string>& failed, std::size_t 
                     std::to_string(total), items);
 }
 
-std::optional<std::string> Job::HashWhileResponsive(const std::string& path) {
+std::optional<std::string> Job::HashUnlessAborted(const std::string& path) {
     return HashFile(path, [this] { return PumpUnlessAborted(); });
 }
 
-std::optional<std::string> Job::WaitForHashWhileResponsive(HashTask& task) {
+std::optional<std::string> Job::WaitForHashUnlessAborted(HashTask& task) {
     return WaitForHash(task, [this] { return PumpUnlessAborted(); });
-}
-
-void Job::RunWhileResponsive(const std::function<void()>& work) {
-    auto done = std::async(std::launch::async, work);
-    while (done.wait_for(kJobWaitSlice) != std::future_status::ready)
-        progress_.PumpEvents();
-    done.get();
 }
 
 bool Job::PumpUnlessAborted() {
@@ -83,100 +70,25 @@ bool Job::PumpUnlessAborted() {
     return !progress_.IsAbortRequested();
 }
 
-namespace {
-
-// A CopyBytes on a thread of its own. The thread that made it reads the bytes done, asks
-// it to stop, and waits for its end in slices; whatever leaves the caller, the copy is
-// stopped and its thread joined before the files it uses can go.
-class BackgroundCopy {
-  public:
-    BackgroundCopy(File& in, File& out, std::int64_t count, std::vector<char>& buffer,
-                   const SeeBytes& seeBytes)
-        : thread_([&, count] { Run(in, out, count, buffer, seeBytes); }) {}
-    ~BackgroundCopy() {
-        Stop();
-        if (thread_.joinable())
-            thread_.join();
-    }
-    BackgroundCopy(const BackgroundCopy&) = delete;
-    BackgroundCopy& operator=(const BackgroundCopy&) = delete;
-
-    // True once the copy has ended, waiting at most interval for it.
-    bool WaitForEnd(std::chrono::milliseconds interval) {
-        std::unique_lock lock(mutex_);
-        return ended_.wait_for(lock, interval, [this] { return finished_; });
-    }
-    std::int64_t Done() const { return done_.load(std::memory_order_relaxed); }
-    void Stop() { stop_.store(true, std::memory_order_relaxed); }
-    bool StopAsked() const { return stop_.load(std::memory_order_relaxed); }
-    // The bytes copied once the copy has ended; raises what the copy raised.
-    std::int64_t Result() {
-        if (thread_.joinable())
-            thread_.join();
-        if (error_)
-            std::rethrow_exception(error_);
-        return copied_;
-    }
-
-  private:
-    void Run(File& in, File& out, std::int64_t count, std::vector<char>& buffer,
-             const SeeBytes& seeBytes) {
-        try {
-            copied_ = CopyBytes(
-                in, out, count, buffer,
-                [this](std::int64_t done) {
-                    done_.store(done, std::memory_order_relaxed);
-                    return !stop_.load(std::memory_order_relaxed);
-                },
-                seeBytes);
-        } catch (...) {
-            error_ = std::current_exception();
-        }
-        {
-            std::lock_guard lock(mutex_);
-            finished_ = true;
-        }
-        ended_.notify_all();
-    }
-
-    std::mutex mutex_;
-    std::condition_variable ended_;
-    bool finished_ = false;
-    std::atomic<std::int64_t> done_{0};
-    std::atomic_bool stop_{false};
-    std::int64_t copied_ = 0;
-    std::exception_ptr error_;
-    // Started last, once everything it uses is in place.
-    std::thread thread_;
-};
-
-// Digests are waited for through HashFile with their own interval: the window sees the same
-// rhythm whatever the job waits on.
+// Digests are waited for through HashFile with their own interval: a job sees the same
+// rhythm whatever it waits on.
 static_assert(kJobWaitSlice == kHashPumpInterval);
 
-} // namespace
-
-Job::CopyOutcome Job::CopyWhileResponsive(File& in, File& out, std::int64_t count,
-                                          std::vector<char>& buffer, const SeeBytes& seeBytes) {
+Job::CopyOutcome Job::CopyWithProgress(File& in, File& out, std::int64_t count,
+                                       std::vector<char>& buffer, const SeeBytes& seeBytes) {
     if (!PumpUnlessAborted())
         return {0, true};
     CopyOutcome outcome;
-    if (count <= static_cast<std::int64_t>(buffer.size())) {
-        // One block: not worth a thread.
-        outcome.copied = CopyBytes(
-            in, out, count, buffer, [](std::int64_t) { return true; }, seeBytes);
-    } else {
-        BackgroundCopy copy(in, out, count, buffer, seeBytes);
-        while (!copy.WaitForEnd(kJobWaitSlice)) {
-            progress_.SetBarPosition(Bar::CurrentFile, BarBlocks(copy.Done()));
-            // Events are still handled while an aborted copy finishes its block.
+    outcome.copied = CopyBytes(
+        in, out, count, buffer,
+        [this, &outcome](std::int64_t done) {
+            progress_.SetBarPosition(Bar::CurrentFile, BarBlocks(done));
+            // The block in hand is written whole; the copy stops before the next one.
             progress_.PumpEvents();
-            if (Aborted())
-                copy.Stop();
-        }
-        outcome.copied = copy.Result();
-        outcome.aborted = copy.StopAsked();
-    }
+            outcome.aborted = Aborted();
+            return !outcome.aborted;
+        },
+        seeBytes);
     progress_.SetBarPosition(Bar::CurrentFile, BarBlocks(outcome.copied));
     return outcome;
 }

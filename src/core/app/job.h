@@ -19,14 +19,16 @@ namespace trevo {
 
 class HashTask;
 
-// How long a job waits on a thread that does its bulk work (a copy, a digest) between two
-// rounds of the window's events.
+// How long a job waits on a thread that does part of its work (the join's copy, a digest)
+// before it looks at its abort flag and moves its bars again.
 inline constexpr std::chrono::milliseconds kJobWaitSlice{10};
 
 enum class Bar { CurrentFile, AllFiles };
 
 // The job slot an engine runs in, as the engine sees it: its flags, the shared status line
-// and bars, and the window's events. Every call is made on the thread that runs the job.
+// and bars. An engine is plain blocking code: the window runs it on a job thread of its own
+// and passes these calls on to its widgets; trevo-cli runs it on its main thread. Every call
+// is made on the thread that runs the job.
 class JobProgress {
   public:
     virtual ~JobProgress() = default;
@@ -36,7 +38,8 @@ class JobProgress {
     // A refused start: the message (when not empty) is shown, then the slot is idle again.
     virtual void RefuseJob(const std::string& message) = 0;
     virtual bool IsAbortRequested() const = 0;
-    // Handles pending window events; engines may call it as often as they like.
+    // A point between two steps of a job where a front end on the job's own thread may do its
+    // work (trevo-cli redraws its progress line); engines may call it as often as they like.
     virtual void PumpEvents() = 0;
     virtual void SetStatus(const std::string& text) = 0;
     virtual void SetBarRange(Bar bar, std::int32_t max) = 0;
@@ -113,34 +116,24 @@ class Job {
     // The job's outputs are in place: an abort requested from now on changes nothing, and the
     // job ends as done.
     void Committed() { committed_ = true; }
-    // The MD5 of a file through HashFile, with the window handling its events while it
-    // waits; nothing when the job's abort was requested during the wait.
-    std::optional<std::string> HashWhileResponsive(const std::string& path);
+    // The MD5 of a file through HashFile; nothing when the job's abort was requested while
+    // it was read.
+    std::optional<std::string> HashUnlessAborted(const std::string& path);
     // The same for a digest already started on the workers (StartHash).
-    std::optional<std::string> WaitForHashWhileResponsive(HashTask& task);
-    // Runs work on a thread of its own while this one handles the window's events; raises
-    // what work raised. For work that may keep the system busy for long (renames that
-    // replace files, which ext4 makes wait until the new data is written).
-    void RunWhileResponsive(const std::function<void()>& work);
-    // Gives a finished output its name with the window handling its events meanwhile.
-    void CommitWhileResponsive(OutputFile& file) {
-        file.Commit([this] { progress_.PumpEvents(); });
-    }
+    std::optional<std::string> WaitForHashUnlessAborted(HashTask& task);
 
-    // Handles the window's events; false when the job's abort has been requested.
+    // Calls PumpEvents; false when the job's abort has been requested.
     bool PumpUnlessAborted();
 
-    // Copies up to count bytes from in to out as CopyBytes does, with the window handling
-    // its events meanwhile and the current-file bar showing the bytes done. A copy of more
-    // than one block runs on a thread of its own, since a single write can keep the system
-    // busy for a long time when it holds back dirty pages. An abort requested before or
-    // during the copy stops it after the block in hand; aborted then says so.
+    // Copies up to count bytes from in to out as CopyBytes does, the current-file bar showing
+    // the bytes done. An abort requested before or during the copy stops it after the block
+    // in hand; aborted then says so.
     struct CopyOutcome {
         std::int64_t copied = 0;
         bool aborted = false;
     };
-    CopyOutcome CopyWhileResponsive(File& in, File& out, std::int64_t count,
-                                    std::vector<char>& buffer, const SeeBytes& seeBytes = {});
+    CopyOutcome CopyWithProgress(File& in, File& out, std::int64_t count,
+                                 std::vector<char>& buffer, const SeeBytes& seeBytes = {});
 
     JobProgress& progress_;
     OperationLog log_;

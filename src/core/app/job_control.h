@@ -6,6 +6,7 @@
 
 #include "app/job.h"
 
+#include <atomic>
 #include <cstdint>
 #include <string>
 
@@ -65,7 +66,8 @@ class SlotControl : public JobProgress {
 
     void BeginJob() override;
     void RefuseJob(const std::string& message) override;
-    bool IsAbortRequested() const override { return abortRequested_; }
+    // May be asked from the thread that runs the job.
+    bool IsAbortRequested() const override { return abortRequested_.load(); }
     void PumpEvents() override { panel_.PumpEvents(); }
     void SetStatus(const std::string& text) override { panel_.SetStatus(text); }
     void SetBarRange(Bar bar, std::int32_t max) override { panel_.SetBarRange(bar, max); }
@@ -75,7 +77,7 @@ class SlotControl : public JobProgress {
     void StepBar(Bar bar) override { panel_.StepBar(bar); }
     std::string FinishJob(bool aborted) override;
     // FinishJob as the slot's abort request says.
-    std::string FinishJob() { return FinishJob(abortRequested_); }
+    std::string FinishJob() { return FinishJob(abortRequested_.load()); }
     void AbandonJob() override;
 
     // The texts of the slot: its idle word, and its status texts when done or aborted.
@@ -97,8 +99,8 @@ class SlotControl : public JobProgress {
     ProgressPanel& panel_;
     JobPhase phase_ = JobPhase::Idle;
     // Set by an abort request; stays set after the aborted job until the slot's next
-    // BeginJob or CancelJob.
-    bool abortRequested_ = false;
+    // BeginJob or CancelJob. Read by the job's thread while the window's thread sets it.
+    std::atomic_bool abortRequested_ = false;
 };
 
 // The window's job control: both slots and the panel they share, addressed by slot.

@@ -222,7 +222,7 @@ void Extraction::ExtractEntry(std::size_t k) {
     if (want > 0) {
         if (buffer_.empty())
             buffer_.resize(kCopyBlockSize);
-        copy = CopyWhileResponsive(data_, target_.Stream(), want, buffer_);
+        copy = CopyWithProgress(data_, target_.Stream(), want, buffer_);
     }
     const std::int64_t copied = copy.copied;
     dataLeft_ -= copied;
@@ -233,7 +233,7 @@ void Extraction::ExtractEntry(std::size_t k) {
         return;
     }
     try {
-        CommitWhileResponsive(target_);
+        target_.Commit();
     } catch (const FileError& error) {
         if (!error.IsNameError())
             throw;

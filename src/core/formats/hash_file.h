@@ -24,13 +24,14 @@ namespace trevo {
 class FileError;
 struct FileStamp;
 
-// The longest the waiting side goes without handling events while a worker runs.
+// The longest the waiting side goes without a word (its progress, its abort flag) while a
+// worker runs.
 inline constexpr std::chrono::milliseconds kHashPumpInterval{10};
 // Files smaller than this are hashed on the calling thread by HashFile.
 inline constexpr std::int64_t kInlineHashBytes = 256 * 1024;
 
-// What the waiting side does while the worker runs: handle the window's events, and answer
-// whether the job still wants the digest (false once its abort was requested).
+// What the waiting side does while the worker runs: show its progress, and answer whether
+// the job still wants the digest (false once its abort was requested).
 using HashWaiting = std::function<bool()>;
 
 // Where a worker takes a file's bytes from. The usual one reads the file itself; tests
@@ -98,8 +99,8 @@ std::shared_ptr<HashTask> StartHash(const std::string& path,
                                     const HashInputOpener& open = OpenFileForHash);
 
 // Waits for a task, calling whileWaiting once as it starts waiting and then at least every
-// kHashPumpInterval (well within 100 ms), so even the shortest digest handles pending events
-// once. Returns the hash text (32 uppercase hex digits), or nothing as soon as whileWaiting
+// kHashPumpInterval (well within 100 ms), so even the shortest digest looks at the abort
+// flag once. Returns the hash text (32 uppercase hex digits), or nothing as soon as whileWaiting
 // answers false: the task is then cancelled, and the wait ends once its worker has stopped
 // (after the block in hand) and let go of the file. A read error in the middle of the file
 // raises FileError. An exception from whileWaiting cancels the task in the same way.

@@ -32,7 +32,8 @@ struct JoinOutputs {
 };
 
 // Copies the sources into the LOF on a thread of its own, one after the other, so that the
-// copy runs beside the hashing and beside the window's work. The engine reads what it needs
+// copy runs beside the hashing (reading and writing one file while the digest workers read
+// the next takes the time of the longer of the two, not of both). The engine reads what it needs
 // of each file (its size when opened, the bytes copied so far, the end or an error) in the
 // order of the list; an error is kept with its file and raised when the engine gets there.
 class LofCopier {
@@ -194,7 +195,7 @@ class Joiner final : public Job {
             PendingOutputs pair;
             pair.Add(lofi_);
             pair.Add(lof_);
-            RunWhileResponsive([&pair] { pair.Commit(); });
+            pair.Commit();
             Committed();
         }
     }
@@ -276,7 +277,8 @@ class Joiner final : public Job {
         }
     }
 
-    // What the copier knows of file k, handling events while it waits. A failure is raised
+    // What the copier knows of file k, moving the bar and looking at the abort flag while
+    // it waits. A failure is raised
     // where the work it belongs to comes in turn: a file that could not be opened before
     // its entry, a failed copy once the entry has been written.
     LofCopier::FileState WaitForCopier(std::size_t k, bool untilDone) {
@@ -361,7 +363,7 @@ class Joiner final : public Job {
             value >>= 8;
         }
         lofx.Write(trailer, sizeof trailer);
-        CommitWhileResponsive(lof_);
+        lof_.Commit();
         Committed();
         lofi_.Discard();
         log_.Write(Tr(Rs::lofx_created));

@@ -6,9 +6,7 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <chrono>
 #include <filesystem>
-#include <future>
 #include <memory>
 #include <mutex>
 #include <random>
@@ -359,21 +357,13 @@ void OutputFile::NameTemporary() {
     ThrowFileError(finalPath_, EEXIST);
 }
 
-void OutputFile::Commit(const std::function<void()>& pumpEvents) {
+void OutputFile::Commit() {
     try {
         NameTemporary();
         file_.Close();
         if (const int refusal = native::ReplaceRefusal(finalPath_))
             ThrowFileError(finalPath_, refusal);
-        if (pumpEvents && native::KindOfEntry(finalPath_) != native::EntryKind::Missing) {
-            auto renamed = std::async(std::launch::async,
-                                      [this] { MoveFileReplacing(temporaryPath_, finalPath_); });
-            while (renamed.wait_for(std::chrono::milliseconds(20)) != std::future_status::ready)
-                pumpEvents();
-            renamed.get();
-        } else {
-            MoveFileReplacing(temporaryPath_, finalPath_);
-        }
+        MoveFileReplacing(temporaryPath_, finalPath_);
     } catch (...) {
         Discard();
         throw;

@@ -193,9 +193,8 @@ class OutputFile {
     // Closes the file, reporting a failed close, and gives it its final name, replacing a
     // file of that name. On a failure the temporary is removed and the error raised.
     // Replacing a file can keep the system busy for a long time (ext4 writes the new file's
-    // data out first); with pumpEvents given, that rename runs on a thread of its own while
-    // pumpEvents is called about every 20 ms.
-    void Commit(const std::function<void()>& pumpEvents = {});
+    // data out first): a job runs on a thread of its own, where that wait holds up nobody.
+    void Commit();
 
     // Closes the file quietly and removes it; nothing happens when there is none.
     void Discard() noexcept;

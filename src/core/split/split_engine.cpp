@@ -141,7 +141,7 @@ class Splitter final : public Job {
 
             // Reads past the end of the input return fewer bytes or none: the part that
             // reaches the end is shorter and later parts stay empty.
-            if (CopyWhileResponsive(input_, part_.Stream(), layout_.PartSize, buffer, seeBytes)
+            if (CopyWithProgress(input_, part_.Stream(), layout_.PartSize, buffer, seeBytes)
                     .aborted)
                 break; // the parts written so far go with the pending ones
             // Every part waits under its temporary name until all are written.
@@ -202,11 +202,11 @@ class Splitter final : public Job {
     // split from committing between this commit and the look at what it left beside it.
     void Commit() {
         std::vector<std::int64_t> stale;
-        RunWhileResponsive([&] {
+        {
             const FolderLock lock(r_.OutputFolder.empty() ? std::string(".") : r_.OutputFolder);
             pending_.Commit(lock);
             stale = StaleParts();
-        });
+        }
         Committed();
         Tell(StalePartsNote(stale));
         for (const std::string& path : SplitExtraPaths(r_))
