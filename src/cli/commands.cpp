@@ -1,7 +1,7 @@
 #include "commands.h"
 
-#include "console.h"
 #include "app/exit_status.h"
+#include "console.h"
 #include "extract/extract_engine.h"
 #include "extract/lofix_reader.h"
 #include "extract/verify_set.h"

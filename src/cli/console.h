@@ -13,7 +13,6 @@ class Console {
   public:
     explicit Console(bool quiet) : quiet_(quiet) {}
 
-    bool Quiet() const { return quiet_; }
     // The progress line to clear before each output (none when there is no job).
     void ShowsProgressOf(TerminalPanel* panel) { panel_ = panel; }
 

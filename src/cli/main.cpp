@@ -1,7 +1,7 @@
 // trevo-cli: Trevo's jobs from a terminal, with the window's own engines. This file reads
 // the command line (CLI11) and hands each subcommand to commands.cpp.
-#include "commands.h"
 #include "app/exit_status.h"
+#include "commands.h"
 #include "terminal.h"
 #include "text/version.h"
 

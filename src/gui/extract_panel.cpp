@@ -36,8 +36,8 @@ ExtractPanel::ExtractPanel(ProgressPanel& panel,
     MemoSplitInfo->setReadOnly(true);
     MemoSplitInfo->setAcceptDrops(false);
     MemoSplitInfo->setLineWrapMode(QPlainTextEdit::NoWrap);
-    OpenDialogLOFI = new FileDialog(this, "OpenDialogLOFI", FileDialog::Kind::File, DialogFolder::Sets,
-                                    QStringLiteral("lofi;lofix (*lofi *lofx)"));
+    OpenDialogLOFI = new FileDialog(this, "OpenDialogLOFI", FileDialog::Kind::File,
+                                    DialogFolder::Sets, QStringLiteral("lofi;lofix (*lofi *lofx)"));
 
     auto* row = new QHBoxLayout;
     row->addWidget(EditLoadLOFix, 1);

@@ -92,7 +92,8 @@ std::unique_ptr<QFileDialog> FileDialog::Make(const QString& start) const {
 QStringList FileDialogs::Run(FileDialog& dialog) {
     State& s = TheState();
     s.lastTitle = dialog.Title();
-    s.lastStart = dialog.StartFolder().isEmpty() ? Remembered(dialog.folder_) : dialog.StartFolder();
+    s.lastStart =
+        dialog.StartFolder().isEmpty() ? Remembered(dialog.folder_) : dialog.StartFolder();
     QStringList chosen;
     if (!s.answers.empty()) {
         chosen = s.answers.front();
@@ -108,8 +109,9 @@ QStringList FileDialogs::Run(FileDialog& dialog) {
     if (!chosen.isEmpty()) {
         // A folder dialog remembers the folder chosen, a file dialog the folder of the files.
         const QFileInfo first(chosen.front());
-        Remembered(dialog.folder_) =
-            dialog.kind_ == FileDialog::Kind::Folder ? first.absoluteFilePath() : first.absolutePath();
+        Remembered(dialog.folder_) = dialog.kind_ == FileDialog::Kind::Folder
+                                         ? first.absoluteFilePath()
+                                         : first.absolutePath();
     }
     return chosen;
 }

@@ -273,7 +273,7 @@ std::optional<std::pair<int, QString>> TFormMain::JobGuard() const {
     const std::pair<JobSlot, int> jobPages[] = {{JobSlot::Join, JoinPageIndex},
                                                 {JobSlot::Split, SplitPageIndex}};
     for (const auto& [slot, page] : jobPages) {
-        switch (jobs_->Phase(slot)) {
+        switch (jobs_->Slot(slot).Phase()) {
         case JobPhase::Running:
             return std::pair{page,
                              QTr(slot == JobSlot::Join ? Rs::abort_join_job : Rs::abort_split_job)};
@@ -323,9 +323,9 @@ void TFormMain::PageControlMainChange(int /*index*/) {
 void TFormMain::EndOnRequest() {
     bool jobStopping = false;
     for (const JobSlot slot : {JobSlot::Join, JobSlot::Split}) {
-        if (jobs_->Phase(slot) == JobPhase::Running)
-            jobs_->RequestAbort(slot);
-        if (jobs_->Phase(slot) != JobPhase::Idle)
+        if (jobs_->Slot(slot).Phase() == JobPhase::Running)
+            jobs_->Slot(slot).RequestAbort();
+        if (jobs_->Slot(slot).Phase() != JobPhase::Idle)
             jobStopping = true;
     }
     if (jobStopping) {

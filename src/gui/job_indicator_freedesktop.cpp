@@ -78,8 +78,8 @@ class FreedesktopJobIndicator final : public JobIndicator {
         hints.insert(QStringLiteral("desktop-entry"), entry_);
         // Application name, no notification replaced, icon, summary, body, no actions,
         // hints, the server's own timeout.
-        call << QStringLiteral("Trevo") << 0u << entry_ << title << text << QStringList{}
-             << hints << -1;
+        call << QStringLiteral("Trevo") << 0u << entry_ << title << text << QStringList{} << hints
+             << -1;
         // Sent without waiting for the answer: a desktop without a notification service
         // must not hold the window up.
         bus_->send(call);

@@ -9,8 +9,8 @@
 #include <cmath>
 #include <memory>
 
-#include <windows.h>
 #include <shobjidl.h>
+#include <windows.h>
 
 namespace trevo {
 namespace {

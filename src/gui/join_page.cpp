@@ -138,8 +138,8 @@ JoinPage::JoinPage(ProgressPanel& panel, JobOptionsSource options, QWidget* pare
     BitBtnRemoveAll = Named(new QPushButton(this), "BitBtnRemoveAll");
     BitBtnJoin = MakeJobButton(this, "BitBtnJoin");
 
-    OpenDialogFiles = new FileDialog(this, "OpenDialogFiles", FileDialog::Kind::Files,
-                                     DialogFolder::JoinInputs);
+    OpenDialogFiles =
+        new FileDialog(this, "OpenDialogFiles", FileDialog::Kind::Files, DialogFolder::JoinInputs);
 
     auto* moves = new QVBoxLayout;
     moves->addStretch();

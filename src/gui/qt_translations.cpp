@@ -61,7 +61,8 @@ void QtTranslations::Apply(std::string_view code, const std::string& programFold
     if (code == "en")
         return;
     const QLocale locale(QString::fromLatin1(code.data(), qsizetype(code.size())));
-    const QString folders[] = {QString::fromStdString(programFolder) + QStringLiteral("translations"),
+    const QString folders[] = {QString::fromStdString(programFolder) +
+                                   QStringLiteral("translations"),
                                QLibraryInfo::path(QLibraryInfo::TranslationsPath)};
     for (const QString& folder : folders) {
         auto qt = std::make_unique<QTranslator>();

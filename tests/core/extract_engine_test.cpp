@@ -58,14 +58,14 @@ class ExtractTest : public ::testing::Test {
     // The slot is back at rest: not running, button enabled, side controls enabled, bars at
     // 0. After a finished run the click handler, not the engine, restores the caption.
     void ExpectIdle(bool idleCaption = true) const {
-        EXPECT_FALSE(jc.IsRunning(JobSlot::Split));
+        EXPECT_FALSE(jc.Slot(JobSlot::Split).IsRunning());
         if (idleCaption) {
             EXPECT_EQ(jc.Caption(JobSlot::Split), "Split");
         }
         EXPECT_TRUE(jc.ButtonEnabled(JobSlot::Split));
         EXPECT_TRUE(jc.splitControlsEnabled);
-        EXPECT_EQ(jc.BarPosition(Bar::CurrentFile), 0);
-        EXPECT_EQ(jc.BarPosition(Bar::AllFiles), 0);
+        EXPECT_EQ(jc.Panel().BarPosition(Bar::CurrentFile), 0);
+        EXPECT_EQ(jc.Panel().BarPosition(Bar::AllFiles), 0);
     }
 
     TempDir src;
@@ -245,8 +245,8 @@ TEST_P(ExtractKindTest, AbortDuringSecondEntryKeepsTheWholeTargetsOnly) {
     jc.onPump = [&](RecordingJobControl& c) {
         if (!gate.Reached())
             return;
-        if (!c.IsAbortRequested(JobSlot::Split))
-            c.RequestAbort(JobSlot::Split);
+        if (!c.Slot(JobSlot::Split).IsAbortRequested())
+            c.Slot(JobSlot::Split).RequestAbort();
         else
             gate.Open();
     };
@@ -264,7 +264,7 @@ TEST_P(ExtractKindTest, AbortDuringSecondEntryKeepsTheWholeTargetsOnly) {
 
 TEST_P(ExtractKindTest, AbortWhileReadingTheIndexExtractsNothing) {
     const std::string path = Write(BuildLofSet({Hashed("a", "abc")}));
-    jc.onPump = [](RecordingJobControl& c) { c.RequestAbort(JobSlot::Split); };
+    jc.onPump = [](RecordingJobControl& c) { c.Slot(JobSlot::Split).RequestAbort(); };
     Run(path, false, true);
     EXPECT_TRUE(FilesIn(out.Folder()).empty());
     EXPECT_TRUE(info.empty());
@@ -275,8 +275,8 @@ TEST_P(ExtractKindTest, AbortDuringHashCheckKeepsEarlierVerdicts) {
     const std::string path =
         Write(BuildLofSet({Hashed("a", "1"), Hashed("b", "22"), Hashed("c", "333")}));
     jc.onPump = [](RecordingJobControl& c) {
-        if (c.status == "Hashing 1 of 3" && !c.IsAbortRequested(JobSlot::Split))
-            c.RequestAbort(JobSlot::Split);
+        if (c.status == "Hashing 1 of 3" && !c.Slot(JobSlot::Split).IsAbortRequested())
+            c.Slot(JobSlot::Split).RequestAbort();
     };
     Run(path, false, true);
     // Entry 1's digest was running when the click came: it is dropped, as are the rest.
@@ -442,8 +442,8 @@ TEST_P(ExtractKindTest, AbortKeepsAnEarlierFileOfTheTargetsName) {
     const std::string path = Write(BuildLofSet(
         {Hashed("one", "1"), Hashed("two", PatternBytes(3 * kMiB, 2)), Hashed("3", "3")}));
     jc.onPump = [](RecordingJobControl& c) {
-        if (c.status == "Extracting file [2 of 3]" && !c.IsAbortRequested(JobSlot::Split))
-            c.RequestAbort(JobSlot::Split);
+        if (c.status == "Extracting file [2 of 3]" && !c.Slot(JobSlot::Split).IsAbortRequested())
+            c.Slot(JobSlot::Split).RequestAbort();
     };
     EXPECT_EQ(Run(path, false, true).Outcome, JobOutcome::Aborted);
     EXPECT_TRUE(Target("[2]two") == earlier);

@@ -93,13 +93,13 @@ HashInputOpener ProbeOpener(Probe& probe, Gate* gate = nullptr, std::int64_t fai
 
 class HashFileTest : public ::testing::Test {
   protected:
-    void SetUp() override { jc.BeginJob(JobSlot::Join); }
+    void SetUp() override { jc.Slot(JobSlot::Join).BeginJob(); }
     std::optional<std::string> Hash(const std::string& path) { return HashFile(path, Waiting()); }
     // What a join does while it waits: handle events, and want the digest unless aborted.
     HashWaiting Waiting() {
         return [this] {
-            jc.PumpEvents();
-            return !jc.IsAbortRequested(JobSlot::Join);
+            jc.Panel().PumpEvents();
+            return !jc.Slot(JobSlot::Join).IsAbortRequested();
         };
     }
 
@@ -158,19 +158,19 @@ TEST_F(HashFileTest, AbortCancelsTheDigestWithinABlock) {
     Gate gate;
     // The user's click arrives while the worker is held at its first read.
     jc.onPump = [&](RecordingJobControl& c) {
-        c.RequestAbort(JobSlot::Join);
+        c.Slot(JobSlot::Join).RequestAbort();
         gate.Open();
     };
     EXPECT_EQ(HashFile(path, Waiting(), ProbeOpener(probe, &gate)), std::nullopt);
     EXPECT_GE(jc.pumps, 1);
-    EXPECT_TRUE(jc.IsAbortRequested(JobSlot::Join));
+    EXPECT_TRUE(jc.Slot(JobSlot::Join).IsAbortRequested());
     EXPECT_LT(probe.bytes, 8 * static_cast<std::int64_t>(MiB));
     EXPECT_FALSE(probe.reachedEnd);
     EXPECT_TRUE(probe.released);
 }
 
 TEST_F(HashFileTest, AbortRequestedBeforehandHashesNothing) {
-    jc.RequestAbort(JobSlot::Join);
+    jc.Slot(JobSlot::Join).RequestAbort();
     Probe probe;
     EXPECT_EQ(HashFile(dir.Write("a.txt", "abc"), Waiting(), ProbeOpener(probe)), std::nullopt);
     EXPECT_TRUE(probe.released || probe.bytes == 0);
@@ -181,19 +181,19 @@ TEST_F(HashFileTest, AbortRequestedBeforehandHashesNothing) {
 TEST_F(HashFileTest, EvenTheShortestDigestHandlesEventsOnce) {
     // A click that came while a tiny file was hashed is seen by that same call, however
     // quickly its worker ends.
-    jc.onPump = [](RecordingJobControl& c) { c.RequestAbort(JobSlot::Join); };
+    jc.onPump = [](RecordingJobControl& c) { c.Slot(JobSlot::Join).RequestAbort(); };
     for (int i = 0; i < 50; ++i) {
-        jc.BeginJob(JobSlot::Join);
+        jc.Slot(JobSlot::Join).BeginJob();
         const int before = jc.pumps;
         EXPECT_EQ(Hash(dir.Write("empty", "")), std::nullopt) << i;
         EXPECT_GE(jc.pumps, before + 1);
-        jc.FinishJob(JobSlot::Join);
+        jc.Slot(JobSlot::Join).FinishJob();
     }
 }
 
 TEST_F(HashFileTest, OtherSlotsAbortDoesNotDropTheDigest) {
-    jc.BeginJob(JobSlot::Split);
-    jc.RequestAbort(JobSlot::Split);
+    jc.Slot(JobSlot::Split).BeginJob();
+    jc.Slot(JobSlot::Split).RequestAbort();
     EXPECT_EQ(Hash(dir.Write("a.txt", "abc")), "900150983CD24FB0D6963F7D28E17F72");
 }
 
@@ -231,7 +231,7 @@ TEST_F(HashFileTest, ReadErrorAfterAnAbortIsDroppedWithTheDigest) {
     Probe probe;
     Gate gate;
     jc.onPump = [&](RecordingJobControl& c) {
-        c.RequestAbort(JobSlot::Join);
+        c.Slot(JobSlot::Join).RequestAbort();
         gate.Open();
     };
     EXPECT_EQ(HashFile(path, Waiting(), ProbeOpener(probe, &gate, MiB)), std::nullopt);

@@ -417,7 +417,7 @@ TEST(AbortAfterCommitTest, TheJobEndsAsDone) {
         // The user's click arrives while the job's thread is in the first rename of the commit.
         SetFileFaultHook([&](FileOperation op, const std::string&, std::int64_t) {
             if (op == FileOperation::Rename && !asked) {
-                jc.RequestAbort(slot);
+                jc.Slot(slot).RequestAbort();
                 asked = true;
             }
             return 0;

@@ -32,60 +32,60 @@ class JobSlotsTest : public ::testing::TestWithParam<SlotCase> {
 
 TEST_P(JobSlotsTest, RunsThenFinishes) {
     const auto slot = GetParam().slot;
-    EXPECT_EQ(jc.Phase(slot), JobPhase::Idle);
-    jc.BeginJob(slot);
-    EXPECT_EQ(jc.Phase(slot), JobPhase::Running);
-    EXPECT_TRUE(jc.IsRunning(slot));
-    EXPECT_FALSE(jc.IsAbortRequested(slot));
+    EXPECT_EQ(jc.Slot(slot).Phase(), JobPhase::Idle);
+    jc.Slot(slot).BeginJob();
+    EXPECT_EQ(jc.Slot(slot).Phase(), JobPhase::Running);
+    EXPECT_TRUE(jc.Slot(slot).IsRunning());
+    EXPECT_FALSE(jc.Slot(slot).IsAbortRequested());
     EXPECT_EQ(jc.Caption(slot), "Abort");
     EXPECT_TRUE(jc.ButtonEnabled(slot));
     EXPECT_FALSE(SideEnabled());
 
-    jc.SetBarRange(Bar::AllFiles, 3);
-    jc.SetBarPosition(Bar::AllFiles, 2);
-    EXPECT_EQ(jc.FinishJob(slot), GetParam().done);
-    EXPECT_EQ(jc.Phase(slot), JobPhase::Idle);
+    jc.Panel().SetBarRange(Bar::AllFiles, 3);
+    jc.Panel().SetBarPosition(Bar::AllFiles, 2);
+    EXPECT_EQ(jc.Slot(slot).FinishJob(), GetParam().done);
+    EXPECT_EQ(jc.Slot(slot).Phase(), JobPhase::Idle);
     EXPECT_EQ(jc.status, GetParam().done);
-    EXPECT_FALSE(jc.IsRunning(slot));
+    EXPECT_FALSE(jc.Slot(slot).IsRunning());
     EXPECT_TRUE(SideEnabled());
-    EXPECT_EQ(jc.BarPosition(Bar::AllFiles), 0);
-    EXPECT_EQ(jc.BarPosition(Bar::CurrentFile), 0);
+    EXPECT_EQ(jc.Panel().BarPosition(Bar::AllFiles), 0);
+    EXPECT_EQ(jc.Panel().BarPosition(Bar::CurrentFile), 0);
     // A finished job leaves the caption to its click handler.
     EXPECT_EQ(jc.Caption(slot), "Abort");
-    jc.ShowIdleButton(slot);
+    jc.Slot(slot).ShowIdleButton();
     EXPECT_EQ(jc.Caption(slot), GetParam().idle);
 }
 
 TEST_P(JobSlotsTest, AbortIsPendingUntilFinishAndStaysSetAfterwards) {
     const auto slot = GetParam().slot;
-    jc.BeginJob(slot);
-    jc.RequestAbort(slot);
-    EXPECT_EQ(jc.Phase(slot), JobPhase::Aborting);
-    EXPECT_FALSE(jc.IsRunning(slot));
-    EXPECT_TRUE(jc.IsAbortRequested(slot));
+    jc.Slot(slot).BeginJob();
+    jc.Slot(slot).RequestAbort();
+    EXPECT_EQ(jc.Slot(slot).Phase(), JobPhase::Aborting);
+    EXPECT_FALSE(jc.Slot(slot).IsRunning());
+    EXPECT_TRUE(jc.Slot(slot).IsAbortRequested());
     EXPECT_EQ(jc.Caption(slot), "Aborting");
     EXPECT_FALSE(jc.ButtonEnabled(slot));
     // The other slot is untouched.
     const JobSlot other = slot == JobSlot::Join ? JobSlot::Split : JobSlot::Join;
-    EXPECT_EQ(jc.Phase(other), JobPhase::Idle);
+    EXPECT_EQ(jc.Slot(other).Phase(), JobPhase::Idle);
 
-    EXPECT_EQ(jc.FinishJob(slot), GetParam().aborted);
-    EXPECT_EQ(jc.Phase(slot), JobPhase::Idle);
+    EXPECT_EQ(jc.Slot(slot).FinishJob(), GetParam().aborted);
+    EXPECT_EQ(jc.Slot(slot).Phase(), JobPhase::Idle);
     EXPECT_EQ(jc.Caption(slot), GetParam().idle);
     EXPECT_TRUE(jc.ButtonEnabled(slot));
     EXPECT_TRUE(SideEnabled());
-    EXPECT_TRUE(jc.IsAbortRequested(slot)) << "kept until the next BeginJob or CancelJob";
+    EXPECT_TRUE(jc.Slot(slot).IsAbortRequested()) << "kept until the next BeginJob or CancelJob";
 
-    jc.BeginJob(slot);
-    EXPECT_FALSE(jc.IsAbortRequested(slot));
+    jc.Slot(slot).BeginJob();
+    EXPECT_FALSE(jc.Slot(slot).IsAbortRequested());
 }
 
 TEST_P(JobSlotsTest, CancelReturnsToIdle) {
     const auto slot = GetParam().slot;
-    jc.BeginJob(slot);
-    jc.CancelJob(slot);
-    EXPECT_EQ(jc.Phase(slot), JobPhase::Idle);
-    EXPECT_FALSE(jc.IsAbortRequested(slot));
+    jc.Slot(slot).BeginJob();
+    jc.Slot(slot).CancelJob();
+    EXPECT_EQ(jc.Slot(slot).Phase(), JobPhase::Idle);
+    EXPECT_FALSE(jc.Slot(slot).IsAbortRequested());
     EXPECT_EQ(jc.Caption(slot), GetParam().idle);
     EXPECT_TRUE(SideEnabled());
 }
@@ -93,9 +93,9 @@ TEST_P(JobSlotsTest, CancelReturnsToIdle) {
 TEST_P(JobSlotsTest, RefusalShowsItsMessageOnlyWhenThereIsOne) {
     const auto slot = GetParam().slot;
     for (const std::string message : {"Please load some files", ""}) {
-        jc.BeginJob(slot);
+        jc.Slot(slot).BeginJob();
         jc.Slot(slot).RefuseJob(message);
-        EXPECT_EQ(jc.Phase(slot), JobPhase::Idle);
+        EXPECT_EQ(jc.Slot(slot).Phase(), JobPhase::Idle);
         EXPECT_EQ(jc.Caption(slot), GetParam().idle);
         EXPECT_TRUE(SideEnabled());
     }
@@ -109,23 +109,24 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(JobSlotsBars, PositionsStayInsideTheRange) {
     RecordingJobControl jc;
-    jc.SetBarRange(Bar::CurrentFile, 2);
-    jc.SetBarPosition(Bar::CurrentFile, 0);
-    jc.StepBar(Bar::CurrentFile);
-    jc.StepBar(Bar::CurrentFile);
-    jc.StepBar(Bar::CurrentFile);
-    EXPECT_EQ(jc.BarPosition(Bar::CurrentFile), 2) << "a step past the maximum changes nothing";
-    jc.SetBarPosition(Bar::CurrentFile, 7);
-    EXPECT_EQ(jc.BarPosition(Bar::CurrentFile), 2);
-    jc.SetBarPosition(Bar::CurrentFile, -3);
-    EXPECT_EQ(jc.BarPosition(Bar::CurrentFile), 0);
-    jc.SetBarRange(Bar::AllFiles, 0);
-    jc.SetBarPosition(Bar::AllFiles, 1);
-    EXPECT_EQ(jc.BarPosition(Bar::AllFiles), 0);
-    jc.SetBarRange(Bar::AllFiles, 5);
-    jc.SetBarPosition(Bar::AllFiles, 4);
-    jc.SetBarRange(Bar::AllFiles, 1);
-    EXPECT_EQ(jc.BarPosition(Bar::AllFiles), 1) << "a narrower range pulls the position in";
+    jc.Panel().SetBarRange(Bar::CurrentFile, 2);
+    jc.Panel().SetBarPosition(Bar::CurrentFile, 0);
+    jc.Panel().StepBar(Bar::CurrentFile);
+    jc.Panel().StepBar(Bar::CurrentFile);
+    jc.Panel().StepBar(Bar::CurrentFile);
+    EXPECT_EQ(jc.Panel().BarPosition(Bar::CurrentFile), 2)
+        << "a step past the maximum changes nothing";
+    jc.Panel().SetBarPosition(Bar::CurrentFile, 7);
+    EXPECT_EQ(jc.Panel().BarPosition(Bar::CurrentFile), 2);
+    jc.Panel().SetBarPosition(Bar::CurrentFile, -3);
+    EXPECT_EQ(jc.Panel().BarPosition(Bar::CurrentFile), 0);
+    jc.Panel().SetBarRange(Bar::AllFiles, 0);
+    jc.Panel().SetBarPosition(Bar::AllFiles, 1);
+    EXPECT_EQ(jc.Panel().BarPosition(Bar::AllFiles), 0);
+    jc.Panel().SetBarRange(Bar::AllFiles, 5);
+    jc.Panel().SetBarPosition(Bar::AllFiles, 4);
+    jc.Panel().SetBarRange(Bar::AllFiles, 1);
+    EXPECT_EQ(jc.Panel().BarPosition(Bar::AllFiles), 1) << "a narrower range pulls the position in";
 }
 
 // ---- The frame every job runs in ----
@@ -201,7 +202,7 @@ TEST(JobSkeleton, EveryOutcomeEndsWithTheSlotIdle) {
         }
         EXPECT_EQ(job.closed, c.throws) << "files are closed quietly only after an error";
         EXPECT_EQ(jc.refusals, c.refusals);
-        EXPECT_EQ(jc.Phase(JobSlot::Join), JobPhase::Idle);
+        EXPECT_EQ(jc.Slot(JobSlot::Join).Phase(), JobPhase::Idle);
         EXPECT_TRUE(jc.joinControlsEnabled);
         if (c.log.empty()) {
             EXPECT_FALSE(FileExists(dir.Path("job.log")));

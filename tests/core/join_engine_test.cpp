@@ -71,12 +71,12 @@ std::vector<std::int32_t> Moves(const std::vector<std::int32_t>& positions) {
 // The slot after an aborted job: idle, the button enabled and reading "Join" again.
 void ExpectAborted(const RecordingJobControl& jc) {
     EXPECT_EQ(jc.status, "Join aborted");
-    EXPECT_FALSE(jc.IsRunning(JobSlot::Join));
+    EXPECT_FALSE(jc.Slot(JobSlot::Join).IsRunning());
     EXPECT_EQ(jc.Caption(JobSlot::Join), "Join");
     EXPECT_TRUE(jc.ButtonEnabled(JobSlot::Join));
     EXPECT_TRUE(jc.joinControlsEnabled);
-    EXPECT_EQ(jc.BarPosition(Bar::AllFiles), 0);
-    EXPECT_EQ(jc.BarPosition(Bar::CurrentFile), 0);
+    EXPECT_EQ(jc.Panel().BarPosition(Bar::AllFiles), 0);
+    EXPECT_EQ(jc.Panel().BarPosition(Bar::CurrentFile), 0);
 }
 
 // ---- The bytes of the outputs ----
@@ -117,7 +117,7 @@ TEST_P(JoinBytesTest, OutputsHoldTheFilesAndTheirEntriesInListOrder) {
     RunJoin(Request(paths, hashing, lofx, false), jc);
 
     EXPECT_EQ(jc.status, "Join done");
-    EXPECT_FALSE(jc.IsRunning(JobSlot::Join));
+    EXPECT_FALSE(jc.Slot(JobSlot::Join).IsRunning());
     if (lofx) {
         EXPECT_TRUE(ReadAll(paths.front() + ".lofx") == LofxBytes(expected))
             << "the LOFx differs from data + index + trailer";
@@ -224,8 +224,9 @@ TEST_P(JoinProgressTest, StatusesBarsAndLogLinesInOrder) {
     // until the join pass sets up the all-files bar.
     std::vector<std::string> hashingMismatches;
     jc.onPump = [&](RecordingJobControl& j) {
-        if (j.status.starts_with("Hashing ") && j.BarMax(Bar::AllFiles) != 3 &&
-            j.status != "Hashing " + std::to_string(j.BarPosition(Bar::CurrentFile)) + " of 3")
+        if (j.status.starts_with("Hashing ") && j.Panel().BarMax(Bar::AllFiles) != 3 &&
+            j.status !=
+                "Hashing " + std::to_string(j.Panel().BarPosition(Bar::CurrentFile)) + " of 3")
             hashingMismatches.push_back(j.status);
     };
     RunJoin(Request({a, z, c}, hashing, lofx, true), jc);
@@ -368,8 +369,8 @@ TEST(JoinAbortTest, AbortWhileHashingCreatesNoContainer) {
 
         RecordingJobControl jc;
         jc.onPump = [](RecordingJobControl& j) {
-            if (j.status == "Hashing 2 of 3" && j.IsRunning(JobSlot::Join))
-                j.RequestAbort(JobSlot::Join); // what a click on "Abort" does
+            if (j.status == "Hashing 2 of 3" && j.Slot(JobSlot::Join).IsRunning())
+                j.Slot(JobSlot::Join).RequestAbort(); // what a click on "Abort" does
         };
         RunJoin(Request({a, big, c}, true, lofx, true), jc);
 
@@ -410,8 +411,8 @@ TEST(JoinAbortTest, AbortWhileCopyingLeavesNoSetAndKeepsAnEarlierOne) {
         jc.onPump = [&](RecordingJobControl& j) {
             // While f2's bytes are copied: the second "Creating LOF".
             const auto creating = std::count(j.statuses.begin(), j.statuses.end(), "Creating LOF");
-            if (creating == 2 && j.IsRunning(JobSlot::Join))
-                j.RequestAbort(JobSlot::Join);
+            if (creating == 2 && j.Slot(JobSlot::Join).IsRunning())
+                j.Slot(JobSlot::Join).RequestAbort();
         };
         RunJoin(Request({f1, f2, f3}, false, lofx, true), jc);
 
@@ -453,11 +454,11 @@ TEST(JoinAbortTest, AbortDuringTheLofxStepKeepsTheEarlierLofx) {
     jc.onPump = [&](RecordingJobControl& j) {
         // The log says the LOFx step has begun: the index is being appended. (Looked for only
         // once the last file's turn has come.)
-        if (j.BarPosition(Bar::AllFiles) < 4000 || !j.IsRunning(JobSlot::Join))
+        if (j.Panel().BarPosition(Bar::AllFiles) < 4000 || !j.Slot(JobSlot::Join).IsRunning())
             return;
         const std::string log = ReadAll(paths.front() + ".lof.log");
         if (log.find("Start creating LOFx") != std::string::npos) {
-            j.RequestAbort(JobSlot::Join);
+            j.Slot(JobSlot::Join).RequestAbort();
             abortedInLofxStep = true;
         }
     };

@@ -37,7 +37,7 @@ TEST_P(LOFixKindTest, DroppedRecordKeepsNumberingContinuous) {
                      Unhashed("c.txt", PatternBytes(3000))});
     const std::string path = Write(set);
 
-    const auto entries = ReadLOFixIndex(path, [this] { jc.PumpEvents(); });
+    const auto entries = ReadLOFixIndex(path, [this] { jc.Panel().PumpEvents(); });
     ASSERT_EQ(entries.size(), 2u);
     EXPECT_EQ(entries[1].NameText(), "c.txt");
     EXPECT_EQ(entries[1].FileSize, 3000);
@@ -96,7 +96,7 @@ TEST(LOFixInfoTest, PathOfNeitherKindIsRefusedUnread) {
     EXPECT_EQ(info.refused->Message, "Please drag and drop a LOFi/LOFx file.");
     EXPECT_TRUE(info.lines.empty());
     EXPECT_TRUE(jc.statuses.empty());
-    EXPECT_THROW(ReadLOFixIndex(path, [&jc] { jc.PumpEvents(); }), FileError);
+    EXPECT_THROW(ReadLOFixIndex(path, [&jc] { jc.Panel().PumpEvents(); }), FileError);
 }
 
 // A LOFx whose trailer names no index inside the file (cut short, a negative length, one

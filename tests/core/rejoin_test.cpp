@@ -67,7 +67,7 @@ TEST_P(RejoinLayoutTest, RebuildsTheFileBesideTheParts) {
     after.push_back("movie.avi");
     std::sort(after.begin(), after.end());
     EXPECT_EQ(NamesIn(dir.Folder()), after) << "the parts stay, nothing else is left";
-    EXPECT_FALSE(jc.IsRunning(JobSlot::Split));
+    EXPECT_FALSE(jc.Slot(JobSlot::Split).IsRunning());
 }
 
 // clang-format off
@@ -242,8 +242,8 @@ TEST(RejoinTest, AbortLeavesNothingButTheParts) {
     const Names before = NamesIn(dir.Folder());
     RecordingJobControl jc;
     jc.onPump = [](RecordingJobControl& j) {
-        if (j.status == "Rejoining part [2 of 3]" && j.IsRunning(JobSlot::Split))
-            j.RequestAbort(JobSlot::Split);
+        if (j.status == "Rejoining part [2 of 3]" && j.Slot(JobSlot::Split).IsRunning())
+            j.Slot(JobSlot::Split).RequestAbort();
     };
     EXPECT_EQ(Rejoin({first, "", true}, jc).Outcome, JobOutcome::Aborted);
     EXPECT_EQ(NamesIn(dir.Folder()), before);

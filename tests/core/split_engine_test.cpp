@@ -104,7 +104,7 @@ TEST_P(SplitLayoutTest, PartsAreTheInputBackToBack) {
     EXPECT_FALSE(FileExists(out.Path("Split.log")));
 
     EXPECT_EQ(jc.status, "Split done");
-    EXPECT_FALSE(jc.IsRunning(JobSlot::Split));
+    EXPECT_FALSE(jc.Slot(JobSlot::Split).IsRunning());
     EXPECT_EQ(ReadAll(path), input);
     if (!c.partSizes.empty()) {
         EXPECT_EQ(jc.barMaxima[RecordingJobControl::BarIndex(Bar::AllFiles)].back(),
@@ -168,8 +168,8 @@ TEST(SplitEngineTest, AbortedSplitGivesNoDigests) {
     request.Digests = &digests;
     RecordingJobControl jc;
     jc.onPump = [](RecordingJobControl& j) {
-        if (j.status == "Splitting file [2 of 3]" && j.IsRunning(JobSlot::Split))
-            j.RequestAbort(JobSlot::Split);
+        if (j.status == "Splitting file [2 of 3]" && j.Slot(JobSlot::Split).IsRunning())
+            j.Slot(JobSlot::Split).RequestAbort();
     };
     EXPECT_EQ(SplitPlainFile(request, jc.SplitSlot()).Outcome, JobOutcome::Aborted);
     EXPECT_TRUE(digests.Parts.empty());
@@ -221,8 +221,8 @@ TEST(SplitEngineTest, StatusesLogLinesAndBarsOfALoggedSplit) {
     std::int32_t allMaxAtFirstPump = -1, allPositionAtFirstPump = -1;
     jc.onPump = [&](RecordingJobControl& j) {
         if (allMaxAtFirstPump < 0) {
-            allMaxAtFirstPump = j.BarMax(Bar::AllFiles);
-            allPositionAtFirstPump = j.BarPosition(Bar::AllFiles);
+            allMaxAtFirstPump = j.Panel().BarMax(Bar::AllFiles);
+            allPositionAtFirstPump = j.Panel().BarPosition(Bar::AllFiles);
         }
     };
     SplitPlainFile(request, jc.SplitSlot());
@@ -298,8 +298,8 @@ TEST(SplitEngineTest, AbortDuringTheSecondPartLeavesTheEarlierSplitWhole) {
     jc.onPump = [&](RecordingJobControl& j) {
         if (!gate.Reached())
             return;
-        if (!j.IsAbortRequested(JobSlot::Split))
-            j.RequestAbort(JobSlot::Split); // what a click on "Abort" does
+        if (!j.Slot(JobSlot::Split).IsAbortRequested())
+            j.Slot(JobSlot::Split).RequestAbort(); // what a click on "Abort" does
         else
             gate.Open();
     };
@@ -315,7 +315,7 @@ TEST(SplitEngineTest, AbortDuringTheSecondPartLeavesTheEarlierSplitWhole) {
     EXPECT_EQ(messages.back(), "Split aborted");
     EXPECT_EQ(jc.status, "Split aborted");
     EXPECT_EQ(jc.Caption(JobSlot::Split), "Split");
-    EXPECT_EQ(jc.BarPosition(Bar::AllFiles), 0);
+    EXPECT_EQ(jc.Panel().BarPosition(Bar::AllFiles), 0);
 }
 
 // Parts of an earlier split into more parts would join with the new ones into a wrong file;

@@ -70,7 +70,7 @@ TEST_P(VerifySetTest, EachEntryGetsItsVerdictAndNothingIsWritten) {
     EXPECT_TRUE(result.Notes.empty());
     EXPECT_EQ(NamesIn(dir.Folder()), before);
     EXPECT_EQ(jc.statuses.back(), "Split done");
-    EXPECT_FALSE(jc.IsRunning(JobSlot::Split));
+    EXPECT_FALSE(jc.Slot(JobSlot::Split).IsRunning());
 }
 
 TEST_P(VerifySetTest, AllRightGivesNoFailedCheck) {
@@ -98,8 +98,8 @@ TEST_P(VerifySetTest, AbortStopsBetweenBlocks) {
         BuildLofSet({Hashed("a", PatternBytes(100, 1)), Hashed("b", PatternBytes(4 * 1048576, 2)),
                      Hashed("c", PatternBytes(100, 3))}));
     jc.onPump = [](RecordingJobControl& j) {
-        if (j.status == "Verifying file [2 of 3]" && j.IsRunning(JobSlot::Split))
-            j.RequestAbort(JobSlot::Split);
+        if (j.status == "Verifying file [2 of 3]" && j.Slot(JobSlot::Split).IsRunning())
+            j.Slot(JobSlot::Split).RequestAbort();
     };
     const JobResult result = Verify(path);
     EXPECT_EQ(result.Outcome, JobOutcome::Aborted);

@@ -263,9 +263,9 @@ void CommandLineWindowTest::dialogsOpenWhereTheirKindWasLastUsed() {
     const std::string saved = ReadAll(program.Path("Settings.ini"));
     QVERIFY2(saved.rfind("[Settings]\nLanguage=0\nActiveTab=1\nEnableHashing=", 0) == 0,
              saved.c_str());
-    QVERIFY2(saved.find("[Folders]\nSets=" + files.Path("sets") + "\nJoinInputs=" +
-                        files.Path("inputs") + "\nOutputFolders=" + files.Path("out") + "\n") !=
-                 std::string::npos,
+    QVERIFY2(saved.find("[Folders]\nSets=" + files.Path("sets") +
+                        "\nJoinInputs=" + files.Path("inputs") +
+                        "\nOutputFolders=" + files.Path("out") + "\n") != std::string::npos,
              saved.c_str());
     {
         TFormMain form({"trevo"}, Q(program.Folder()));

@@ -5,6 +5,7 @@
 #include "temp_dir.h"
 #include "text/texts.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFileDialog>
@@ -16,7 +17,6 @@
 #include <QRadioButton>
 #include <QStatusBar>
 #include <QTabWidget>
-#include <QApplication>
 #include <QTimer>
 #include <QTreeWidget>
 #include <QtTest>
@@ -602,8 +602,8 @@ void FormMainTest::enterInAPathFieldStartsNothing() {
         started = true;
         return JobResult{};
     };
-    for (QWidget* field : std::initializer_list<QWidget*>{f.EditOutputPath, f.SpinEditParts,
-                                                          f.SpinEditSize}) {
+    for (QWidget* field :
+         std::initializer_list<QWidget*>{f.EditOutputPath, f.SpinEditParts, f.SpinEditSize}) {
         field->setFocus();
         if (field == f.EditOutputPath)
             QTest::keyClicks(field, QString::fromStdString(dir.Folder()));

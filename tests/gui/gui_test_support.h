@@ -113,34 +113,34 @@ struct Window {
 
     // The job control, by slot.
     bool IsRunning(JobSlot slot) const {
-        return Jobs.IsRunning(slot);
+        return Jobs.Slot(slot).IsRunning();
     }
     bool IsAbortRequested(JobSlot slot) const {
-        return Jobs.IsAbortRequested(slot);
+        return Jobs.Slot(slot).IsAbortRequested();
     }
     void BeginJob(JobSlot slot) {
-        Jobs.BeginJob(slot);
+        Jobs.Slot(slot).BeginJob();
     }
     void RequestAbort(JobSlot slot) {
-        Jobs.RequestAbort(slot);
+        Jobs.Slot(slot).RequestAbort();
     }
     std::string FinishJob(JobSlot slot) {
-        return Jobs.FinishJob(slot);
+        return Jobs.Slot(slot).FinishJob();
     }
     void CancelJob(JobSlot slot) {
-        Jobs.CancelJob(slot);
+        Jobs.Slot(slot).CancelJob();
     }
     void ShowIdleButton(JobSlot slot) {
-        Jobs.ShowIdleButton(slot);
+        Jobs.Slot(slot).ShowIdleButton();
     }
     void SetStatus(const std::string& text) {
-        Jobs.SetStatus(text);
+        Jobs.Panel().SetStatus(text);
     }
     void SetBarRange(Bar bar, std::int32_t max) {
-        Jobs.SetBarRange(bar, max);
+        Jobs.Panel().SetBarRange(bar, max);
     }
     void SetBarPosition(Bar bar, std::int32_t position) {
-        Jobs.SetBarPosition(bar, position);
+        Jobs.Panel().SetBarPosition(bar, position);
     }
 
     // The Join page and the drop routing, with paths as the tests write them.

@@ -7,11 +7,11 @@
 #include "temp_dir.h"
 
 #include <QCheckBox>
+#include <QHeaderView>
+#include <QHelpEvent>
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
-#include <QHeaderView>
-#include <QHelpEvent>
 #include <QToolTip>
 #include <QTreeWidget>
 #include <QtTest>
@@ -226,7 +226,8 @@ void JoinPageTest::rowTooltipShowsThePathAndASizeForPeople() {
     QCOMPARE(p.f.ListViewFiles->topLevelItem(1)->text(1), QStringLiteral("1503238554"));
     // Asked for by the mouse, over the row.
     QWidget* viewport = p.f.ListViewFiles->viewport();
-    const QPoint at = p.f.ListViewFiles->visualItemRect(p.f.ListViewFiles->topLevelItem(1)).center();
+    const QPoint at =
+        p.f.ListViewFiles->visualItemRect(p.f.ListViewFiles->topLevelItem(1)).center();
     QHelpEvent help(QEvent::ToolTip, at, viewport->mapToGlobal(at));
     QCoreApplication::sendEvent(viewport, &help);
     QTRY_COMPARE(QToolTip::text(), p.f.Join.RowToolTip(1));
@@ -466,10 +467,10 @@ void JoinPageTest::jobShowsOutsideTheWindow() {
     QVERIFY2(!calls.isEmpty(), "no progress shown");
     QString expectedEnd;
     if (!active)
-        expectedEnd = QStringLiteral("notify %1 | %2")
-                          .arg(p.f.form.windowTitle(),
-                               fails ? QStringLiteral("No space left on device")
-                                     : QStringLiteral("Join done"));
+        expectedEnd =
+            QStringLiteral("notify %1 | %2")
+                .arg(p.f.form.windowTitle(), fails ? QStringLiteral("No space left on device")
+                                                   : QStringLiteral("Join done"));
     if (!expectedEnd.isEmpty())
         QCOMPARE(calls.takeLast(), expectedEnd);
     QCOMPARE(calls.takeLast(), QStringLiteral("progress hidden"));

@@ -12,12 +12,12 @@
 #include "text/texts.h"
 
 #include <QAbstractButton>
-#include <QHeaderView>
 #include <QDialogButtonBox>
+#include <QHeaderView>
 #include <QImage>
 #include <QLibraryInfo>
-#include <QRegularExpression>
 #include <QPainter>
+#include <QRegularExpression>
 #include <QVBoxLayout>
 #include <QtTest>
 
@@ -267,8 +267,8 @@ void LanguageTest::fileDialogsSpeakTheChosenLanguage_data() {
                            << QStringLiteral("Άκυρο");
     QTest::newRow("Italian") << QList<int>{2} << QStringLiteral("Cerca in:")
                              << QStringLiteral("Annulla");
-    QTest::newRow("Greek, then English") << QList<int>{1, 0} << QStringLiteral("Look in:")
-                                         << QStringLiteral("Cancel");
+    QTest::newRow("Greek, then English")
+        << QList<int>{1, 0} << QStringLiteral("Look in:") << QStringLiteral("Cancel");
 }
 
 void LanguageTest::fileDialogsSpeakTheChosenLanguage() {
@@ -286,10 +286,9 @@ void LanguageTest::fileDialogsSpeakTheChosenLanguage() {
     QFileDialog dialog(&f.form);
     dialog.setOption(QFileDialog::DontUseNativeDialog);
     QCOMPARE(Control<QLabel>(dialog, "lookInLabel")->text(), lookIn);
-    QCOMPARE(Control<QDialogButtonBox>(dialog, "buttonBox")
-                 ->button(QDialogButtonBox::Cancel)
-                 ->text(),
-             cancel);
+    QCOMPARE(
+        Control<QDialogButtonBox>(dialog, "buttonBox")->button(QDialogButtonBox::Cancel)->text(),
+        cancel);
 }
 
 void LanguageTest::englishWithoutItsCatalogueKeepsTheLanguageShown() {
@@ -380,7 +379,7 @@ void LanguageTest::jobButtonOfARunningJobKeepsItsPhase() {
     QCOMPARE(busy->text(), Translation(el, aborting ? Rs::unit1aborting : Rs::unit1abort));
     QCOMPARE(busy->isEnabled(), !aborting);
     QCOMPARE(idle->text(), Translation(el, join ? Rs::unit1split : Rs::unit1join));
-    QCOMPARE(f.Jobs.Phase(slot), aborting ? JobPhase::Aborting : JobPhase::Running);
+    QCOMPARE(f.Jobs.Slot(slot).Phase(), aborting ? JobPhase::Aborting : JobPhase::Running);
 
     // The job ends in the new language.
     f.FinishJob(slot);

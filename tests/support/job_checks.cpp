@@ -7,13 +7,13 @@
 namespace trevo::test {
 
 void ExpectAbandoned(const RecordingJobControl& jc, JobSlot slot) {
-    EXPECT_FALSE(jc.IsRunning(slot));
-    EXPECT_FALSE(jc.IsAbortRequested(slot));
+    EXPECT_FALSE(jc.Slot(slot).IsRunning());
+    EXPECT_FALSE(jc.Slot(slot).IsAbortRequested());
     EXPECT_EQ(jc.Caption(slot), jc.Slot(slot).IdleWord());
     EXPECT_TRUE(jc.ButtonEnabled(slot));
     EXPECT_TRUE(slot == JobSlot::Join ? jc.joinControlsEnabled : jc.splitControlsEnabled);
-    EXPECT_EQ(jc.BarPosition(Bar::AllFiles), 0);
-    EXPECT_EQ(jc.BarPosition(Bar::CurrentFile), 0);
+    EXPECT_EQ(jc.Panel().BarPosition(Bar::AllFiles), 0);
+    EXPECT_EQ(jc.Panel().BarPosition(Bar::CurrentFile), 0);
     EXPECT_NE(jc.status, jc.Slot(slot).DoneText());
 }
 

@@ -8,9 +8,9 @@ namespace trevo {
 
 enum ExitStatus : int {
     kExitDone = 0,
-    kExitFailed = 1,      // a file could not be read or written, or the job was aborted
-    kExitUsage = 2,       // a wrong command line, or a job that refused to start
-    kExitCheckFailed = 4, // a damaged index, a wrong or short entry, a bad part
+    kExitFailed = 1,        // a file could not be read or written, or the job was aborted
+    kExitUsage = 2,         // a wrong command line, or a job that refused to start
+    kExitCheckFailed = 4,   // a damaged index, a wrong or short entry, a bad part
     kExitInterrupted = 130, // trevo-cli: a job ended by a signal
 };
 

@@ -132,8 +132,8 @@ class Job {
         std::int64_t copied = 0;
         bool aborted = false;
     };
-    CopyOutcome CopyWithProgress(File& in, File& out, std::int64_t count,
-                                 std::vector<char>& buffer, const SeeBytes& seeBytes = {});
+    CopyOutcome CopyWithProgress(File& in, File& out, std::int64_t count, std::vector<char>& buffer,
+                                 const SeeBytes& seeBytes = {});
 
     JobProgress& progress_;
     OperationLog log_;

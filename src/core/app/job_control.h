@@ -112,23 +112,7 @@ class JobControl {
     SlotControl& Slot(JobSlot slot) { return slot == JobSlot::Join ? join_ : split_; }
     const SlotControl& Slot(JobSlot slot) const { return slot == JobSlot::Join ? join_ : split_; }
     ProgressPanel& Panel() { return panel_; }
-
-    JobPhase Phase(JobSlot slot) const { return Slot(slot).Phase(); }
-    bool IsRunning(JobSlot slot) const { return Slot(slot).IsRunning(); }
-    bool IsAbortRequested(JobSlot slot) const { return Slot(slot).IsAbortRequested(); }
-    void BeginJob(JobSlot slot) { Slot(slot).BeginJob(); }
-    void CancelJob(JobSlot slot) { Slot(slot).CancelJob(); }
-    void RequestAbort(JobSlot slot) { Slot(slot).RequestAbort(); }
-    std::string FinishJob(JobSlot slot) { return Slot(slot).FinishJob(); }
-    void ShowIdleButton(JobSlot slot) { Slot(slot).ShowIdleButton(); }
-
-    void PumpEvents() { panel_.PumpEvents(); }
-    void SetStatus(const std::string& text) { panel_.SetStatus(text); }
-    void SetBarRange(Bar bar, std::int32_t max) { panel_.SetBarRange(bar, max); }
-    void SetBarPosition(Bar bar, std::int32_t position) { panel_.SetBarPosition(bar, position); }
-    void StepBar(Bar bar) { panel_.StepBar(bar); }
-    std::int32_t BarMax(Bar bar) const { return panel_.BarMax(bar); }
-    std::int32_t BarPosition(Bar bar) const { return panel_.BarPosition(bar); }
+    const ProgressPanel& Panel() const { return panel_; }
 
   private:
     SlotControl& join_;

@@ -39,8 +39,8 @@ const std::array<std::pair<const char*, std::string Settings::*>, 4> kFolderKeys
 // A folder the INI line can hold as it is: the reader trims blanks around a value and ends
 // it at a line break, so a name with those would come back as another one.
 bool StorableFolder(const std::string& folder) {
-    if (folder.empty() || folder.front() == ' ' || folder.back() == ' ' ||
-        folder.front() == '\t' || folder.back() == '\t')
+    if (folder.empty() || folder.front() == ' ' || folder.back() == ' ' || folder.front() == '\t' ||
+        folder.back() == '\t')
         return false;
     return folder.find_first_of("\r\n") == std::string::npos;
 }

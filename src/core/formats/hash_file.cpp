@@ -63,11 +63,6 @@ FileDigest Digest(HashInput* input, const std::atomic_bool* cancelled,
 HashTask::HashTask(std::string path, HashInputOpener open)
     : path_(std::move(path)), open_(std::move(open)) {}
 
-bool HashTask::IsDone() const {
-    std::lock_guard lock(HashLock);
-    return HashDone;
-}
-
 bool HashTask::WaitFor(std::chrono::milliseconds interval) {
     std::unique_lock lock(HashLock);
     return doneSignal_.wait_for(lock, interval, [this] { return HashDone; });

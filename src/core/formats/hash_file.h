@@ -67,7 +67,6 @@ std::unique_ptr<HashInput> OpenFileForHash(const std::string& path);
 // is no longer wanted can be cancelled, and its worker then stops reading.
 class HashTask {
   public:
-    bool IsDone() const;
     // Waits until the digest is done or the interval has passed; answers whether it is done.
     bool WaitFor(std::chrono::milliseconds interval);
     // The hash text once done; raises the FileError of a file that could not be read.

@@ -25,11 +25,6 @@ std::vector<std::string> JoinList::Paths() const {
     return out;
 }
 
-void JoinList::ClearSelection() {
-    for (auto& row : rows_)
-        row.Selected = false;
-}
-
 std::size_t JoinList::SelectedCount() const {
     std::size_t n = 0;
     for (const auto& row : rows_)

@@ -38,7 +38,6 @@ class JoinList {
     const std::vector<JoinEntry>& Rows() const { return rows_; }
     std::vector<std::string> Paths() const;
     void SetSelected(std::size_t i, bool selected) { rows_[i].Selected = selected; }
-    void ClearSelection();
     std::size_t SelectedCount() const;
 
   private:

@@ -188,8 +188,6 @@ class OutputFile {
     void Create(const std::string& finalPath);
     bool IsOpen() const { return file_.IsOpen(); }
     File& Stream() { return file_; }
-    const std::string& FinalPath() const { return finalPath_; }
-    const std::string& TemporaryPath() const { return temporaryPath_; }
     // Closes the file, reporting a failed close, and gives it its final name, replacing a
     // file of that name. On a failure the temporary is removed and the error raised.
     // Replacing a file can keep the system busy for a long time (ext4 writes the new file's

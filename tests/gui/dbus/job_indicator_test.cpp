@@ -86,8 +86,7 @@ void JobIndicatorTest::progressAndNotificationReachTheDesktop() {
                                  QDBusConnection::ExportAllSlots));
     QVERIFY(other.registerService(QStringLiteral("org.freedesktop.Notifications")));
     QVERIFY(other.connect(QString(), QString(), QStringLiteral("com.canonical.Unity.LauncherEntry"),
-                          QStringLiteral("Update"), &desktop,
-                          SLOT(Update(QString, QVariantMap))));
+                          QStringLiteral("Update"), &desktop, SLOT(Update(QString, QVariantMap))));
 
     QGuiApplication::setDesktopFileName(QStringLiteral("org.example.trevo"));
     const std::unique_ptr<JobIndicator> indicator = MakeSystemJobIndicator(nullptr);

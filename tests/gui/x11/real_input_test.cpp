@@ -71,13 +71,15 @@ void RealInputTest::initTestCase() {
 }
 
 void RealInputTest::nextClickAfterADialogReachesTheWindow_data() {
-    QTest::addColumn<QString>("button");  // opens the dialog
-    QTest::addColumn<int>("page");        // of PageControlMain
-    QTest::addColumn<int>("mode");        // of PageControlMode
-    QTest::addColumn<QString>("typed");   // in the folder of the test, after its path
-    QTest::addColumn<QString>("field");   // shows the choice; empty: the join list
-    QTest::newRow("join inputs") << "BitBtnAdd" << 0 << 0 << "aaa1.txt" << "";
-    QTest::newRow("set") << "BitBtnLoadLOFix" << 1 << 0 << "set1.lofi" << "EditLoadLOFix";
+    QTest::addColumn<QString>("button"); // opens the dialog
+    QTest::addColumn<int>("page");       // of PageControlMain
+    QTest::addColumn<int>("mode");       // of PageControlMode
+    QTest::addColumn<QString>("typed");  // in the folder of the test, after its path
+    QTest::addColumn<QString>("field");  // shows the choice; empty: the join list
+    QTest::newRow("join inputs") << "BitBtnAdd" << 0 << 0 << "aaa1.txt"
+                                 << "";
+    QTest::newRow("set") << "BitBtnLoadLOFix" << 1 << 0 << "set1.lofi"
+                         << "EditLoadLOFix";
     QTest::newRow("file to split") << "BitBtnLoadFile" << 1 << 1 << "aaa1.txt"
                                    << "EditLoadSplitFile";
     QTest::newRow("output folder") << "BitBtnOutputPath" << 1 << 1 << "subfolder1"
