@@ -2,6 +2,8 @@
 
 #include "painted_icon.h"
 
+#include "text/languages.h"
+
 #include <QImage>
 #include <QPainter>
 #include <QStylePainter>
@@ -32,11 +34,14 @@ QImage RenderFlag(const QString& resource) {
 QPixmap LanguageFlag(int index) {
     // Rendered once, on first use: the pictures never change while the program runs. Kept as
     // images, which may outlive the application object at the program's end.
-    static const std::array<QImage, 3> flags = [] {
+    static const std::array<QImage, kLanguages.size()> flags = [] {
         InitFlagResources();
-        return std::array<QImage, 3>{RenderFlag(QStringLiteral(":/flags/en.svg")),
-                                     RenderFlag(QStringLiteral(":/flags/el.svg")),
-                                     RenderFlag(QStringLiteral(":/flags/it.svg"))};
+        std::array<QImage, kLanguages.size()> images;
+        for (std::size_t i = 0; i < kLanguages.size(); ++i)
+            images[i] = RenderFlag(QStringLiteral(":/flags/%1.svg")
+                                       .arg(QLatin1String(kLanguages[i].Code.data(),
+                                                          qsizetype(kLanguages[i].Code.size()))));
+        return images;
     }();
     if (index < 0 || index >= static_cast<int>(flags.size()))
         return {};
@@ -83,7 +88,7 @@ LanguageComboBox::LanguageComboBox(QWidget* parent) : QComboBox(parent) {
     // The names change with the language ("Ελληνικά" is wider than "Greek"): the box takes
     // the width of its longest name each time they change, not only when first shown.
     setSizeAdjustPolicy(QComboBox::AdjustToContents);
-    for (int i = 0; i < 3; ++i)
+    for (int i = 0; i < kLanguageCount; ++i)
         addItem(PaintedIcon([i](QPainter* painter, const QRect& rect, QIcon::Mode) {
                     painter->drawPixmap(rect, LanguageFlag(i));
                 }),

@@ -4,6 +4,8 @@
 #include "language_combo_box.h"
 #include "wrapping_check_box.h"
 
+#include "text/languages.h"
+
 #include <QCheckBox>
 #include <QComboBox>
 #include <QHBoxLayout>
@@ -84,9 +86,8 @@ void SettingsPage::ApplyTexts() {
     CheckBoxGenerateLog->setText(QTr(Rs::unit1checkboxgeneratelogcaption));
     CheckBoxRunMinimized->setText(QTr(Rs::unit1checkboxrunminimizedcaption));
     CheckBoxCloseWhenDone->setText(QTr(Rs::unit1checkboxclosewhendonecaption));
-    ComboBoxLanguage->setItemText(0, QTr(Rs::unit1english));
-    ComboBoxLanguage->setItemText(1, QTr(Rs::unit1greek));
-    ComboBoxLanguage->setItemText(2, QTr(Rs::unit1italian));
+    for (int i = 0; i < kLanguageCount; ++i)
+        ComboBoxLanguage->setItemText(i, QTr(kLanguages[static_cast<std::size_t>(i)].Name));
 }
 
 JobOptions SettingsPage::Options() const {

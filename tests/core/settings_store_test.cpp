@@ -1,5 +1,5 @@
 // Tests of the settings file: where it is found, the write test, reading and converting
-// the thirteen keys, and writing them back without disturbing the rest of the file.
+// the keys, and writing them back without disturbing the rest of the file.
 
 #include "app/settings_store.h"
 

@@ -8,6 +8,7 @@
 #include "temp_dir.h"
 #include "wrapping_check_box.h"
 
+#include "text/languages.h"
 #include "text/po_catalogue.h"
 #include "text/texts.h"
 
@@ -35,7 +36,11 @@ Q_DECLARE_METATYPE(trevo::JobSlot)
 
 namespace {
 
-const QString kCodes[] = {QStringLiteral("en"), QStringLiteral("el"), QStringLiteral("it")};
+// The code of the language at index i of the list.
+QString Code(int i) {
+    const std::string_view code = kLanguages[static_cast<std::size_t>(i)].Code;
+    return QString::fromLatin1(code.data(), qsizetype(code.size()));
+}
 
 // The delivered catalogue's translation of a resource string (found by its name).
 QString Translation(const QString& code, Rs id) {
@@ -59,8 +64,10 @@ QString Expected(const QString& code, Rs id) {
 struct ProgramFolder {
     explicit ProgramFolder(const std::string& settingsLines = "") {
         std::filesystem::create_directory(dir.Path("lang"));
-        for (const char* code : {"el", "it"}) {
-            const std::string name = std::string("default.") + code + ".po";
+        for (const Language& language : kLanguages) {
+            if (language.Code == "en")
+                continue;
+            const std::string name = "default." + std::string(language.Code) + ".po";
             WriteAll(dir.Path("lang/" + name), ReadAll(std::string(TREVO_LANG_DIR) + "/" + name));
         }
         WriteAll(dir.Path("lang/qt.el.po"), ReadAll(std::string(TREVO_LANG_DIR) + "/qt.el.po"));
@@ -154,9 +161,9 @@ void CheckWindowShows(Window& f, const QString& code) {
              Expected(code, Rs::unit1listviewfilescolumnsitems0caption));
     QCOMPARE(f.ListViewFiles->headerItem()->text(1),
              Expected(code, Rs::unit1listviewfilescolumnsitems1caption));
-    const Rs languages[] = {Rs::unit1english, Rs::unit1greek, Rs::unit1italian};
-    for (int i = 0; i < 3; ++i)
-        QCOMPARE(f.ComboBoxLanguage->itemText(i), Expected(code, languages[i]));
+    for (int i = 0; i < kLanguageCount; ++i)
+        QCOMPARE(f.ComboBoxLanguage->itemText(i),
+                 Expected(code, kLanguages[static_cast<std::size_t>(i)].Name));
     // The version is the program's, whatever the catalogue's title says around it.
     QCOMPARE(f.form.windowTitle(),
              Expected(code, Rs::unit1formcaption).replace(QStringLiteral("%s"), "1.2.2"));
@@ -251,7 +258,7 @@ void LanguageTest::everyCaptionFollowsTheChosenLanguage() {
     for (int choice : choices)
         f.ComboBoxLanguage->setCurrentIndex(choice);
 
-    CheckWindowShows(f, kCodes[choices.back()]);
+    CheckWindowShows(f, Code(choices.back()));
     QVERIFY(f.LabelInfoMB->text().contains(QStringLiteral("%s")));
     QVERIFY(f.LabelInfoParts->text().contains(QStringLiteral("%s")));
     QVERIFY(w.messages.isEmpty());
@@ -512,16 +519,16 @@ void LanguageTest::languageListIsDrawnByItsDelegate() {
     QComboBox* box = w.view->ComboBoxLanguage;
     QVERIFY(qobject_cast<LanguageItemDelegate*>(box->itemDelegate()));
     QVERIFY(qobject_cast<LanguageComboBox*>(box));
-    QCOMPARE(box->count(), 3);
+    QCOMPARE(box->count(), kLanguageCount);
     const QSize item =
         box->itemDelegate()->sizeHint(QStyleOptionViewItem(), box->model()->index(0, 0));
     QCOMPARE(item.height(), qMax(16, QFontMetrics(QStyleOptionViewItem().font).height()));
-    for (int i = 0; i < 3; ++i) {
+    for (int i = 0; i < kLanguageCount; ++i) {
         const QPixmap flag = LanguageFlag(i);
         QVERIFY(!flag.isNull());
         QCOMPARE(flag.size(), QSize(22, 14));
     }
-    QVERIFY(LanguageFlag(3).isNull());
+    QVERIFY(LanguageFlag(kLanguageCount).isNull());
     QVERIFY(LanguageFlag(-1).isNull());
 }
 

@@ -55,7 +55,7 @@ struct KeySpec {
 };
 
 // The keys in the order in which they are read and written.
-const std::array<KeySpec, 13> kKeys = {{
+const KeySpec kKeys[] = {
     {"EnableHashing", &Settings::EnableHashing},
     {"Language", &Settings::Language},
     {"AssociateLOFix", &Settings::AssociateLOFix},
@@ -69,7 +69,7 @@ const std::array<KeySpec, 13> kKeys = {{
     {"SecretKey2", &Settings::Left, 88888, &WindowKeysPresent::Left},
     {"SecretKey3", &Settings::Height, 77777, &WindowKeysPresent::Height},
     {"SecretKey4", &Settings::Width, 66666, &WindowKeysPresent::Width},
-}};
+};
 
 bool IsDigit(char c) {
     return c >= '0' && c <= '9';

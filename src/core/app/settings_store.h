@@ -1,6 +1,6 @@
 #pragma once
 // The settings file "Settings.ini": where it is found (beside the program or in the
-// per-user folder), reading its thirteen keys into a Settings value and writing them back
+// per-user folder), reading its keys into a Settings value and writing them back
 // while every other key, section and comment of the file stays as it was.
 
 #include <cstdint>
@@ -91,18 +91,18 @@ std::optional<std::string> FindSettingsFolder(const std::string& fileName,
 // a trailing delimiter. Empty when the system names no such folder.
 std::string PerUserSettingsFolder();
 
-// Reads the thirteen keys of section "Settings" from the file at path, in order. Only a
-// regular file of at most kMaxConfigFileBytes is read. A
-// missing key reads as "0" (except the window keys, see WindowKeysPresent); each value is
-// applied to inOut before the next key is read, so a value that does not convert stops
-// the reading with the keys before it applied and those after it untouched. A file that
-// cannot be read gives an error and leaves inOut untouched.
+// Reads the keys of section "Settings" (a field of Settings each, up to Width) and the
+// folders of section "Folders" from the file at path, in order. Only a regular file of at
+// most kMaxConfigFileBytes is read. A missing key reads as "0" (except the window keys, see
+// WindowKeysPresent); each value is applied to inOut before the next key is read, so a value that
+// does not convert stops the reading with the keys before it applied and those after it untouched.
+// A file that cannot be read gives an error and leaves inOut untouched.
 ReadSettingsResult ReadSettings(const std::string& path, Settings& inOut);
 
-// Sets the thirteen keys in the existing file at path and saves it, keeping every other
-// key, section and comment. The file is replaced only once the new text is fully written,
-// so a failed save leaves the old file whole; a linked file is saved as the link's target,
-// and not at all when that is no regular file. Raises FileError when the file is missing,
+// Sets the keys of sections "Settings" and "Folders" in the existing file at path and saves
+// it, keeping every other key, section and comment. The file is replaced only once the new text is
+// fully written, so a failed save leaves the old file whole; a linked file is saved as the link's
+// target, and not at all when that is no regular file. Raises FileError when the file is missing,
 // cannot be read, or cannot be saved.
 void WriteSettings(const std::string& path, const Settings& settings);
 

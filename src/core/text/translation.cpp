@@ -2,6 +2,7 @@
 
 #include "platform/file_io.h"
 #include "platform/platform_text.h"
+#include "text/languages.h"
 #include "text/po_catalogue.h"
 #include "text/texts.h"
 
@@ -11,8 +12,6 @@
 
 namespace trevo {
 namespace {
-
-constexpr std::array<std::string_view, 3> kLanguageCodes = {"en", "el", "it"};
 
 std::string AsciiLower(std::string_view text) {
     std::string out(text);
@@ -25,9 +24,9 @@ std::string AsciiLower(std::string_view text) {
 } // namespace
 
 std::optional<std::string_view> LanguageCode(int index) {
-    if (index < 0 || index >= static_cast<int>(kLanguageCodes.size()))
+    if (index < 0 || index >= kLanguageCount)
         return std::nullopt;
-    return kLanguageCodes[static_cast<std::size_t>(index)];
+    return kLanguages[static_cast<std::size_t>(index)].Code;
 }
 
 std::string CataloguePath(std::string_view programFolder, std::string_view code) {

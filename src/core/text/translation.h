@@ -9,7 +9,7 @@
 
 namespace trevo {
 
-// The code of the language at index in the language list ("en", "el", "it"); nothing for an
+// The code of the language at index in the language list (kLanguages); nothing for an
 // index outside the list (no item selected).
 std::optional<std::string_view> LanguageCode(int index);
 
