@@ -349,6 +349,18 @@ std::vector<DamageCase> DamageCases() {
         {"huge name length (int64 max)",
          Good("a") + Record("FILE", 1, kAbcHash, i64max, "b\0"sv) + Good("c"),
          {"a"}},
+        {"name longer than any path (one byte over the limit)",
+         Good("a") +
+             Record("FILE", 1, kAbcHash, kMaxStoredNameBytes + 1,
+                    std::string(static_cast<std::size_t>(kMaxStoredNameBytes), 'n') + '\0') +
+             Good("c"),
+         {"a"}},
+        {"name at the limit",
+         Good("a") +
+             Record("FILE", 1, kAbcHash, kMaxStoredNameBytes,
+                    std::string(static_cast<std::size_t>(kMaxStoredNameBytes) - 1, 'n') + '\0') +
+             Good("c"),
+         {"a", std::string(static_cast<std::size_t>(kMaxStoredNameBytes) - 1, 'n'), "c"}},
         {"name ends exactly at the end",
          Good("a") + Record("FILE", 1, kAbcHash, 2, "b\0"sv),
          {"a", "b"}},

@@ -109,8 +109,8 @@ class FileAreaSource final : public ByteSource {
 
 // The records of one index area, in order. A record is accepted when its marker reads
 // "FILE" and dropped otherwise. Damage ends the reading and keeps what came before: a
-// header cut short, a name length below 0, above what remains of the area, or beyond the
-// 32-bit count that readers use, or an accepted record whose size is negative or takes the
+// header cut short, a name length below 0, above what remains of the area, or above
+// kMaxStoredNameBytes, or an accepted record whose size is negative or takes the
 // sizes so far past a 64-bit count. The name is allocated only after its length has been
 // checked against the bytes that remain, so a forged length never costs more memory than
 // the area holds.
@@ -133,7 +133,7 @@ std::vector<TFileIndex> ParseRecords(ByteSource& source, const std::function<voi
         std::memcpy(entry.Hash.data(), header + kHashAt, entry.Hash.size());
         entry.NameLength = GetInt64(header + kNameLengthAt);
         if (entry.NameLength < 0 || entry.NameLength > source.Remaining() ||
-            entry.NameLength > std::numeric_limits<std::int32_t>::max())
+            entry.NameLength > kMaxStoredNameBytes)
             return entries;
         entry.Name.resize(static_cast<std::size_t>(entry.NameLength));
         if (source.Take(entry.Name.data(), entry.Name.size()) < entry.Name.size())

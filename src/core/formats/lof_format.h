@@ -68,11 +68,17 @@ struct IndexArea {
 };
 IndexArea LocateIndex(File& container, ContainerKind kind);
 
+// The longest stored name (its bytes, the terminating zero included) a reader takes: more
+// than any file system allows a path to be (Windows' 32767 UTF-16 units are at most 98301
+// bytes of UTF-8), so that a forged length in a large index never becomes a large
+// allocation, a name list the window cannot show or a path no system can open.
+inline constexpr std::int64_t kMaxStoredNameBytes = 128 * 1024;
+
 // Reads the entries of the index area [area.start, area.end) of an open file, in order.
 // Records whose marker is not "FILE" are dropped with their name bytes. A damaged record
 // (a header cut short, a negative size, a size that would take the sizes so far past what a
-// 64-bit count holds, a name length that is negative, runs past the area or exceeds the
-// 32-bit count readers use) ends the reading; the entries before it are kept. A damaged area
+// 64-bit count holds, a name length that is negative, runs past the area or exceeds
+// kMaxStoredNameBytes) ends the reading; the entries before it are kept. A damaged area
 // gives no entries. Never
 // allocates more than the area holds; a file that ends before the area does ends it too.
 // beforeRecord runs before each header is read. *damaged (when given) tells whether damage
