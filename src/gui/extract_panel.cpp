@@ -48,6 +48,10 @@ ExtractPanel::ExtractPanel(ProgressPanel& panel,
     layout->addWidget(MemoSplitInfo, 1);
 
     connect(BitBtnLoadLOFix, &QPushButton::clicked, this, [this] { BitBtnLoadLOFixClick(); });
+    refresh_ = new QTimer(this);
+    refresh_->setSingleShot(true);
+    refresh_->setInterval(100);
+    connect(refresh_, &QTimer::timeout, this, [this] { ShowHeadAndTail(); });
     AddShortcut(this, QKeySequence::Open, BitBtnLoadLOFix);
 }
 
@@ -79,18 +83,26 @@ void ExtractPanel::SetSetPath(const std::string& path) {
 }
 
 void ExtractPanel::LoadLOFixInfo(const std::string& path) {
-    MemoSplitInfo->clear();
+    ClearInfo();
     try {
         const LOFixInfo info = trevo::LoadLOFixInfo(path, panel_);
         if (info.refused) {
             MessageBox::Show(window(), QString::fromStdString(info.refused->Message));
             return;
         }
-        QStringList lines;
+        if (info.lines.size() <= std::size_t{kShownHeadLines + kShownTailLines}) {
+            QStringList lines;
+            for (const auto& line : info.lines)
+                lines << QString::fromStdString(line);
+            if (!lines.isEmpty())
+                MemoSplitInfo->setPlainText(lines.join(QLatin1Char('\n')));
+            shownLines_ = int(info.lines.size());
+            return;
+        }
         for (const auto& line : info.lines)
-            lines << QString::fromStdString(line);
-        if (!lines.isEmpty())
-            MemoSplitInfo->setPlainText(lines.join(QLatin1Char('\n')));
+            AddInfoLine(line);
+        refresh_->stop();
+        ShowHeadAndTail();
     } catch (const std::exception& e) {
         MessageBox::Show(window(), QString::fromStdString(e.what()));
     }
@@ -98,13 +110,57 @@ void ExtractPanel::LoadLOFixInfo(const std::string& path) {
 
 void ExtractPanel::ClearInfo() {
     MemoSplitInfo->clear();
+    shownLines_ = 0;
+    tail_.clear();
+    notShown_ = 0;
+    head_.clear();
+    refresh_->stop();
 }
 
 void ExtractPanel::AddInfoLine(const std::string& line) {
-    MemoSplitInfo->appendPlainText(QString::fromStdString(line));
+    QString text = QString::fromStdString(line);
+    if (shownLines_ < kShownHeadLines + kShownTailLines) {
+        MemoSplitInfo->appendPlainText(text);
+        ++shownLines_;
+        return;
+    }
+    // A report longer than the text can usefully hold (a set of a million entries): the
+    // first lines stay, the last ones follow, and the count of the others sits between.
+    if (head_.isEmpty() && tail_.empty()) {
+        const QStringList shown = MemoSplitInfo->toPlainText().split(QLatin1Char('\n'));
+        head_ = shown.mid(0, kShownHeadLines).join(QLatin1Char('\n'));
+        for (const QString& kept : shown.mid(kShownHeadLines))
+            tail_.push_back(kept);
+    }
+    tail_.push_back(std::move(text));
+    while (static_cast<int>(tail_.size()) > kShownTailLines) {
+        tail_.pop_front();
+        ++notShown_;
+    }
+    // Shown at most every few milliseconds: a text rebuilt for each of a million lines
+    // would cost more than the extraction.
+    if (!refresh_->isActive())
+        refresh_->start();
+}
+
+void ExtractPanel::ShowHeadAndTail() {
+    if (notShown_ == 0)
+        return;
+    QString text = head_;
+    text += QLatin1Char('\n');
+    text += QString::fromStdString(FormatTr(Rs::lines_not_shown, std::to_string(notShown_)));
+    for (const QString& line : tail_) {
+        text += QLatin1Char('\n');
+        text += line;
+    }
+    MemoSplitInfo->setPlainText(text);
 }
 
 void ExtractPanel::ShowLastLine() {
+    if (refresh_->isActive()) {
+        refresh_->stop();
+        ShowHeadAndTail();
+    }
     MemoSplitInfo->moveCursor(QTextCursor::End);
     // The text lays out its last lines lazily: the scroll bar's end is known once it has.
     QTimer::singleShot(0, MemoSplitInfo, [memo = MemoSplitInfo] {

@@ -7,9 +7,13 @@
 
 #include <QWidget>
 
+#include <cstdint>
+#include <deque>
+
 #include <functional>
 #include <string>
 
+class QTimer;
 class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
@@ -44,14 +48,26 @@ class ExtractPanel final : public QWidget, public ExtractReport {
 
     QPushButton* LoadButton() const { return BitBtnLoadLOFix; }
 
-    // ExtractReport: the extraction's report goes to the info text.
+    // ExtractReport: the extraction's report goes to the info text. A report of more than
+    // kShownHeadLines + kShownTailLines lines shows its first and its last lines with the
+    // count of those between (the log, when one is written, keeps every line).
     void ClearInfo() override;
     void AddInfoLine(const std::string& line) override;
+    static constexpr int kShownHeadLines = 500;
+    static constexpr int kShownTailLines = 500;
     // Scrolls the info text to its last line, as a job's end shows its outcome.
     void ShowLastLine();
 
   private:
+    // The lines after the first kShownHeadLines, while the report has more than fit.
+    void ShowHeadAndTail();
+
     ProgressPanel& panel_;
+    int shownLines_ = 0;        // the lines of the report shown as they came
+    std::deque<QString> tail_;  // the last lines, once the report has more than fit
+    std::int64_t notShown_ = 0; // the lines between the head and the tail
+    QString head_;              // the first lines, once the report has more than fit
+    QTimer* refresh_ = nullptr;
     std::function<void(const std::string&)> defaultOutputFolder_;
 
     QLineEdit* EditLoadLOFix = nullptr;

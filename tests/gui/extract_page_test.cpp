@@ -92,6 +92,7 @@ class ExtractPageTest : public QObject {
     void extractionThroughTheButton();
     void withoutOutputFolderExtractsBesideTheSet();
     void infoShowsItsLastLineAfterAJob();
+    void longReportShowsItsEndsAndTheCountBetween();
     void closeWhenDoneClosesAfterTheExtraction();
 };
 
@@ -405,6 +406,63 @@ void ExtractPageTest::infoShowsItsLastLineAfterAJob() {
     QCoreApplication::processEvents();
     QVERIFY(bar->maximum() > 0);
     QCOMPARE(bar->value(), bar->maximum());
+}
+
+// A report of more lines than the info text holds shows its first and last lines and how
+// many are between; the log keeps every line. Loading such a set shows its info the same way.
+void ExtractPageTest::longReportShowsItsEndsAndTheCountBetween() {
+    LofPage p;
+    TempDir out;
+    std::vector<FixtureEntry> entries;
+    for (int i = 1; i <= 600; ++i)
+        entries.push_back(Hashed("file" + std::to_string(i), std::to_string(i)));
+    const QString set = p.WriteSet("many.lofi", BuildLofSet(entries));
+    p.f.FormDropFiles({set});
+    const int head = ExtractPanel::kShownHeadLines, tail = ExtractPanel::kShownTailLines;
+    const auto marker = [](int count) {
+        return QStringLiteral("... %1 lines not shown here ...").arg(count);
+    };
+    // Three lines an entry.
+    QStringList memo = p.Memo();
+    QCOMPARE(memo.size(), head + 1 + tail);
+    QCOMPARE(memo.at(0), QStringLiteral("[1]file1"));
+    QCOMPARE(memo.at(head), marker(3 * 600 - head - tail));
+    QCOMPARE(memo.last(), QString::fromStdString("LOFi hash : " + Md5Of("600")));
+
+    // The whole report, as the engine gives it, beside what the window shows.
+    QStringList report;
+    struct Tee final : ExtractReport {
+        Tee(ExtractReport& to, QStringList& lines) : to_(to), lines_(lines) {}
+        void ClearInfo() override {
+            lines_.clear();
+            to_.ClearInfo();
+        }
+        void AddInfoLine(const std::string& line) override {
+            lines_ << QString::fromStdString(line);
+            to_.AddInfoLine(line);
+        }
+        ExtractReport& to_;
+        QStringList& lines_;
+    };
+    const auto engine = p.f.ExtractEngine;
+    p.f.ExtractEngine = [&](const ExtractRequest& r, JobProgress& progress, ExtractReport& to) {
+        Tee tee(to, report);
+        return engine(r, progress, tee);
+    };
+    p.f.CheckBoxGenerateLog->setChecked(true);
+    p.f.EditOutputPath->setText(QString::fromStdString(out.Folder()));
+    QTest::mouseClick(p.f.BitBtnSplit, Qt::LeftButton);
+    QVERIFY2(p.w.messages.isEmpty(), qPrintable(p.w.messages.join('\n')));
+    QVERIFY(report.size() > head + tail);
+    memo = p.Memo();
+    QCOMPARE(memo.mid(0, head), report.mid(0, head));
+    QCOMPARE(memo.at(head), marker(int(report.size()) - head - tail));
+    QCOMPARE(memo.mid(head + 1), report.mid(report.size() - tail));
+    // The log has a line for every entry, the middle ones too.
+    const std::string log = ReadAll(out.Path("Extraction.log"));
+    for (const char* line :
+         {"File : file1 extracted.", "File : file300 extracted.", "File : file600 extracted."})
+        QVERIFY2(log.find(line) != std::string::npos, line);
 }
 
 QTEST_MAIN(ExtractPageTest)

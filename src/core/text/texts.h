@@ -142,7 +142,8 @@
     X(not_a_regular_file, "%s is not a regular file. Nothing was written.")                        \
     X(not_able_to_write_associations,                                                              \
       "Not able to write the LOFi/LOFx associations into %s. They belong to your user alone: "     \
-      "check that this folder exists and can be written.")
+      "check that this folder exists and can be written.")                                         \
+    X(lines_not_shown, "... %s lines not shown here ...")
 
 namespace trevo {
 
