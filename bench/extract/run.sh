@@ -1,4 +1,4 @@
-#!/bin/sh
+#!/usr/bin/env bash
 # Times the extraction of a LOFi + LOF set, with and without the hash check, against
 # cutting the same files out of the LOF with head -c or dd, followed by `md5sum -c` of the
 # stored digests. The set: two large files of SIZE_MB/2 megabytes each (default 1024 in
@@ -6,6 +6,8 @@
 # into a scratch folder (default a new folder under /tmp; pass a tmpfs mount to leave the
 # disk out of the measurement).
 #   bench/extract/run.sh [SIZE_MB] [SCRATCH] [RUNS]
+# The paths go into hyperfine's command strings and the peer scripts quoted for the shell
+# (printf %q), so the scratch folder may hold spaces.
 set -eu
 here=$(cd "$(dirname "$0")" && pwd)
 size_mb=${1:-1024}
@@ -20,16 +22,19 @@ le64() {
     n=$1
     j=0
     while [ $j -lt 8 ]; do
-        printf "\\$(printf %03o $((n % 256)))"
+        printf %b "\\0$(printf %03o $((n % 256)))"
         n=$((n / 256))
         j=$((j + 1))
     done
 }
 
+q_scratch=$(printf %q "$scratch")
 src="$scratch/src"
 out="$scratch/out"
 lof="$scratch/set.lof"
 lofi="$scratch/set.lofi"
+q_lof=$(printf %q "$lof")
+q_sums=$(printf %q "$scratch/sums.md5")
 mkdir -p "$src" "$out"
 half=$((size_mb * 1000000 / 2))
 head -c $((half + 777)) /dev/urandom >"$src/big1.bin"
@@ -63,17 +68,18 @@ for f in "$src"/big1.bin "$src"/big2.bin "$src"/small*.dat; do
         printf '%s\0' "$name"
     } >>"$lofi"
     target="$out/$k-$name"
+    q_target=$(printf %q "$target")
     echo "$hash  $target" >>"$scratch/sums.md5"
-    echo "head -c $size >'$target'" >>"$scratch/peer-head.sh"
-    echo "dd if='$lof' of='$target' iflag=skip_bytes,count_bytes skip=$offset count=$size bs=1M status=none" \
+    echo "head -c $size >$q_target" >>"$scratch/peer-head.sh"
+    echo "dd if=$q_lof of=$q_target iflag=skip_bytes,count_bytes skip=$offset count=$size bs=1M status=none" \
         >>"$scratch/peer-dd.sh"
     offset=$((offset + size))
     k=$((k + 1))
 done
-echo "} <'$lof'" >>"$scratch/peer-head.sh"
+echo "} <$q_lof" >>"$scratch/peer-head.sh"
 cp "$scratch/peer-head.sh" "$scratch/cut-head.sh"
-echo "md5sum -c --quiet '$scratch/sums.md5'" >>"$scratch/peer-head.sh"
-echo "md5sum -c --quiet '$scratch/sums.md5'" >>"$scratch/peer-dd.sh"
+echo "md5sum -c --quiet $q_sums" >>"$scratch/peer-head.sh"
+echo "md5sum -c --quiet $q_sums" >>"$scratch/peer-dd.sh"
 rm -rf "$src"
 
 # Both sides must produce the same files before they are timed: the engine's own check
@@ -86,18 +92,21 @@ for t in "$out"/*; do
     b=$(basename "$t")
     cmp "$t" "$scratch/ours/[${b%%-*}]${b#*-}"
 done
-rm -rf "$scratch/ours" "$out"/*
+rm -rf "$scratch/ours" "${out:?}"/*
 sh "$scratch/peer-dd.sh"
-echo "targets and digests agree ($(ls "$out" | wc -l) files, $(stat -c %s "$lof") bytes)"
+echo "targets and digests agree ($(find "$out" -mindepth 1 -maxdepth 1 | wc -l) files, $(stat -c %s "$lof") bytes)"
 
 # sync before each run: the previous run's writes are not flushed during the next one.
+q_cli=$(printf %q "$cli")
+q_lofi=$(printf %q "$lofi")
+q_out=$(printf %q "$out")
 hyperfine --warmup 1 --runs "$runs" --export-markdown "$scratch/result.md" \
-    --prepare "rm -f $out/*; sync" \
-    -n "trevo extract + hash check" "$cli --hash $lofi $out" \
-    -n "head -c + md5sum -c" "sh $scratch/peer-head.sh" \
-    -n "dd + md5sum -c" "sh $scratch/peer-dd.sh" \
-    -n "trevo extract, no hash check" "$cli $lofi $out" \
-    -n "head -c only" "sh $scratch/cut-head.sh"
+    --prepare "rm -f $q_out/*; sync" \
+    -n "trevo extract + hash check" "$q_cli --hash $q_lofi $q_out" \
+    -n "head -c + md5sum -c" "sh $q_scratch/peer-head.sh" \
+    -n "dd + md5sum -c" "sh $q_scratch/peer-dd.sh" \
+    -n "trevo extract, no hash check" "$q_cli $q_lofi $q_out" \
+    -n "head -c only" "sh $q_scratch/cut-head.sh"
 
 cat "$scratch/result.md"
 echo "results and scratch files in $scratch"

@@ -1,7 +1,9 @@
-#!/bin/sh
+#!/usr/bin/env bash
 # Times the plain split against coreutils' split with hyperfine, on one input of SIZE_MB
 # megabytes (default 1024) in a scratch folder (default a new folder under /tmp).
 #   bench/split/run.sh [SIZE_MB] [SCRATCH]
+# The paths go into hyperfine's command strings quoted for the shell (printf %q), so the
+# scratch folder may hold spaces.
 set -eu
 here=$(cd "$(dirname "$0")" && pwd)
 size_mb=${1:-1024}
@@ -13,14 +15,17 @@ cli=$("$here/../build_cli.sh" "$build" trevo_split_cli)
 input="$scratch/input.bin"
 head -c $((size_mb * 1000000)) /dev/urandom >"$input"
 mkdir -p "$scratch/out"
-clean="rm -f $scratch/out/*"
+q_cli=$(printf %q "$cli")
+q_input=$(printf %q "$input")
+q_out=$(printf %q "$scratch/out")
+clean="rm -f $q_out/*"
 
 hyperfine --warmup 1 --runs 5 --export-markdown "$scratch/result.md" \
     --prepare "$clean" \
-    -n "trevo into 4 parts" "$cli $input $scratch/out parts 4" \
-    -n "split -n 4" "split -n 4 $input $scratch/out/x" \
-    -n "trevo after 100 MB" "$cli $input $scratch/out size 100 1000000" \
-    -n "split -b 100MB" "split -b 100MB $input $scratch/out/x"
+    -n "trevo into 4 parts" "$q_cli $q_input $q_out parts 4" \
+    -n "split -n 4" "split -n 4 $q_input $q_out/x" \
+    -n "trevo after 100 MB" "$q_cli $q_input $q_out size 100 1000000" \
+    -n "split -b 100MB" "split -b 100MB $q_input $q_out/x"
 
 cat "$scratch/result.md"
 echo "results and scratch files in $scratch"

@@ -16,7 +16,7 @@ std::string CliProgram() {
 CliProcess::CliProcess(const CliRun& run) {
     char folder[] = "/tmp/trevo-cli-run-XXXXXX";
     if (!::mkdtemp(folder))
-        throw std::runtime_error("cannot create a folder for the standard streams");
+        throw std::runtime_error("cannot create a folder for standard input");
     folder_ = folder;
     ChildSetup setup;
     setup.argv.push_back(CliProgram());
@@ -25,8 +25,9 @@ CliProcess::CliProcess(const CliRun& run) {
     setup.environment.insert(setup.environment.end(), run.extraEnvironment.begin(),
                              run.extraEnvironment.end());
     setup.inputFile = folder_ + "/in";
-    setup.outputFile = run.outputFile.empty() ? folder_ + "/out" : run.outputFile;
-    setup.errorFile = folder_ + "/err";
+    setup.outputFile = run.outputFile;
+    setup.captureOutput = true;
+    setup.captureError = true;
     setup.workingFolder = run.workingFolder;
     WriteAll(setup.inputFile, run.input);
     child_ = std::make_unique<ChildProcess>(setup);
@@ -40,13 +41,7 @@ CliProcess::~CliProcess() {
 
 CliResult CliProcess::Wait(std::chrono::milliseconds limit) {
     const ChildEnd end = child_->Wait(limit);
-    CliResult result;
-    result.exited = end.exited;
-    result.status = end.status;
-    if (std::filesystem::exists(folder_ + "/out"))
-        result.output = ReadAll(folder_ + "/out");
-    result.errorText = ReadAll(folder_ + "/err");
-    return result;
+    return {end.exited, end.status, end.output, end.errorText};
 }
 
 CliResult RunCli(const CliRun& run) {

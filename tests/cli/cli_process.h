@@ -44,7 +44,7 @@ class CliProcess {
     CliResult Wait(std::chrono::milliseconds limit = std::chrono::minutes(5));
 
   private:
-    std::string folder_; // the standard streams' files
+    std::string folder_; // standard input's file
     std::unique_ptr<ChildProcess> child_;
 };
 

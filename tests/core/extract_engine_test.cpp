@@ -2,9 +2,9 @@
 // log of a run, aborts, the start checks, and how I/O failures and short data end.
 #include "extract/extract_engine.h"
 
+#include "fault_contract.h"
 #include "file_faults.h"
 #include "formats/lof_format.h"
-#include "job_checks.h"
 #include "lof_fixtures.h"
 #include "log_lines.h"
 #include "platform/file_io.h"
@@ -21,10 +21,6 @@
 #include <map>
 #include <memory>
 #include <mutex>
-#include <system_error>
-
-#ifdef __linux__
-#endif
 
 namespace trevo::test {
 namespace {
@@ -242,14 +238,7 @@ TEST_P(ExtractKindTest, AbortDuringSecondEntryKeepsTheWholeTargetsOnly) {
     // The click arrives while entry 2 is being copied: its copy waits after the first block
     // until the abort has been asked for.
     WriteGate gate("[2]two", static_cast<std::int64_t>(kCopyBlockSize));
-    jc.onPump = [&](RecordingJobControl& c) {
-        if (!gate.Reached())
-            return;
-        if (!c.Slot(JobSlot::Split).IsAbortRequested())
-            c.Slot(JobSlot::Split).RequestAbort();
-        else
-            gate.Open();
-    };
+    AbortAtGate(jc, JobSlot::Split, gate);
 
     Run(path, true, true);
 
@@ -274,10 +263,7 @@ TEST_P(ExtractKindTest, AbortWhileReadingTheIndexExtractsNothing) {
 TEST_P(ExtractKindTest, AbortDuringHashCheckKeepsEarlierVerdicts) {
     const std::string path =
         Write(BuildLofSet({Hashed("a", "1"), Hashed("b", "22"), Hashed("c", "333")}));
-    jc.onPump = [](RecordingJobControl& c) {
-        if (c.status == "Hashing 1 of 3" && !c.Slot(JobSlot::Split).IsAbortRequested())
-            c.Slot(JobSlot::Split).RequestAbort();
-    };
+    AbortOnStatus(jc, JobSlot::Split, "Hashing 1 of 3");
     Run(path, false, true);
     // Entry 1's digest was running when the click came: it is dropped, as are the rest.
     EXPECT_EQ(info, (Lines{"a [1 of 3] extracted.", "b [2 of 3] extracted.",
@@ -441,10 +427,7 @@ TEST_P(ExtractKindTest, AbortKeepsAnEarlierFileOfTheTargetsName) {
     WriteAll(out.Path("[2]two"), earlier);
     const std::string path = Write(BuildLofSet(
         {Hashed("one", "1"), Hashed("two", PatternBytes(3 * kMiB, 2)), Hashed("3", "3")}));
-    jc.onPump = [](RecordingJobControl& c) {
-        if (c.status == "Extracting file [2 of 3]" && !c.Slot(JobSlot::Split).IsAbortRequested())
-            c.Slot(JobSlot::Split).RequestAbort();
-    };
+    AbortOnStatus(jc, JobSlot::Split, "Extracting file [2 of 3]");
     EXPECT_EQ(Run(path, false, true).Outcome, JobOutcome::Aborted);
     EXPECT_TRUE(Target("[2]two") == earlier);
     EXPECT_EQ(FilesIn(out.Folder()), (Lines{"[1]one", "[2]two"}));
@@ -460,15 +443,18 @@ TEST_P(ExtractKindTest, CheckReadsEachTargetOnce) {
     // their final names) and once to be read for its digest.
     std::mutex lock;
     std::map<std::string, int> opened;
-    SetFileFaultHook([&](FileOperation operation, const std::string& file, std::int64_t) {
-        if (operation == FileOperation::Open) {
-            std::lock_guard guard(lock);
-            ++opened[ToPath(file).filename().string()];
-        }
-        return 0;
-    });
-    const JobResult result = Run(path, false, true);
-    SetFileFaultHook({});
+    JobResult result;
+    {
+        const ScopedFaultHook hook(
+            [&](FileOperation operation, const std::string& file, std::int64_t) {
+                if (operation == FileOperation::Open) {
+                    std::lock_guard guard(lock);
+                    ++opened[ToPath(file).filename().string()];
+                }
+                return 0;
+            });
+        result = Run(path, false, true);
+    }
     EXPECT_EQ(result.FailedCheck, "");
     EXPECT_EQ(opened["[1]big"], 2);
     EXPECT_EQ(opened["[2]small"], 2);
@@ -722,67 +708,30 @@ TEST_F(ExtractTest, UnreadableDataFileEndsWithTheErrorLoggedAndTheSlotIdle) {
     // The LOF is there when the job starts, but the disk refuses to open it.
     FileFaults faults;
     faults.Fail(FileOperation::Open, "s.lof", EIO);
-    const std::size_t fds = OpenDescriptors();
 
-    std::string error;
-    try {
-        Run(path, true, true);
-    } catch (const FileError& e) {
-        error = e.what();
-    }
+    const std::string error =
+        ExpectFileError(jc, JobSlot::Split, [&] { Run(path, true, true); }).text;
     ASSERT_FALSE(error.empty());
     EXPECT_NE(error.find("s.lof"), std::string::npos);
     ExpectIdle();
     EXPECT_EQ(jc.status, "Reading LOFi"); // never claims the job was done
-    EXPECT_EQ(OpenDescriptors(), fds);
-    EXPECT_EQ(LogMessages(LogPath()).back(), error);
+    ExpectLogEndsWith(LogPath(), error);
 }
 
 // A failing disk without mounting anything: each file operation of the job fails in turn.
-struct ExtractFaultCase {
-    const char* label;
-    FileOperation operation;
-    const char* suffix; // of the path that fails
-    int code;
-    std::int64_t afterBytes;
-    const char* status; // the status line when the job stopped
-};
-
-void PrintTo(const ExtractFaultCase& c, std::ostream* os) {
-    *os << c.label;
-}
-
-class ExtractFaultTest : public ExtractTest,
-                         public ::testing::WithParamInterface<ExtractFaultCase> {};
+class ExtractFaultTest : public ExtractTest, public ::testing::WithParamInterface<FaultRow> {};
 
 TEST_P(ExtractFaultTest, StopsCleanlyWithTheSystemsErrorLoggedLast) {
-    const ExtractFaultCase& c = GetParam();
     const std::string path =
         WriteLofiSet(src, "s.lofi",
                      BuildLofSet({Hashed("small", "abc"), Hashed("big", PatternBytes(3 * kMiB))}));
-    FileFaults faults;
-    faults.Fail(c.operation, c.suffix, c.code, c.afterBytes);
-    const std::size_t fds = OpenDescriptors();
-    std::string errorText;
-    try {
-        Run(path, true, true);
-        ADD_FAILURE() << "the job reported success";
-    } catch (const FileError& e) {
-        errorText = e.what();
-        EXPECT_TRUE(e.Path().ends_with(c.suffix)) << e.Path();
-        EXPECT_EQ(e.SystemText(), std::generic_category().message(c.code));
-    }
+    ExpectFaultContract(GetParam(), jc, JobSlot::Split, {out.Folder(), LogPath(), {}},
+                        [&] { Run(path, true, true); });
     ExpectIdle();
-    EXPECT_EQ(OpenDescriptors(), fds);
-    EXPECT_EQ(jc.status, c.status);
-    EXPECT_EQ(TemporariesIn(out.Folder()), Lines{});
-    if (std::string(c.suffix) != "Extraction.log") {
-        EXPECT_EQ(LogMessages(LogPath()).back(), errorText);
-    }
 }
 
 // clang-format off
-const ExtractFaultCase kExtractFaults[] = {
+const FaultRow kExtractFaults[] = {
     {"LogCannotBeCreated",    FileOperation::Open,  "Extraction.log", EROFS,  0,   ""},
     {"IndexUnreadable",       FileOperation::Read,  "s.lofi",         EIO,    0,   "Reading LOFi"},
     {"TargetCannotBeCreated", FileOperation::Open,  "[1]small",       EROFS,  0,   "Extracting file [1 of 2]"},
@@ -792,8 +741,7 @@ const ExtractFaultCase kExtractFaults[] = {
 };
 // clang-format on
 
-INSTANTIATE_TEST_SUITE_P(Faults, ExtractFaultTest, ::testing::ValuesIn(kExtractFaults),
-                         [](const auto& info) { return std::string(info.param.label); });
+INSTANTIATE_TEST_SUITE_P(Faults, ExtractFaultTest, ::testing::ValuesIn(kExtractFaults), kByLabel);
 
 #ifdef __linux__
 // An output folder on a tmpfs mounted for the test: read-only, or too small.
@@ -813,10 +761,8 @@ TEST_F(ExtractMountTest, UnwritableOutputFolderRaisesAndReturnsToIdle) {
     Mount(true, "");
     const std::string path = WriteLofx(src, "s.lofx", BuildLofSet({Hashed("a", "abc")}));
     for (const bool writeLog : {false, true}) {
-        const std::size_t fds = OpenDescriptors();
-        EXPECT_THROW(Start(path, Folder(), writeLog, true), FileError);
+        ExpectFileError(jc, JobSlot::Split, [&] { Start(path, Folder(), writeLog, true); });
         ExpectIdle();
-        EXPECT_EQ(OpenDescriptors(), fds);
     }
 }
 
@@ -825,10 +771,8 @@ TEST_F(ExtractMountTest, FullDiskRaisesAndReturnsToIdle) {
     const std::string path =
         WriteLofiSet(src, "s.lofi",
                      BuildLofSet({Hashed("small", "abc"), Hashed("big", PatternBytes(2 * kMiB))}));
-    const std::size_t fds = OpenDescriptors();
-    EXPECT_THROW(Start(path, Folder(), true, true), FileError);
+    ExpectFileError(jc, JobSlot::Split, [&] { Start(path, Folder(), true, true); });
     ExpectIdle();
-    EXPECT_EQ(OpenDescriptors(), fds);
     EXPECT_EQ(info, Lines{"small [1 of 2] extracted."});
     EXPECT_EQ(jc.status, "Extracting file [2 of 2]");
 }

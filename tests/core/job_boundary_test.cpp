@@ -52,12 +52,8 @@ struct NoReport final : ExtractReport {
 
 JobResult Split(const std::string& input, const std::string& folder, int parts, bool log,
                 bool manifest = false) {
-    SplitRequest r;
-    r.InputPath = input;
-    r.OutputFolder = folder;
+    SplitRequest r = IntoParts(input, folder, parts);
     r.WriteLog = log;
-    r.Mode = SplitMode::IntoParts;
-    r.PartsWanted = parts;
     r.Manifest = manifest;
     RecordingJobControl jc;
     return SplitPlainFile(r, jc.SplitSlot());
@@ -415,23 +411,16 @@ TEST(AbortAfterCommitTest, TheJobEndsAsDone) {
         const JobSlot slot = split ? JobSlot::Split : JobSlot::Join;
         bool asked = false;
         // The user's click arrives while the job's thread is in the first rename of the commit.
-        SetFileFaultHook([&](FileOperation op, const std::string&, std::int64_t) {
+        const ScopedFaultHook hook([&](FileOperation op, const std::string&, std::int64_t) {
             if (op == FileOperation::Rename && !asked) {
                 jc.Slot(slot).RequestAbort();
                 asked = true;
             }
             return 0;
         });
-        struct Unhook {
-            ~Unhook() { SetFileFaultHook({}); }
-        } unhook;
         JobResult result;
         if (split) {
-            SplitRequest r;
-            r.InputPath = a;
-            r.OutputFolder = dir.Folder();
-            r.Mode = SplitMode::IntoParts;
-            r.PartsWanted = 2;
+            SplitRequest r = IntoParts(a, dir.Folder(), 2);
             r.WriteLog = true;
             result = SplitPlainFile(r, jc.SplitSlot());
         } else {

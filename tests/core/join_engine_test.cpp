@@ -4,6 +4,7 @@
 // that cannot be replaced, a source that shrinks or grows while it is copied).
 #include "join/join_engine.h"
 
+#include "fault_contract.h"
 #include "file_faults.h"
 #include "formats/lof_format.h"
 #include "job_checks.h"
@@ -29,9 +30,6 @@
 #include <thread>
 #include <tuple>
 #include <vector>
-
-#ifdef __linux__
-#endif
 
 namespace trevo::test {
 namespace {
@@ -368,10 +366,7 @@ TEST(JoinAbortTest, AbortWhileHashingCreatesNoContainer) {
         const std::string c = dir.Write("c.txt", "xyz");
 
         RecordingJobControl jc;
-        jc.onPump = [](RecordingJobControl& j) {
-            if (j.status == "Hashing 2 of 3" && j.Slot(JobSlot::Join).IsRunning())
-                j.Slot(JobSlot::Join).RequestAbort(); // what a click on "Abort" does
-        };
+        AbortOnStatus(jc, JobSlot::Join, "Hashing 2 of 3");
         RunJoin(Request({a, big, c}, true, lofx, true), jc);
 
         ExpectAborted(jc);
@@ -782,22 +777,11 @@ TEST_P(JoinBadSourceTest, SourceThatVanishesStopsTheJobCleanly) {
     faults.Fail(FileOperation::Open, "gone.bin", ENOENT);
 
     RecordingJobControl jc;
-#ifdef __linux__
-    const std::size_t descriptors = OpenDescriptors();
-#endif
-    std::string errorText;
-    try {
+    const FailedJob failed = ExpectFileError(jc, JobSlot::Join, [&] {
         JoinFiles(Request({a, bad, c3}, c.hashing, c.lofx, true), jc.JoinSlot());
-        ADD_FAILURE() << "a join with an unreadable source reported success";
-    } catch (const FileError& e) {
-        errorText = e.what();
-        EXPECT_EQ(e.Path(), bad);
-        EXPECT_FALSE(e.SystemText().empty());
-    }
-#ifdef __linux__
-    EXPECT_EQ(OpenDescriptors(), descriptors);
-#endif
-    ExpectAbandoned(jc, JobSlot::Join);
+    });
+    EXPECT_EQ(failed.path, bad);
+    EXPECT_FALSE(failed.systemText.empty());
 
     // Nothing of the failed join stays: no set that lacks a file passes for a whole one.
     EXPECT_EQ(NamesIn(dir.Folder()),
@@ -805,7 +789,7 @@ TEST_P(JoinBadSourceTest, SourceThatVanishesStopsTheJobCleanly) {
     const auto lines = LogMessages(lof + ".log");
     ASSERT_GE(lines.size(), 2u);
     EXPECT_EQ(lines[lines.size() - 2], "LOF part for : a.txt created");
-    EXPECT_EQ(lines.back(), errorText);
+    EXPECT_EQ(lines.back(), failed.text);
     if (c.hashing) { // the hashing pass reads such a file as empty input and goes on
         EXPECT_NE(std::find(lines.begin(), lines.end(),
                             "The file : " + bad + " has hash key : " + Md5Of("")),
@@ -879,7 +863,7 @@ TEST_P(SourceChangedTest, FailsTheJobAndKeepsTheEarlierSet) {
             hashed = true;
     };
     const std::string data = c.lofx ? big + ".lofx" : lof;
-    SetFileFaultHook([&](FileOperation op, const std::string& path, std::int64_t bytes) {
+    const ScopedFaultHook hook([&](FileOperation op, const std::string& path, std::int64_t bytes) {
         if (op == FileOperation::Write && path == data && bytes >= kMiB / 2 && !changed) {
             while (!hashed)
                 std::this_thread::sleep_for(std::chrono::milliseconds(1));
@@ -903,9 +887,6 @@ TEST_P(SourceChangedTest, FailsTheJobAndKeepsTheEarlierSet) {
         }
         return 0;
     });
-    struct Unhook {
-        ~Unhook() { SetFileFaultHook({}); }
-    } unhook;
     std::string errorText;
     try {
         JoinFiles(Request({big, tail}, c.hashing, c.lofx, true), jc.JoinSlot());
@@ -969,15 +950,10 @@ TEST(JoinFailureTest, ReadOnlyFolderStopsBeforeAnyOutput) {
     for (const bool writeLog : {true, false}) {
         SCOPED_TRACE(writeLog ? "with log" : "without log");
         RecordingJobControl jc;
-        const std::size_t descriptors = OpenDescriptors();
-        try {
+        const FailedJob failed = ExpectFileError(jc, JobSlot::Join, [&] {
             JoinFiles(Request({a}, true, true, writeLog), jc.JoinSlot());
-            ADD_FAILURE() << "a join into a read-only folder reported success";
-        } catch (const FileError& e) {
-            EXPECT_EQ(e.Path(), writeLog ? a + ".lof.log" : a + ".lofx");
-        }
-        EXPECT_EQ(OpenDescriptors(), descriptors);
-        ExpectAbandoned(jc, JobSlot::Join);
+        });
+        EXPECT_EQ(failed.path, writeLog ? a + ".lof.log" : a + ".lofx");
         EXPECT_EQ(std::distance(std::filesystem::directory_iterator(ToPath(folder)), {}), 1);
     }
 }
@@ -995,44 +971,31 @@ TEST(JoinFailureTest, FullDiskStopsTheJobAndLogsTheError) {
         const std::string big = elsewhere.Write("big.bin", PatternBytes(3 * kMiB));
 
         RecordingJobControl jc;
-        const std::size_t descriptors = OpenDescriptors();
-        std::string errorText;
-        try {
+        const FailedJob failed = ExpectFileError(jc, JobSlot::Join, [&] {
             JoinFiles(Request({a, big}, false, lofx, true), jc.JoinSlot());
-            ADD_FAILURE() << "a join onto a full disk reported success";
-        } catch (const FileError& e) {
-            errorText = e.what();
-            // The data and the index fill the same disk at once: whichever finds it full
-            // first stops the job.
-            const std::string data = lofx ? a + ".lofx" : a + ".lof";
-            EXPECT_TRUE(e.Path() == data || e.Path() == a + ".lofi") << e.Path();
-            EXPECT_EQ(e.SystemText(), std::generic_category().message(ENOSPC));
-        }
-        EXPECT_EQ(OpenDescriptors(), descriptors);
-        ExpectAbandoned(jc, JobSlot::Join);
+        });
+        // The data and the index fill the same disk at once: whichever finds it full first
+        // stops the job.
+        const std::string data = lofx ? a + ".lofx" : a + ".lof";
+        EXPECT_TRUE(failed.path == data || failed.path == a + ".lofi") << failed.path;
+        EXPECT_EQ(failed.systemText, std::generic_category().message(ENOSPC));
         EXPECT_TRUE(jc.status == "Creating LOF" || jc.status == "Creating LOFi") << jc.status;
         EXPECT_EQ(NamesIn(folder), (std::vector<std::string>{"a.txt", "a.txt.lof.log"}));
         const auto lines = LogMessages(a + ".lof.log");
         ASSERT_GE(lines.size(), 2u);
-        EXPECT_EQ(lines.back(), errorText);
+        EXPECT_EQ(lines.back(), failed.text);
     }
 }
 #endif
 
 // A failing disk without mounting anything: each file operation of the job fails in turn.
-struct JoinFaultCase {
-    const char* label;
-    FileOperation operation;
-    const char* suffix; // of the path that fails
-    int code;
-    std::int64_t afterBytes;
+struct JoinFaultCase : FaultRow {
     bool lofx;
     bool log;
-    const char* status; // the status line when the job stopped
 };
 
 void PrintTo(const JoinFaultCase& c, std::ostream* os) {
-    *os << c.label;
+    PrintTo(static_cast<const FaultRow&>(c), os);
 }
 
 class JoinFaultTest : public ::testing::TestWithParam<JoinFaultCase> {};
@@ -1042,47 +1005,29 @@ TEST_P(JoinFaultTest, StopsCleanlyWithTheSystemsErrorLoggedLast) {
     TempDir dir;
     const std::string a = dir.Write("a.txt", "abc");
     const std::string big = dir.Write("big.bin", PatternBytes(3 * kMiB));
-    FileFaults faults;
-    faults.Fail(c.operation, c.suffix, c.code, c.afterBytes);
-
     RecordingJobControl jc;
-    const std::size_t descriptors = OpenDescriptors();
-    std::string errorText;
-    try {
-        JoinFiles(Request({a, big}, false, c.lofx, c.log), jc.JoinSlot());
-        ADD_FAILURE() << "the job reported success";
-    } catch (const FileError& e) {
-        errorText = e.what();
-        EXPECT_TRUE(e.Path().ends_with(c.suffix)) << e.Path();
-        EXPECT_EQ(e.SystemText(), std::generic_category().message(c.code));
-    }
-    EXPECT_EQ(OpenDescriptors(), descriptors);
-    ExpectAbandoned(jc, JobSlot::Join);
-    EXPECT_EQ(jc.status, c.status);
     // Nothing of the failed join stays: no container, no temporary.
-    for (const char* output : {".lof", ".lofi", ".lofx"})
-        EXPECT_FALSE(FileExists(a + output)) << output;
-    EXPECT_EQ(TemporariesIn(dir.Folder()), std::vector<std::string>{});
-    if (c.log && std::string(c.suffix) != ".lof.log") {
-        EXPECT_EQ(LogMessages(a + ".lof.log").back(), errorText);
-    }
+    const FaultScene scene{
+        dir.Folder(), c.log ? a + ".lof.log" : "", {a + ".lof", a + ".lofi", a + ".lofx"}};
+    ExpectFaultContract(c, jc, JobSlot::Join, scene, [&] {
+        JoinFiles(Request({a, big}, false, c.lofx, c.log), jc.JoinSlot());
+    });
 }
 
 // clang-format off
 const JoinFaultCase kJoinFaults[] = {
-    {"LogCannotBeCreated",  FileOperation::Open,   ".lof.log", EROFS,  0,   false, true,  ""},
-    {"LofCannotBeCreated",  FileOperation::Open,   "a.txt.lof", EROFS, 0,   false, false, ""},
-    {"DiskFullInTheLof",    FileOperation::Write,  "a.txt.lof", ENOSPC, kMiB, false, true, "Creating LOF"},
-    {"DiskFullInTheLofi",   FileOperation::Write,  ".lofi",    ENOSPC, 0,   true,  true,  "Creating LOFi"},
-    {"SourceUnreadable",    FileOperation::Read,   "big.bin",  EIO,    0,   false, true,  "Creating LOF"},
-    {"LofiCloseFails",      FileOperation::Close,  ".lofi",    EIO,    0,   false, true,  "Creating LOF"},
-    {"LofxCannotBeNamed",   FileOperation::Rename, ".lofx",    EACCES, 0,   true,  true,  "Creating LOF"},
-    {"DiskFullInTheLofx",   FileOperation::Write,  ".lofx",    ENOSPC, 0,   true,  true,  "Creating LOF"},
+    {{"LogCannotBeCreated",  FileOperation::Open,   ".lof.log",  EROFS,  0,    ""},             false, true},
+    {{"LofCannotBeCreated",  FileOperation::Open,   "a.txt.lof", EROFS,  0,    ""},             false, false},
+    {{"DiskFullInTheLof",    FileOperation::Write,  "a.txt.lof", ENOSPC, kMiB, "Creating LOF"},  false, true},
+    {{"DiskFullInTheLofi",   FileOperation::Write,  ".lofi",     ENOSPC, 0,    "Creating LOFi"}, true,  true},
+    {{"SourceUnreadable",    FileOperation::Read,   "big.bin",   EIO,    0,    "Creating LOF"},  false, true},
+    {{"LofiCloseFails",      FileOperation::Close,  ".lofi",     EIO,    0,    "Creating LOF"},  false, true},
+    {{"LofxCannotBeNamed",   FileOperation::Rename, ".lofx",     EACCES, 0,    "Creating LOF"},  true,  true},
+    {{"DiskFullInTheLofx",   FileOperation::Write,  ".lofx",     ENOSPC, 0,    "Creating LOF"},  true,  true},
 };
 // clang-format on
 
-INSTANTIATE_TEST_SUITE_P(JoinEngine, JoinFaultTest, ::testing::ValuesIn(kJoinFaults),
-                         [](const auto& info) { return std::string(info.param.label); });
+INSTANTIATE_TEST_SUITE_P(JoinEngine, JoinFaultTest, ::testing::ValuesIn(kJoinFaults), kByLabel);
 
 TEST(JoinFailureTest, LofxNameThatCannotBeReplacedStopsTheJob) {
     TempDir dir;
@@ -1092,21 +1037,10 @@ TEST(JoinFailureTest, LofxNameThatCannotBeReplacedStopsTheJob) {
     std::filesystem::create_directory(ToPath(a + ".lofx/inside"));
 
     RecordingJobControl jc;
-#ifdef __linux__
-    const std::size_t descriptors = OpenDescriptors();
-#endif
-    std::string errorText;
-    try {
+    const FailedJob failed = ExpectFileError(jc, JobSlot::Join, [&] {
         JoinFiles(Request({a, b}, true, true, true), jc.JoinSlot());
-        ADD_FAILURE() << "a LOFx was reported where a folder stands";
-    } catch (const FileError& e) {
-        errorText = e.what();
-        EXPECT_EQ(e.Path(), a + ".lofx");
-    }
-#ifdef __linux__
-    EXPECT_EQ(OpenDescriptors(), descriptors);
-#endif
-    ExpectAbandoned(jc, JobSlot::Join);
+    });
+    EXPECT_EQ(failed.path, a + ".lofx");
     EXPECT_TRUE(IsDirectory(a + ".lofx"));
     // Nothing of the failed join stays: no LOF, no LOFi, no temporaries.
     EXPECT_FALSE(FileExists(a + ".lof"));
@@ -1115,7 +1049,7 @@ TEST(JoinFailureTest, LofxNameThatCannotBeReplacedStopsTheJob) {
     const auto lines = LogMessages(a + ".lof.log");
     ASSERT_GE(lines.size(), 2u);
     EXPECT_EQ(lines[lines.size() - 2], "Start creating LOFx");
-    EXPECT_EQ(lines.back(), errorText);
+    EXPECT_EQ(lines.back(), failed.text);
 }
 
 } // namespace

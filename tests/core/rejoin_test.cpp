@@ -4,6 +4,7 @@
 // parts are removed only after a passed check; numbers from 1000 on.
 #include "split/rejoin.h"
 
+#include "fault_contract.h"
 #include "job_checks.h"
 #include "lof_fixtures.h"
 #include "platform/file_io.h"
@@ -241,10 +242,7 @@ TEST(RejoinTest, AbortLeavesNothingButTheParts) {
     WriteAll(dir.Path("big"), "an earlier file of the name");
     const Names before = NamesIn(dir.Folder());
     RecordingJobControl jc;
-    jc.onPump = [](RecordingJobControl& j) {
-        if (j.status == "Rejoining part [2 of 3]" && j.Slot(JobSlot::Split).IsRunning())
-            j.Slot(JobSlot::Split).RequestAbort();
-    };
+    AbortOnStatus(jc, JobSlot::Split, "Rejoining part [2 of 3]");
     EXPECT_EQ(Rejoin({first, "", true}, jc).Outcome, JobOutcome::Aborted);
     EXPECT_EQ(NamesIn(dir.Folder()), before);
     EXPECT_EQ(ReadAll(dir.Path("big")), "an earlier file of the name");

@@ -3,6 +3,7 @@
 // (missing input, outputs that are the input, a full disk, a read-only folder).
 #include "split/split_engine.h"
 
+#include "fault_contract.h"
 #include "file_faults.h"
 #include "job_checks.h"
 #include "lof_fixtures.h"
@@ -10,6 +11,7 @@
 #include "platform/file_io.h"
 #include "platform/platform_text.h"
 #include "recording_job_control.h"
+#include "split_fixtures.h"
 #include "temp_dir.h"
 #include "tmpfs_mount.h"
 
@@ -23,24 +25,12 @@
 #include <system_error>
 #include <vector>
 
-#ifdef __linux__
-#endif
-
 namespace trevo::test {
 namespace {
 
 constexpr std::int64_t kMB = 1000000;
 constexpr std::int64_t kKiB = 1024;
 constexpr std::int64_t kMiB = 1024 * 1024;
-
-SplitRequest IntoParts(const std::string& input, const std::string& folder, int parts) {
-    SplitRequest r;
-    r.InputPath = input;
-    r.OutputFolder = folder;
-    r.Mode = SplitMode::IntoParts;
-    r.PartsWanted = parts;
-    return r;
-}
 
 SplitRequest AfterSize(const std::string& input, const std::string& folder, int value,
                        std::int64_t unit) {
@@ -167,10 +157,7 @@ TEST(SplitEngineTest, AbortedSplitGivesNoDigests) {
     SplitDigests digests;
     request.Digests = &digests;
     RecordingJobControl jc;
-    jc.onPump = [](RecordingJobControl& j) {
-        if (j.status == "Splitting file [2 of 3]" && j.Slot(JobSlot::Split).IsRunning())
-            j.Slot(JobSlot::Split).RequestAbort();
-    };
+    AbortOnStatus(jc, JobSlot::Split, "Splitting file [2 of 3]");
     EXPECT_EQ(SplitPlainFile(request, jc.SplitSlot()).Outcome, JobOutcome::Aborted);
     EXPECT_TRUE(digests.Parts.empty());
     EXPECT_EQ(digests.Whole, "");
@@ -295,14 +282,7 @@ TEST(SplitEngineTest, AbortDuringTheSecondPartLeavesTheEarlierSplitWhole) {
     // until the abort has been asked for.
     WriteGate gate("big.bin.002", static_cast<std::int64_t>(kCopyBlockSize));
     RecordingJobControl jc;
-    jc.onPump = [&](RecordingJobControl& j) {
-        if (!gate.Reached())
-            return;
-        if (!j.Slot(JobSlot::Split).IsAbortRequested())
-            j.Slot(JobSlot::Split).RequestAbort(); // what a click on "Abort" does
-        else
-            gate.Open();
-    };
+    AbortAtGate(jc, JobSlot::Split, gate);
     EXPECT_EQ(SplitPlainFile(request, jc.SplitSlot()).Outcome, JobOutcome::Aborted);
 
     for (const std::string& name : names)
@@ -468,51 +448,20 @@ TEST(SplitFailureTest, MissingOutputFolderStopsWithTheSystemsError) {
 }
 
 // A failing disk without mounting anything: each file operation of the job fails in turn.
-struct SplitFaultCase {
-    const char* label;
-    FileOperation operation;
-    const char* suffix; // of the path that fails
-    int code;
-    std::int64_t afterBytes;
-    const char* status; // the status line when the job stopped
-};
-
-void PrintTo(const SplitFaultCase& c, std::ostream* os) {
-    *os << c.label;
-}
-
-class SplitFaultTest : public ::testing::TestWithParam<SplitFaultCase> {};
+class SplitFaultTest : public ::testing::TestWithParam<FaultRow> {};
 
 TEST_P(SplitFaultTest, StopsCleanlyWithTheSystemsErrorLoggedLast) {
-    const SplitFaultCase& c = GetParam();
     TempDir in, out;
     const std::string path = in.Write("movie.avi", PatternBytes(3 * kMiB));
-    FileFaults faults;
-    faults.Fail(c.operation, c.suffix, c.code, c.afterBytes);
     SplitRequest request = IntoParts(path, out.Folder(), 2);
     request.WriteLog = true;
     RecordingJobControl jc;
-    const std::size_t fds = OpenDescriptors();
-    std::string errorText;
-    try {
-        SplitPlainFile(request, jc.SplitSlot());
-        ADD_FAILURE() << "the job reported success";
-    } catch (const FileError& e) {
-        errorText = e.what();
-        EXPECT_TRUE(e.Path().ends_with(c.suffix)) << e.Path();
-        EXPECT_EQ(e.SystemText(), std::generic_category().message(c.code));
-    }
-    EXPECT_EQ(OpenDescriptors(), fds);
-    ExpectAbandoned(jc, JobSlot::Split);
-    EXPECT_EQ(jc.status, c.status);
-    EXPECT_EQ(TemporariesIn(out.Folder()), std::vector<std::string>{});
-    if (std::string(c.suffix) != "Split.log") {
-        EXPECT_EQ(LogMessages(out.Path("Split.log")).back(), errorText);
-    }
+    ExpectFaultContract(GetParam(), jc, JobSlot::Split, {out.Folder(), out.Path("Split.log"), {}},
+                        [&] { SplitPlainFile(request, jc.SplitSlot()); });
 }
 
 // clang-format off
-const SplitFaultCase kSplitFaults[] = {
+const FaultRow kSplitFaults[] = {
     {"LogCannotBeCreated",  FileOperation::Open,  "Split.log",     EROFS,  0,    ""},
     {"InputUnreadable",     FileOperation::Read,  "movie.avi",     EIO,    0,    "Splitting file [1 of 2]"},
     {"PartCannotBeCreated", FileOperation::Open,  "movie.avi.002", EROFS,  0,    "Splitting file [2 of 2]"},
@@ -521,8 +470,7 @@ const SplitFaultCase kSplitFaults[] = {
 };
 // clang-format on
 
-INSTANTIATE_TEST_SUITE_P(Faults, SplitFaultTest, ::testing::ValuesIn(kSplitFaults),
-                         [](const auto& info) { return std::string(info.param.label); });
+INSTANTIATE_TEST_SUITE_P(Faults, SplitFaultTest, ::testing::ValuesIn(kSplitFaults), kByLabel);
 
 #ifdef __linux__
 TEST(SplitFailureTest, FullDiskStopsTheJobAndLogsTheError) {
@@ -535,21 +483,15 @@ TEST(SplitFailureTest, FullDiskStopsTheJobAndLogsTheError) {
     SplitRequest request = IntoParts(path, out.Folder(), 2);
     request.WriteLog = true;
     RecordingJobControl jc;
-    std::string errorText;
-    try {
-        SplitPlainFile(request, jc.SplitSlot());
-        ADD_FAILURE() << "a split onto a full disk reported success";
-    } catch (const FileError& e) {
-        errorText = e.what();
-        EXPECT_EQ(e.Path(), out.Path("movie.avi.001"));
-    }
-    ExpectAbandoned(jc, JobSlot::Split);
+    const FailedJob failed =
+        ExpectFileError(jc, JobSlot::Split, [&] { SplitPlainFile(request, jc.SplitSlot()); });
+    EXPECT_EQ(failed.path, out.Path("movie.avi.001"));
     EXPECT_EQ(jc.status, "Splitting file [1 of 2]");
     EXPECT_FALSE(FileExists(out.Path("movie.avi.002")));
     // The log keeps its lines up to the failure and ends with the error's text.
     const auto messages = LogMessages(out.Path("Split.log"));
     ASSERT_FALSE(messages.empty());
-    EXPECT_EQ(messages.back(), errorText);
+    EXPECT_EQ(messages.back(), failed.text);
     EXPECT_EQ(messages[messages.size() - 2], "Start splitting movie.avi.001 [1 of 2]");
 }
 
@@ -564,13 +506,9 @@ TEST(SplitFailureTest, ReadOnlyFolderStopsBeforeAnyPart) {
         SplitRequest request = AfterSize(path, out.Folder(), 2, kKiB);
         request.WriteLog = writeLog;
         RecordingJobControl jc;
-        try {
-            SplitPlainFile(request, jc.SplitSlot());
-            ADD_FAILURE() << "a split into a read-only folder reported success";
-        } catch (const FileError& e) {
-            EXPECT_EQ(e.Path(), out.Path(writeLog ? "Split.log" : "movie.avi.001"));
-        }
-        ExpectAbandoned(jc, JobSlot::Split);
+        const FailedJob failed =
+            ExpectFileError(jc, JobSlot::Split, [&] { SplitPlainFile(request, jc.SplitSlot()); });
+        EXPECT_EQ(failed.path, out.Path(writeLog ? "Split.log" : "movie.avi.001"));
     }
 }
 #endif

@@ -34,13 +34,10 @@ ProcessResult RunProgram(const std::string& folder, const std::vector<std::strin
     return process.Wait(limit);
 }
 
-BackgroundProcess::BackgroundProcess(const std::vector<std::string>& args,
-                                     const std::vector<std::string>& extraEnv,
-                                     const std::string& workingFolder,
-                                     const std::vector<int>& ignoredSignals) {
-    const fs::path programFolder = fs::path(args.at(0)).parent_path();
-    // Beside the program folder, so that the folder holds only what the program wrote.
-    errFile_ = (programFolder.parent_path() / "stderr.txt").string();
+ChildSetup ProgramSetup(const std::vector<std::string>& argv,
+                        const std::vector<std::string>& extraEnv, const std::string& workingFolder,
+                        const std::vector<int>& ignoredSignals) {
+    const fs::path programFolder = fs::path(argv.at(0)).parent_path();
     std::vector<std::string> env = EnvironmentWithout({"QT_QPA_PLATFORM", "XDG_RUNTIME_DIR"});
     env.emplace_back("QT_QPA_PLATFORM=offscreen");
     // A runtime folder of its own keeps Qt from warning about a missing one.
@@ -58,39 +55,13 @@ BackgroundProcess::BackgroundProcess(const std::vector<std::string>& args,
     }
 
     ChildSetup setup;
-    setup.argv = args;
+    setup.argv = argv;
     setup.environment = std::move(env);
-    setup.errorFile = errFile_;
     setup.workingFolder = workingFolder;
     setup.ignoredSignals = ignoredSignals;
-    child_ = std::make_unique<ChildProcess>(setup);
-}
-
-BackgroundProcess::~BackgroundProcess() = default;
-
-bool BackgroundProcess::Catches(int signal) const {
-    return child_->Catches(signal);
-}
-
-bool BackgroundProcess::WaitUntilCatching(int signal, std::chrono::milliseconds limit) {
-    return child_->WaitUntilCatching(signal, limit);
-}
-
-void BackgroundProcess::Signal(int signal) {
-    child_->Signal(signal);
-}
-
-ProcessResult BackgroundProcess::Wait(std::chrono::milliseconds limit) {
-    const ChildEnd end = child_->Wait(limit);
-    ProcessResult result;
-    result.exited = end.exited;
-    result.status = end.status;
-    std::error_code ec;
-    if (fs::exists(errFile_, ec)) {
-        result.errorText = ReadAll(errFile_);
-        fs::remove(errFile_, ec);
-    }
-    return result;
+    // Outside the program folder, so that the folder holds only what the program wrote.
+    setup.captureError = true;
+    return setup;
 }
 
 } // namespace trevo::test

@@ -1,22 +1,19 @@
 #pragma once
-// Runs the delivered program as a process: a private copy of the program folder with its
-// own Settings.ini, arguments, a time limit, and what the process printed on standard
-// error; or started in the background, for a test that signals it while it runs.
+// Runs the delivered program as a process (a ChildProcess): a private copy of the program
+// folder with its own Settings.ini, arguments, a time limit, and what the process printed
+// on standard error; or started in the background, for a test that signals it while it
+// runs.
 
 #include "child_process.h"
 
 #include <chrono>
-#include <memory>
 #include <string>
 #include <vector>
 
 namespace trevo::test {
 
-struct ProcessResult {
-    bool exited = false;   // false: still running at the time limit (then killed)
-    int status = -1;       // exit status when exited
-    std::string errorText; // standard error
-};
+// How the program ended, with its standard error in errorText.
+using ProcessResult = ChildEnd;
 
 // A copy of the program folder (program, lang/, the .ico and .svg icons) in folder, with
 // settingsText as its Settings.ini (none when settingsText is empty).
@@ -33,31 +30,22 @@ ProcessResult RunProgram(const std::string& folder, const std::vector<std::strin
                          const std::vector<std::string>& extraEnv = {},
                          const std::string& workingFolder = {});
 
-// A program started with the given arguments (argument 0 is the program's path) and
-// RunProgram's environment, with the given signals ignored as a shell ignores SIGINT for a
-// background job; killed when it is still running at the end of the object.
-class BackgroundProcess {
+// How the program starts: the given arguments (argument 0 is the program's path), RunProgram's
+// environment, standard error captured, the given signals ignored as a shell ignores SIGINT
+// for a background job.
+ChildSetup ProgramSetup(const std::vector<std::string>& argv,
+                        const std::vector<std::string>& extraEnv, const std::string& workingFolder,
+                        const std::vector<int>& ignoredSignals);
+
+// The program started in the background as ProgramSetup says; killed when it is still
+// running at the end of the object.
+class BackgroundProcess : public ChildProcess {
   public:
-    BackgroundProcess(const std::vector<std::string>& argv,
-                      const std::vector<std::string>& extraEnv = {},
-                      const std::string& workingFolder = {},
-                      const std::vector<int>& ignoredSignals = {});
-    ~BackgroundProcess();
-    BackgroundProcess(const BackgroundProcess&) = delete;
-    BackgroundProcess& operator=(const BackgroundProcess&) = delete;
-
-    // Waits until the program has a handler for the signal (as /proc tells), at most
-    // limit; false when it ended or the limit passed first.
-    bool WaitUntilCatching(int signal, std::chrono::milliseconds limit);
-    // Whether the program has a handler for the signal now.
-    bool Catches(int signal) const;
-    void Signal(int signal);
-    // Waits for the end, at most limit (then kills it).
-    ProcessResult Wait(std::chrono::milliseconds limit);
-
-  private:
-    std::unique_ptr<ChildProcess> child_;
-    std::string errFile_;
+    explicit BackgroundProcess(const std::vector<std::string>& argv,
+                               const std::vector<std::string>& extraEnv = {},
+                               const std::string& workingFolder = {},
+                               const std::vector<int>& ignoredSignals = {})
+        : ChildProcess(ProgramSetup(argv, extraEnv, workingFolder, ignoredSignals)) {}
 };
 
 } // namespace trevo::test

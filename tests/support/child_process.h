@@ -1,9 +1,9 @@
 #pragma once
 // A program run as a child process by the process tests (of the window and of trevo-cli):
 // its arguments and whole environment as given, standard input from a file, standard
-// output and standard error into files (each /dev/null when not named), a working folder,
-// and signals it starts with ignored, as a shell ignores SIGINT for a background job. POSIX
-// only (child_process_posix.cpp).
+// output and standard error into files (each /dev/null when not named) or captured, a
+// working folder, and signals it starts with ignored, as a shell ignores SIGINT for a
+// background job. POSIX only (child_process_posix.cpp).
 
 #include <chrono>
 #include <string>
@@ -19,11 +19,17 @@ struct ChildSetup {
     std::string errorFile;
     std::string workingFolder;
     std::vector<int> ignoredSignals;
+    // Kept in files of the child's own, outside any folder of the test, and given back by
+    // Wait; a named outputFile or errorFile goes first.
+    bool captureOutput = false;
+    bool captureError = false;
 };
 
 struct ChildEnd {
-    bool exited = false; // false: still running at the time limit (then killed), or signalled
-    int status = -1;     // exit status when exited
+    bool exited = false;   // false: still running at the time limit (then killed), or signalled
+    int status = -1;       // exit status when exited
+    std::string output;    // standard output, when captured
+    std::string errorText; // standard error, when captured
 };
 
 // This process's environment without the entries of the given names.
@@ -32,7 +38,7 @@ std::vector<std::string> EnvironmentWithout(const std::vector<std::string>& name
 class ChildProcess {
   public:
     explicit ChildProcess(const ChildSetup& setup);
-    // Kills the child when it still runs.
+    // Kills the child when it still runs, and removes the captured streams' files.
     ~ChildProcess();
     ChildProcess(const ChildProcess&) = delete;
     ChildProcess& operator=(const ChildProcess&) = delete;
@@ -43,11 +49,14 @@ class ChildProcess {
     // Whether the child has a handler for the signal now.
     bool Catches(int signal) const;
     void Signal(int signal);
-    // Waits for the end, at most limit (then kills it).
+    // Waits for the end, at most limit (then kills it), and reads what was captured.
     ChildEnd Wait(std::chrono::milliseconds limit);
 
   private:
     int pid_ = -1;
+    std::string streams_; // the folder of the captured streams, or empty
+    std::string outputFile_;
+    std::string errorFile_;
 };
 
 } // namespace trevo::test

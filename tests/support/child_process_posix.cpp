@@ -1,8 +1,14 @@
 #include "child_process.h"
 
+#include "temp_dir.h"
+
 #include <csignal>
 #include <cstdint>
+#include <cstdlib>
+#include <filesystem>
 #include <fstream>
+#include <stdexcept>
+#include <system_error>
 #include <thread>
 
 #include <fcntl.h>
@@ -49,6 +55,18 @@ std::vector<std::string> EnvironmentWithout(const std::vector<std::string>& name
 }
 
 ChildProcess::ChildProcess(const ChildSetup& setup) {
+    std::string outputFile = setup.outputFile;
+    std::string errorFile = setup.errorFile;
+    if ((setup.captureOutput && outputFile.empty()) || (setup.captureError && errorFile.empty())) {
+        char folder[] = "/tmp/trevo-child-XXXXXX";
+        if (!::mkdtemp(folder))
+            throw std::runtime_error("cannot create a folder for the standard streams");
+        streams_ = folder;
+        if (setup.captureOutput && outputFile.empty())
+            outputFile = outputFile_ = streams_ + "/out";
+        if (setup.captureError && errorFile.empty())
+            errorFile = errorFile_ = streams_ + "/err";
+    }
     std::vector<std::string> args = setup.argv;
     std::vector<std::string> env = setup.environment;
     std::vector<char*> argv;
@@ -63,8 +81,8 @@ ChildProcess::ChildProcess(const ChildSetup& setup) {
     const pid_t pid = ::fork();
     if (pid == 0) {
         Redirect(0, setup.inputFile, O_RDONLY);
-        Redirect(1, setup.outputFile, O_WRONLY | O_CREAT | O_TRUNC);
-        Redirect(2, setup.errorFile, O_WRONLY | O_CREAT | O_TRUNC);
+        Redirect(1, outputFile, O_WRONLY | O_CREAT | O_TRUNC);
+        Redirect(2, errorFile, O_WRONLY | O_CREAT | O_TRUNC);
         if (!setup.workingFolder.empty() && ::chdir(setup.workingFolder.c_str()) != 0)
             ::_exit(126);
         for (const int ignored : setup.ignoredSignals)
@@ -80,6 +98,10 @@ ChildProcess::~ChildProcess() {
         ::kill(pid_, SIGKILL);
         int status = 0;
         ::waitpid(pid_, &status, 0);
+    }
+    if (!streams_.empty()) {
+        std::error_code ec;
+        std::filesystem::remove_all(streams_, ec);
     }
 }
 
@@ -127,6 +149,11 @@ ChildEnd ChildProcess::Wait(std::chrono::milliseconds limit) {
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
     pid_ = -1;
+    std::error_code ec;
+    if (!outputFile_.empty() && std::filesystem::exists(outputFile_, ec))
+        end.output = ReadAll(outputFile_);
+    if (!errorFile_.empty() && std::filesystem::exists(errorFile_, ec))
+        end.errorText = ReadAll(errorFile_);
     return end;
 }
 

@@ -8,6 +8,7 @@
 #include <atomic>
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace trevo::test {
@@ -32,6 +33,16 @@ class FileFaults {
         std::int64_t afterBytes;
     };
     std::vector<Rule> rules_;
+};
+
+// A file fault hook of the test's own (for example one that changes a source while it is
+// copied), in place for the object's life.
+class ScopedFaultHook {
+  public:
+    explicit ScopedFaultHook(FileFaultHook hook) { SetFileFaultHook(std::move(hook)); }
+    ~ScopedFaultHook() { SetFileFaultHook({}); }
+    ScopedFaultHook(const ScopedFaultHook&) = delete;
+    ScopedFaultHook& operator=(const ScopedFaultHook&) = delete;
 };
 
 // Holds a copy in the middle, as a slow disk would: a write to a path ending with pathSuffix,

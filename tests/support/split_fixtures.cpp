@@ -10,13 +10,18 @@
 
 namespace trevo::test {
 
-std::string SplitIntoParts(const std::string& inputPath, const std::string& folder, int parts,
-                           bool manifest) {
+SplitRequest IntoParts(const std::string& inputPath, const std::string& folder, int parts) {
     SplitRequest request;
     request.InputPath = inputPath;
     request.OutputFolder = folder;
     request.Mode = SplitMode::IntoParts;
     request.PartsWanted = parts;
+    return request;
+}
+
+std::string SplitIntoParts(const std::string& inputPath, const std::string& folder, int parts,
+                           bool manifest) {
+    SplitRequest request = IntoParts(inputPath, folder, parts);
     request.Manifest = manifest;
     RecordingJobControl jc;
     EXPECT_EQ(SplitPlainFile(request, jc.SplitSlot()).Outcome, JobOutcome::Finished);

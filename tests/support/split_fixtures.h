@@ -3,6 +3,7 @@
 // the split engine itself into a folder, with FILE.md5 beside the parts when asked for, as
 // trevo-cli split --manifest writes it.
 
+#include "split/split_engine.h"
 #include "temp_dir.h"
 
 #include <cstdint>
@@ -10,6 +11,9 @@
 #include <vector>
 
 namespace trevo::test {
+
+// A split of the file at inputPath into `parts` parts in folder, nothing else asked for.
+SplitRequest IntoParts(const std::string& inputPath, const std::string& folder, int parts);
 
 // Cuts the file at inputPath into `parts` parts in folder (with a trailing delimiter) and
 // answers the path of the first part. Records a test failure when the split does not finish.
