@@ -5,7 +5,9 @@
 #include <QImage>
 #include <QPainter>
 #include <QStylePainter>
+#ifndef TREVO_FLAGS_AS_PNG
 #include <QSvgRenderer>
+#endif
 
 #include <array>
 
@@ -18,14 +20,23 @@ static void InitFlagResources() {
 namespace trevo {
 namespace {
 
-QImage RenderFlag(const QString& resource) {
+#ifdef TREVO_FLAGS_AS_PNG
+// A build without an SVG renderer (Windows) carries the flags as pictures of their size,
+// drawn from the same SVG files on the build machine.
+QImage RenderFlag(const QString& code) {
+    return QImage(QStringLiteral(":/flags/") + code + QStringLiteral(".png"))
+        .convertToFormat(QImage::Format_ARGB32_Premultiplied);
+}
+#else
+QImage RenderFlag(const QString& code) {
     QImage flag(kFlagWidth, kFlagHeight, QImage::Format_ARGB32_Premultiplied);
     flag.fill(Qt::transparent);
-    QSvgRenderer svg(resource);
+    QSvgRenderer svg(QStringLiteral(":/flags/") + code + QStringLiteral(".svg"));
     QPainter painter(&flag);
     svg.render(&painter, QRectF(0, 0, kFlagWidth, kFlagHeight));
     return flag;
 }
+#endif
 
 } // namespace
 
@@ -34,9 +45,9 @@ QPixmap LanguageFlag(int index) {
     // images, which may outlive the application object at the program's end.
     static const std::array<QImage, 3> flags = [] {
         InitFlagResources();
-        return std::array<QImage, 3>{RenderFlag(QStringLiteral(":/flags/en.svg")),
-                                     RenderFlag(QStringLiteral(":/flags/el.svg")),
-                                     RenderFlag(QStringLiteral(":/flags/it.svg"))};
+        return std::array<QImage, 3>{RenderFlag(QStringLiteral("en")),
+                                     RenderFlag(QStringLiteral("el")),
+                                     RenderFlag(QStringLiteral("it"))};
     }();
     if (index < 0 || index >= static_cast<int>(flags.size()))
         return {};

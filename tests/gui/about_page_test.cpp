@@ -92,6 +92,9 @@ void AboutPageTest::systemOpenerHandsTheLinkToTheDesktop_data() {
 void AboutPageTest::systemOpenerHandsTheLinkToTheDesktop() {
     QFETCH(QString, button);
     QFETCH(QString, link);
+#ifdef Q_OS_WIN
+    QSKIP("the Windows opener is the shell's (ShellExecuteW), not QDesktopServices");
+#endif
     WindowFixture w;
     DesktopBackends::SetLinkOpenerFactory({});
     // A handler for the link's scheme takes the place of xdg-open, so no browser starts.
