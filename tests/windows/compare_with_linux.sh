@@ -161,6 +161,39 @@ for way in "-n 7" "-b 65536" "-b 100KiB"; do
   compare "$job" "$l/parts" "$w/parts"
 done
 
+# The rebuild scripts beside the parts are the same text from both builds. Wine's cmd reads
+# batch lines in the OEM code page and its certutil prints nothing, so of FILE.join.bat only
+# the copy step is run here, on an ASCII name: it must give the file back whole.
+job="trevo-cli split --scripts"
+fresh "$job"
+l="$work/$job/linux"
+w="$work/$job/windows"
+cp "$inputs/Ωmega split.bin" "$l/plain.bin"
+cp "$inputs/Ωmega split.bin" "$w/plain.bin"
+mkdir -p "$l/parts" "$w/parts"
+run_linux trevo-cli split -n 3 --scripts -C "$l/parts" "$l/plain.bin" || true
+run_windows trevo-cli.exe split -n 3 --scripts -C "$(windows_path "$w/parts")" \
+  "$(windows_path "$w/plain.bin")" || true
+compare "$job" "$l/parts" "$w/parts"
+(cd "$w/parts" && timeout 120 "$wine" cmd /c plain.bin.join.bat >>"$work/windows.log" 2>&1) || true
+if cmp -s "$w/plain.bin" "$w/parts/plain.bin"; then
+  echo "compare: plain.bin.join.bat under wine cmd: the copy step rebuilt the file"
+else
+  echo "compare: plain.bin.join.bat under wine cmd did not rebuild the file"
+  failures=$((failures + 1))
+fi
+
+# A folder given with "/" is echoed as given, also on Windows.
+mkdir -p "$w/echo"
+timeout 120 "$wine" "$work/windows-program/trevo-cli.exe" split -n 2 -C "Z:$w/echo" \
+  "$(windows_path "$w/plain.bin")" >"$work/echo.txt" 2>&1 || true
+if tr -d '\r' <"$work/echo.txt" | grep -qF " in Z:$w/echo/: plain.bin.001 to plain.bin.002."; then
+  echo "compare: a folder given with / is echoed as given"
+else
+  echo "compare: a folder given with / is not echoed as given: $(tr -d '\r' <"$work/echo.txt")"
+  failures=$((failures + 1))
+fi
+
 if [ $failures -gt 0 ]; then
   echo "compare: $failures jobs differ (program output in $work/linux.log and $work/windows.log)"
   exit 1
