@@ -194,6 +194,43 @@ else
   failures=$((failures + 1))
 fi
 
+# The log is in the system's ANSI code page, as the registry of the prefix gives it.
+acp="$("$wine" reg query 'HKLM\System\CurrentControlSet\Control\Nls\CodePage' /v ACP 2>/dev/null |
+  tr -d '\r' | sed -n 's/.*REG_SZ[[:space:]]*\([0-9]*\).*/\1/p')"
+job="trevo-cli join --log"
+fresh "$job"
+w="$work/$job/windows"
+run_windows trevo-cli.exe join --log "$(windows_path "$w/${names[1]}")" \
+  "$(windows_path "$w/${names[0]}")" || true
+if [ "$acp" = 65001 ]; then
+  expected="${names[1]}"
+else
+  expected="$(printf '%s' "${names[1]}" | iconv -f UTF-8 -t "CP$acp" 2>/dev/null || true)"
+fi
+if [ -z "$expected" ]; then
+  echo "compare: log code page: skipped (code page '$acp' lacks the name's letters)"
+elif grep -qF "Start creating Z:" "$w/${names[1]}.lof.log" &&
+  grep -qF "$expected" "$w/${names[1]}.lof.log" &&
+  { [ "$acp" = 65001 ] || ! grep -qF "${names[1]}" "$w/${names[1]}.lof.log"; }; then
+  echo "compare: the log is written in code page $acp"
+else
+  echo "compare: the log is not in code page $acp: $(head -n 1 "$w/${names[1]}.lof.log" | cat -v)"
+  failures=$((failures + 1))
+fi
+
+# Names written to a console come out as they are: under a pseudo-terminal (script) wine
+# gives the program a console, which trevo-cli writes to in UTF-16.
+set_path="$(windows_path "$work/trevo-cli join lofi/windows/${names[0]}.lofi")"
+console_log="$work/console.txt"
+timeout 120 script -qec "$(printf '%q ' "$wine" "$work/windows-program/trevo-cli.exe" list \
+  "$set_path")" "$console_log" >/dev/null 2>&1 || true
+if grep -qF "${names[0]}" "$console_log" && grep -qF "${names[1]}" "$console_log"; then
+  echo "compare: names listed on a console come out as they are"
+else
+  echo "compare: names listed on a console came out wrong: $(cat -v "$console_log")"
+  failures=$((failures + 1))
+fi
+
 if [ $failures -gt 0 ]; then
   echo "compare: $failures jobs differ (program output in $work/linux.log and $work/windows.log)"
   exit 1
