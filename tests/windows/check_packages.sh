@@ -95,8 +95,24 @@ done
 check_join zip "$folder" trevo.exe
 check_join zip "$folder" trevo-cli.exe
 
-# ---- the installer -------------------------------------------------------------------------
 user_folder="$(find "$WINEPREFIX/drive_c/users" -mindepth 1 -maxdepth 1 -type d ! -name Public | head -n 1)"
+
+# Without a Settings.ini beside it the window takes the one in the user's local application
+# data folder, %LOCALAPPDATA%\Trevo, and without either it does not start.
+mv "$folder/Settings.ini" "$work/Settings.ini"
+status=0
+timeout 120 "$wine_cmd" "$folder/trevo.exe" join "$(windows_path "$work/Settings.ini")" \
+  >/dev/null 2>&1 || status=$?
+[ "$status" -eq 3 ] || fail "without any Settings.ini trevo.exe ended with status $status, not 3"
+per_user="$user_folder/AppData/Local/Trevo"
+mkdir -p "$per_user"
+cp "$work/Settings.ini" "$per_user/Settings.ini"
+check_join "per-user settings" "$folder" trevo.exe
+[ ! -e "$folder/Settings.ini" ] || fail "the window wrote a Settings.ini beside itself"
+rm -rf "$per_user"
+mv "$work/Settings.ini" "$folder/Settings.ini"
+
+# ---- the installer -------------------------------------------------------------------------
 snapshot() {
   (cd "$WINEPREFIX/drive_c" && find . -path ./windows -prune -o -print | LC_ALL=C sort)
   "$wine_cmd" reg query 'HKCU\Software\Microsoft\Windows\CurrentVersion\Uninstall' /s 2>/dev/null |
