@@ -85,7 +85,7 @@ compare() { # job name, folder of the Linux side, folder of the Windows side
 
 # A job folder per side with a fresh copy of the inputs.
 fresh() { # job name -> prints nothing; makes $work/<job>/{linux,windows}
-  rm -rf "$work/$1"
+  rm -rf "${work:?}/$1"
   mkdir -p "$work/$1/linux" "$work/$1/windows"
   cp -r "$inputs"/. "$work/$1/linux"/
   cp -r "$inputs"/. "$work/$1/windows"/
