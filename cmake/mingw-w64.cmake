@@ -1,6 +1,7 @@
-# Cross-builds the core and its tests for 64-bit Windows with Debian's mingw-w64 (the posix
-# thread model, which std::thread needs). The runtime is linked statically so that the
-# .exe files run under wine, or on Windows, without the compiler's DLLs beside them.
+# Cross-builds for 64-bit Windows with Debian's mingw-w64 (the posix thread model, which
+# std::thread needs): Trevo's programs and tests, GoogleTest, and Qt itself. The compiler's
+# runtime (libstdc++, libgcc, winpthread) stays in its DLLs, which Qt's DLLs and the
+# programs share; they are copied beside the programs (scripts/windows-dlls).
 set(CMAKE_SYSTEM_NAME Windows)
 set(CMAKE_SYSTEM_PROCESSOR x86_64)
 
@@ -16,6 +17,10 @@ set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 
-# libgcc, libstdc++ and winpthread inside the executable.
-set(CMAKE_EXE_LINKER_FLAGS_INIT "-static -static-libgcc -static-libstdc++")
-set(CMAKE_SHARED_LINKER_FLAGS_INIT "-static-libgcc -static-libstdc++")
+# A Qt for mingw (TREVO_WINDOWS_QT, the prefix scripts/setup-windows-qt prints) is searched
+# like the target's own tree.
+list(APPEND CMAKE_TRY_COMPILE_PLATFORM_VARIABLES TREVO_WINDOWS_QT)
+if(TREVO_WINDOWS_QT)
+  list(APPEND CMAKE_FIND_ROOT_PATH ${TREVO_WINDOWS_QT})
+  list(APPEND CMAKE_PREFIX_PATH ${TREVO_WINDOWS_QT})
+endif()

@@ -6,6 +6,7 @@
 
 #include "app/command_line.h"
 #include "app/settings_store.h"
+#include "platform/program_arguments.h"
 #include "text/version.h"
 
 #include <QApplication>
@@ -20,10 +21,12 @@
 
 namespace {
 
+#if defined(Q_OS_UNIX) && !defined(Q_OS_MACOS)
 bool IsSet(const char* name) {
     const char* value = std::getenv(name);
     return value != nullptr && *value != '\0';
 }
+#endif
 
 // Without any window system (a server, a script over ssh) Qt would stop the process with an
 // abort. A job from the command line ends by itself and tells its outcome on standard error
@@ -87,11 +90,11 @@ int main(int argc, char* argv[]) {
     // it through the window's close.
     trevo::TerminationSignals::Catch();
 
-    // The command line is read exactly as received, byte for byte. Qt sees only the
-    // program's own name, so a file named like one of Qt's options ("-platform",
-    // "-reverse") is an ordinary file to join; Qt takes its settings from the environment
-    // (QT_QPA_PLATFORM and the like).
-    const std::vector<std::string> arguments(argv, argv + argc);
+    // The command line is read exactly as received, byte for byte (on Windows from its
+    // UTF-16 text, as UTF-8). Qt sees only the program's own name, so a file named like one
+    // of Qt's options ("-platform", "-reverse") is an ordinary file to join; Qt takes its
+    // settings from the environment (QT_QPA_PLATFORM and the like).
+    const std::vector<std::string> arguments = trevo::ProgramArguments(argc, argv);
     if (int status = 0; AnswerInformationRequest(arguments, status))
         return status;
     if (!PrepareForNoWindowSystem(arguments))

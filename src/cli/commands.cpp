@@ -110,13 +110,23 @@ std::string Shown(const std::string& path) {
     return ShownText(path);
 }
 
+// A folder as given on the command line, with a trailing delimiter of the kind it already
+// uses: on Windows "C:/out" becomes "C:/out/", so that every path and message built on it
+// shows the folder as the user wrote it.
+std::string FolderAsGiven(const std::string& given) {
+    if (!given.empty() && !IsPathDelimiter(given.back()) && given.find('/') != std::string::npos &&
+        given.find('\\') == std::string::npos)
+        return given + '/';
+    return IncludeTrailingDelimiter(given);
+}
+
 // A folder given with -C: it must exist; with a trailing delimiter for the engines.
 std::string OutputFolder(const std::string& given, const std::string& input) {
     if (given.empty())
         return ExtractionOutputFolder("", input);
     if (!IsDirectory(given))
         throw UsageError(Shown(given) + " is not a folder");
-    return IncludeTrailingDelimiter(given);
+    return FolderAsGiven(given);
 }
 
 // The names and sizes of a set's entries for the progress line; nothing when the index
@@ -154,7 +164,7 @@ std::string JoinOutputBase(const JoinOptions& o, const std::string& firstFile) {
     if (o.output.empty())
         return {};
     if (IsDirectory(o.output))
-        return IncludeTrailingDelimiter(o.output) + ExtractFileName(firstFile);
+        return FolderAsGiven(o.output) + ExtractFileName(firstFile);
     std::string base = o.output;
     const std::string ext = AsciiUpper(ExtractFileExt(base));
     if (ext == ".LOFX" && !o.lofx)
@@ -463,7 +473,7 @@ int Rejoin(Console& console, const RejoinOptions& o, const CommonOptions& common
     if (!o.output.empty()) {
         request.OutputPath = o.output;
         if (IsDirectory(o.output))
-            request.OutputPath = IncludeTrailingDelimiter(o.output) +
+            request.OutputPath = FolderAsGiven(o.output) +
                                  ExtractFileName(RejoinOutputPath({o.firstPart, {}, false}));
     }
     const RejoinPlan plan = PlanRejoin(request);

@@ -1,5 +1,6 @@
 #include "console.h"
 
+#include "terminal.h"
 #include "terminal_progress.h"
 
 #include <cstdio>
@@ -13,9 +14,7 @@ void Console::ClearProgress() {
 
 void Console::Result(const std::string& line) {
     ClearProgress();
-    std::fwrite(line.data(), 1, line.size(), stdout);
-    std::fputc('\n', stdout);
-    std::fflush(stdout);
+    WriteText(stdout, line + '\n');
 }
 
 void Console::Info(const std::string& line) {
@@ -26,8 +25,7 @@ void Console::Info(const std::string& line) {
 void Console::Error(const std::string& message) {
     ClearProgress();
     std::fflush(stdout);
-    std::fprintf(stderr, "trevo-cli: %s\n", message.c_str());
-    std::fflush(stderr);
+    WriteText(stderr, "trevo-cli: " + message + '\n');
 }
 
 } // namespace trevo::cli

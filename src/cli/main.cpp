@@ -2,6 +2,7 @@
 // the command line (CLI11) and hands each subcommand to commands.cpp.
 #include "app/exit_status.h"
 #include "commands.h"
+#include "platform/program_arguments.h"
 #include "terminal.h"
 #include "text/version.h"
 
@@ -11,6 +12,7 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -51,8 +53,13 @@ int CloseStandardOutput(int status) {
 }
 
 // Reads the command line and runs the command; answers the exit status.
-int Run(int argc, char** argv) {
+int Run(int systemArgc, char** systemArgv) {
     InstallInterruptHandlers();
+    // UTF-8 arguments (read as UTF-16 on Windows), whatever the system's code page.
+    std::vector<std::string> arguments = trevo::ProgramArguments(systemArgc, systemArgv);
+    std::vector<char*> argvArray = trevo::ArgvOf(arguments);
+    const int argc = static_cast<int>(arguments.size());
+    char** argv = argvArray.data();
 
     CLI::App app{"Trevo from a terminal: joins files into a LOF+LOFi pair or a LOFx, lists, "
                  "verifies and extracts joined sets, splits files into numbered parts and "
@@ -192,9 +199,8 @@ int Run(int argc, char** argv) {
         return false;
     };
     if (argc > 1 && argv[1][0] != '-' && !isCommand(argv[1])) {
-        std::fprintf(stderr,
-                     "trevo-cli: unknown command '%s'\nRun 'trevo-cli --help' for the commands.\n",
-                     argv[1]);
+        WriteText(stderr, std::string("trevo-cli: unknown command '") + argv[1] +
+                              "'\nRun 'trevo-cli --help' for the commands.\n");
         return kExitUsage;
     }
     try {
@@ -206,10 +212,9 @@ int Run(int argc, char** argv) {
     } catch (const CLI::CallForVersion& e) {
         return app.exit(e);
     } catch (const CLI::ParseError& e) {
-        std::fprintf(stderr,
-                     "trevo-cli: %s\nRun 'trevo-cli --help' or 'trevo-cli COMMAND --help' "
-                     "for the commands and their options.\n",
-                     e.what());
+        WriteText(stderr, std::string("trevo-cli: ") + e.what() +
+                              "\nRun 'trevo-cli --help' or 'trevo-cli COMMAND --help' "
+                              "for the commands and their options.\n");
         return kExitUsage;
     }
     return status;

@@ -162,10 +162,9 @@ void TerminalPanel::PumpEvents() {
         return;
     const std::string line = Line();
     if (style_ == ProgressStyle::Terminal)
-        std::fprintf(stderr, "\r%s\x1b[K", line.c_str());
+        WriteText(stderr, "\r" + line + "\x1b[K");
     else
-        std::fprintf(stderr, "%s\n", line.c_str());
-    std::fflush(stderr);
+        WriteText(stderr, line + '\n');
     drawn_ = style_ == ProgressStyle::Terminal;
 }
 

@@ -7,7 +7,9 @@
 #include <QImage>
 #include <QPainter>
 #include <QStylePainter>
+#ifndef TREVO_FLAGS_AS_PNG
 #include <QSvgRenderer>
+#endif
 
 #include <array>
 
@@ -20,14 +22,23 @@ static void InitFlagResources() {
 namespace trevo {
 namespace {
 
-QImage RenderFlag(const QString& resource) {
+#ifdef TREVO_FLAGS_AS_PNG
+// A build without an SVG renderer (Windows) carries the flags as pictures of their size,
+// drawn from the same SVG files on the build machine.
+QImage RenderFlag(const QString& code) {
+    return QImage(QStringLiteral(":/flags/") + code + QStringLiteral(".png"))
+        .convertToFormat(QImage::Format_ARGB32_Premultiplied);
+}
+#else
+QImage RenderFlag(const QString& code) {
     QImage flag(kFlagWidth, kFlagHeight, QImage::Format_ARGB32_Premultiplied);
     flag.fill(Qt::transparent);
-    QSvgRenderer svg(resource);
+    QSvgRenderer svg(QStringLiteral(":/flags/") + code + QStringLiteral(".svg"));
     QPainter painter(&flag);
     svg.render(&painter, QRectF(0, 0, kFlagWidth, kFlagHeight));
     return flag;
 }
+#endif
 
 } // namespace
 
@@ -38,9 +49,8 @@ QPixmap LanguageFlag(int index) {
         InitFlagResources();
         std::array<QImage, kLanguages.size()> images;
         for (std::size_t i = 0; i < kLanguages.size(); ++i)
-            images[i] = RenderFlag(QStringLiteral(":/flags/%1.svg")
-                                       .arg(QLatin1String(kLanguages[i].Code.data(),
-                                                          qsizetype(kLanguages[i].Code.size()))));
+            images[i] = RenderFlag(
+                QLatin1String(kLanguages[i].Code.data(), qsizetype(kLanguages[i].Code.size())));
         return images;
     }();
     if (index < 0 || index >= static_cast<int>(flags.size()))

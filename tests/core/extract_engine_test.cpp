@@ -501,12 +501,14 @@ TEST_P(ExtractKindTest, NamesAreMadeSafeForTheSystemTheyAreWrittenOn) {
         {Hashed("a<b>c:d\"e|f?g*h.txt", "one"), Hashed("name. ", "two"), Hashed("nul", "three")}));
     const JobResult result = Run(path, false, true);
     EXPECT_EQ(result.FailedCheck, "");
+    // Reported under the names written, as every other name made safe.
 #ifdef _WIN32
     EXPECT_EQ(FilesIn(out.Folder()), (Lines{"[1]a_b_c_d_e_f_g_h.txt", "[2]name__", "[3]nul"}));
+    EXPECT_NE(std::find(info.begin(), info.end(), "Correct hash for : name__"), info.end());
 #else
     EXPECT_EQ(FilesIn(out.Folder()), (Lines{"[1]a<b>c:d\"e|f?g*h.txt", "[2]name. ", "[3]nul"}));
-#endif
     EXPECT_NE(std::find(info.begin(), info.end(), "Correct hash for : name. "), info.end());
+#endif
 }
 
 INSTANTIATE_TEST_SUITE_P(Kinds, ExtractKindTest, ::testing::Bool(),

@@ -1,11 +1,12 @@
 // The About page's buttons: each hands exactly its link to the link opener, once per click,
-// and does nothing else; and the opener of freedesktop systems hands the link unchanged to
-// the desktop's URL handling.
+// and does nothing else; and the system's opener hands the link unchanged to the desktop's
+// URL handling (freedesktop) or to the shell (Windows).
 #include "gui_test_support.h"
 
 #include "desktop/maker_addresses.h"
 
 #include <QDesktopServices>
+#include <QFile>
 #include <QUrl>
 #include <QtTest>
 
@@ -92,6 +93,26 @@ void AboutPageTest::systemOpenerHandsTheLinkToTheDesktop_data() {
 void AboutPageTest::systemOpenerHandsTheLinkToTheDesktop() {
     QFETCH(QString, button);
     QFETCH(QString, link);
+#ifdef Q_OS_WIN
+    // On Windows the link goes to the shell (ShellExecuteW), which starts the program that
+    // the link's scheme is registered for. Under wine, scripts/test-windows makes that a
+    // recorder which appends each link it gets to the file TREVO_LINK_RECORD names.
+    const QString record = qEnvironmentVariable("TREVO_LINK_RECORD");
+    if (record.isEmpty())
+        QSKIP("no link recorder behind the shell (TREVO_LINK_RECORD)");
+    QFile::remove(record);
+    WindowFixture shell;
+    DesktopBackends::SetLinkOpenerFactory({});
+    QTest::mouseClick(ShownButton(shell, button), Qt::LeftButton);
+    const auto recorded = [&record] {
+        QFile file(record);
+        return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+    };
+    QTRY_VERIFY_WITH_TIMEOUT(recorded().endsWith(QLatin1Char('\n')), 20000);
+    QCOMPARE(recorded(), link + QLatin1Char('\n'));
+    QCOMPARE(shell.messages, QStringList{});
+    return;
+#endif
     WindowFixture w;
     DesktopBackends::SetLinkOpenerFactory({});
     // A handler for the link's scheme takes the place of xdg-open, so no browser starts.

@@ -2,7 +2,8 @@
 // desktop back-end and tells the outcome, a refused write puts the box back without a
 // second call, and restoring the box from Settings.ini writes nothing. Then the real
 // freedesktop back-end behind a real click, with the desktop's folders in a temporary
-// folder: registered, unregistered, and refused by a read-only folder.
+// folder: registered, unregistered, and refused by a read-only folder; on Windows the real
+// registry back-end, whose keys the system's reg tool reads back.
 #include "desktop_folders.h"
 #include "gui_test_support.h"
 
@@ -12,6 +13,8 @@
 
 #include "desktop/associations.h"
 
+#include <QDir>
+#include <QProcess>
 #include <QStyle>
 #include <QStyleOptionButton>
 #include <QtTest>
@@ -33,10 +36,14 @@ class AssociationBoxTest : public QObject {
     void clickTellsTheOutcome();
     void restoringTheBoxFromTheSettingsWritesNothing();
 
+#ifdef Q_OS_WIN
+    void realClickWritesThenRemovesTheRegistryKeys();
+#else
     void realClickRegistersThenUnregisters();
     void defaultBackEndIsTheRunningProgram();
     void readOnlyDataFolderCannotBeWritten_data();
     void readOnlyDataFolderCannotBeWritten();
+#endif
 };
 
 namespace {
@@ -64,7 +71,11 @@ std::string SavedAssociateValue(const TempDir& program) {
     if (at == std::string::npos)
         return {};
     const std::size_t from = at + key.size();
-    return text.substr(from, text.find('\n', from) - from);
+    std::string value = text.substr(from, text.find('\n', from) - from);
+    // Windows text files end their lines with "\r\n".
+    if (!value.empty() && value.back() == '\r')
+        value.pop_back();
+    return value;
 }
 
 // A user's click on the box itself (its indicator), with the Settings page shown.
@@ -79,6 +90,7 @@ void ClickTheBox(Window& f) {
     QTest::mouseClick(box, Qt::LeftButton, {}, indicator.center());
 }
 
+#ifndef Q_OS_WIN
 // Our four files in the desktop's folders.
 std::vector<std::string> OurFiles(const DesktopFolders& desktop) {
     const std::string icons = desktop.DataHome() + "/icons/hicolor/scalable/mimetypes/";
@@ -98,6 +110,7 @@ void UseTheDeliveredProgram() {
         return MakeSystemAssociations({folder + "trevo", folder});
     });
 }
+#endif
 
 } // namespace
 
@@ -167,6 +180,73 @@ void AssociationBoxTest::restoringTheBoxFromTheSettingsWritesNothing() {
     QCOMPARE(SavedAssociateValue(program), std::string("-1"));
 }
 
+#ifdef Q_OS_WIN
+// ---- The real registry back-end ----------------------------------------------------------------
+
+namespace {
+
+// What the system's reg tool prints for a key of HKEY_CLASSES_ROOT, with its exit status.
+struct RegQuery {
+    int status = -1;
+    QString output;
+};
+
+RegQuery QueryClassesRoot(const QString& key) {
+    QProcess reg;
+    reg.start(QStringLiteral("reg.exe"), {QStringLiteral("query"), QStringLiteral("HKCR\\") + key});
+    if (!reg.waitForFinished(60000))
+        return {};
+    return {reg.exitCode(), QString::fromLocal8Bit(reg.readAllStandardOutput())};
+}
+
+// The default value of a key as reg prints it: "    (Default)    REG_SZ    text". Wine and
+// Windows name the unnamed value differently, so the line is found by its type.
+QString DefaultValue(const QString& key) {
+    const RegQuery query = QueryClassesRoot(key);
+    for (const QString& line : query.output.split(QLatin1Char('\n'))) {
+        const QString kType = QStringLiteral("    REG_SZ    ");
+        const qsizetype at = line.indexOf(kType);
+        if (at >= 0 && !line.trimmed().startsWith(QLatin1Char('\\')))
+            return line.mid(at + kType.size()).trimmed();
+    }
+    return QStringLiteral("<no default value in: %1>").arg(query.output);
+}
+
+} // namespace
+
+void AssociationBoxTest::realClickWritesThenRemovesTheRegistryKeys() {
+    WindowFixture w;
+    Window& f = *w.view;
+    const std::string folder =
+        QDir::toNativeSeparators(QStringLiteral(TREVO_PROGRAM_DIR)).toStdString() + "\\";
+    const QString program = Q(folder) + QStringLiteral("trevo.exe");
+    DesktopBackends::SetAssociationsFactory([folder] {
+        return MakeSystemAssociations({folder + "trevo.exe", folder});
+    });
+
+    ClickTheBox(f);
+    QCOMPARE(w.messages, QStringList{kRegistered});
+    QVERIFY(f.CheckBoxRegisterLOFixFiles->isChecked());
+    const QString command = QLatin1Char('"') + program + QStringLiteral("\" loadlofi \"%1\"");
+    const std::vector<std::pair<QString, QString>> keys{
+        {QStringLiteral(".lofi"), QStringLiteral("lofi_auto_file")},
+        {QStringLiteral("lofi_auto_file\\shell\\open\\command"), command},
+        {QStringLiteral("lofi_auto_file\\DefaultIcon"), Q(folder) + QStringLiteral("lofi.ico")},
+        {QStringLiteral(".lofx"), QStringLiteral("lofx_auto_file")},
+        {QStringLiteral("lofx_auto_file\\shell\\open\\command"), command},
+        {QStringLiteral("lofx_auto_file\\DefaultIcon"), Q(folder) + QStringLiteral("lofx.ico")},
+    };
+    for (const auto& [key, value] : keys)
+        QCOMPARE(DefaultValue(key), value);
+
+    ClickTheBox(f);
+    QCOMPARE(w.messages, (QStringList{kRegistered, kUnregistered}));
+    QVERIFY(!f.CheckBoxRegisterLOFixFiles->isChecked());
+    for (const QString& key : {QStringLiteral(".lofi"), QStringLiteral("lofi_auto_file"),
+                               QStringLiteral(".lofx"), QStringLiteral("lofx_auto_file")})
+        QVERIFY2(QueryClassesRoot(key).status != 0, qPrintable(key));
+}
+#else
 // ---- The real freedesktop back-end -------------------------------------------------------------
 
 void AssociationBoxTest::realClickRegistersThenUnregisters() {
@@ -244,6 +324,7 @@ void AssociationBoxTest::readOnlyDataFolderCannotBeWritten() {
     for (const std::string& file : OurFiles(desktop))
         QCOMPARE(std::filesystem::exists(file), registeredBefore);
 }
+#endif
 
 QTEST_MAIN(AssociationBoxTest)
 #include "association_box_test.moc"

@@ -5,6 +5,7 @@
 
 #include "formats/lof_format.h"
 #include "lof_fixtures.h"
+#include "platform/platform_text.h"
 #include "temp_dir.h"
 
 #include <QCheckBox>
@@ -223,9 +224,13 @@ void ExtractPageTest::outputPathButton_data() {
     QTest::addColumn<QString>("before");
     QTest::addColumn<QStringList>("answer"); // empty: cancel
     QTest::addColumn<QString>("after");
-    QTest::newRow("delimiter appended") << "" << QStringList{"/some/dir"} << "/some/dir/";
+    // The delimiter added is the system's own ("\\" on Windows); "/" counts as one there too.
+    const QString delimiter(QChar::fromLatin1(kPathDelimiter));
+    QTest::newRow("delimiter appended")
+        << "" << QStringList{"/some/dir"} << QStringLiteral("/some/dir") + delimiter;
     QTest::newRow("delimiter not doubled") << "" << QStringList{"/some/dir/"} << "/some/dir/";
-    QTest::newRow("replaces a folder") << "/old/" << QStringList{"/new"} << "/new/";
+    QTest::newRow("replaces a folder")
+        << "/old/" << QStringList{"/new"} << QStringLiteral("/new") + delimiter;
     QTest::newRow("cancel keeps the folder") << "/old/" << QStringList{} << "/old/";
     QTest::newRow("cancel keeps it empty") << "" << QStringList{} << "";
 }
