@@ -4,6 +4,7 @@
 
 #include "app/settings_store.h"
 
+#include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
 
@@ -109,9 +110,9 @@ QStringList FileDialogs::Run(FileDialog& dialog) {
     if (!chosen.isEmpty()) {
         // A folder dialog remembers the folder chosen, a file dialog the folder of the files.
         const QFileInfo first(chosen.front());
-        Remembered(dialog.folder_) = dialog.kind_ == FileDialog::Kind::Folder
-                                         ? first.absoluteFilePath()
-                                         : first.absolutePath();
+        Remembered(dialog.folder_) = QDir::toNativeSeparators(
+            dialog.kind_ == FileDialog::Kind::Folder ? first.absoluteFilePath()
+                                                     : first.absolutePath());
     }
     return chosen;
 }

@@ -8,6 +8,7 @@
 
 #include "platform/file_io.h"
 
+#include <QDir>
 #include <QGuiApplication>
 #include <QScreen>
 #include <QtTest>
@@ -251,7 +252,7 @@ void CommandLineWindowTest::dialogsOpenWhereTheirKindWasLastUsed() {
         FileDialogs::QueueAnswer({out});
         f.BitBtnOutputPath->click();
         QCOMPARE(FileDialogs::LastStartFolder(), QString());
-        QCOMPARE(f.EditOutputPath->text(), out + "/");
+        QCOMPARE(f.EditOutputPath->text(), out + QDir::separator());
         f.EditOutputPath->clear();
         f.BitBtnOutputPath->click();
         QCOMPARE(FileDialogs::LastStartFolder(), out);
@@ -260,7 +261,8 @@ void CommandLineWindowTest::dialogsOpenWhereTheirKindWasLastUsed() {
         QCOMPARE(FileDialogs::LastStartFolder(), inputs);
         form.close();
     }
-    const std::string saved = ReadAll(program.Path("Settings.ini"));
+    std::string saved = ReadAll(program.Path("Settings.ini"));
+    std::erase(saved, '\r'); // the lines end in CR LF on Windows
     QVERIFY2(saved.rfind("[Settings]\nLanguage=0\nActiveTab=1\nEnableHashing=", 0) == 0,
              saved.c_str());
     QVERIFY2(saved.find("[Folders]\nSets=" + files.Path("sets") +
