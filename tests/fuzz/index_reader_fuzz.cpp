@@ -100,14 +100,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         Check(records >= static_cast<int>(fromFile.size()), "fewer records than entries");
     }
 
-    // The bytes as a LOFx: the area lies before the trailer, or the trailer is refused.
+    // The bytes as a LOFx: the area lies before the trailer, or it is empty and damaged (a
+    // file shorter than a trailer, a negative length, an index before the file's start).
     {
         trevo::File in(path, trevo::File::Mode::Read);
-        trevo::IndexArea area;
-        try {
-            area = trevo::LocateIndex(in, trevo::ContainerKind::Lofx);
-        } catch (const trevo::FileError&) {
-            return 0; // shorter than a trailer, or an index before the file's start
+        const trevo::IndexArea area = trevo::LocateIndex(in, trevo::ContainerKind::Lofx);
+        if (area.damaged) {
+            Check(area.start == area.end, "a damaged LOFx area is not empty");
+            bool damaged = false;
+            Check(trevo::ReadIndex(in, area, {}, &damaged).empty() && damaged,
+                  "a damaged LOFx area gave entries");
+            return 0;
         }
         Check(size >= 8, "a LOFx under 8 bytes was accepted");
         const auto end = static_cast<std::int64_t>(size) - 8;
