@@ -1,9 +1,9 @@
 #include "qt_translations.h"
 
 #include "platform/file_io.h"
-#include "platform/platform_text.h"
 
 #include "text/po_catalogue.h"
+#include "text/translation.h"
 
 #include <QCoreApplication>
 #include <QLibraryInfo>
@@ -74,12 +74,7 @@ void QtTranslations::Apply(std::string_view code, const std::string& programFold
     }
     // The program's own catalogue comes last, so it is asked first: it fills what Qt lacks.
     auto own = std::make_unique<PoTranslator>();
-    std::string path = programFolder + "lang";
-    path += kPathDelimiter;
-    path += "qt.";
-    path += code;
-    path += ".po";
-    if (own->LoadCatalogue(path)) {
+    if (own->LoadCatalogue(CataloguePath(programFolder, code, "qt"))) {
         QCoreApplication::installTranslator(own.get());
         installed_.push_back(std::move(own));
     }

@@ -29,11 +29,13 @@ std::optional<std::string_view> LanguageCode(int index) {
     return kLanguages[static_cast<std::size_t>(index)].Code;
 }
 
-std::string CataloguePath(std::string_view programFolder, std::string_view code) {
+std::string CataloguePath(std::string_view programFolder, std::string_view code,
+                          std::string_view name) {
     std::string path(programFolder);
     path += "lang";
     path += kPathDelimiter;
-    path += "default.";
+    path += name;
+    path += ".";
     path += code;
     path += ".po";
     return path;

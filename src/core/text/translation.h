@@ -14,8 +14,9 @@ namespace trevo {
 std::optional<std::string_view> LanguageCode(int index);
 
 // The catalogue of a language: programFolder (with its trailing delimiter) +
-// "lang/default.<code>.po".
-std::string CataloguePath(std::string_view programFolder, std::string_view code);
+// "lang/<name>.<code>.po"; "default" is the program's own, "qt" the one of Qt's texts.
+std::string CataloguePath(std::string_view programFolder, std::string_view code,
+                          std::string_view name = "default");
 
 // Gives the resource strings of unit ("Unit1": every string named "unit1.<id>") their
 // values from the catalogue at path: the entry whose reference is the string's name, else
