@@ -1,0 +1,83 @@
+#pragma once
+// What every trevo-cli command shares. Each command lives in a file of its own
+// (<name>_command.cpp) that owns its options: its Add...Command adds the subcommand, its
+// options and help to the command line, and its callback runs the job and sets the exit
+// status. main.cpp lists the commands in kCommands and parses.
+
+#include "app/exit_status.h"
+#include "app/job.h"
+#include "app/job_control.h"
+#include "formats/lof_format.h"
+
+#include <functional>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace CLI {
+class App;
+}
+
+namespace trevo::cli {
+
+class Console;
+class TerminalPanel;
+struct TerminalJob;
+
+struct CommonOptions {
+    bool quiet = false;    // only errors are printed
+    bool progress = false; // a progress line also when standard error is not a terminal
+};
+
+// What the parse leaves behind: the options every command accepts and the status to end with.
+struct CommandContext {
+    CommonOptions common;
+    int status = kExitDone;
+};
+
+// The exit statuses, shown under every command's help.
+extern const char* const kExitStatusText;
+
+// A command line that asks for something impossible; the message goes to standard error
+// and the program ends with status 2.
+struct UsageError : std::runtime_error {
+    using std::runtime_error::runtime_error;
+};
+
+// Adds a subcommand with --quiet, --progress and the exit statuses under its help.
+CLI::App* AddCommand(CLI::App& app, const char* name, const char* description,
+                     CommonOptions& common);
+
+// Runs a command's body with a console of the common options, turning what it raises into
+// the exit status: a UsageError or an invalid argument 2, any other error 1.
+int RunCommand(const CommonOptions& common, const std::function<int(Console&)>& body);
+
+// What every job command shares: the slot and its line, the outcome as an exit status.
+// setUp gives the panel its item names and byte total; run starts the job; finished tells
+// what a finished job did.
+int RunJob(Console& console, const CommonOptions& common, JobSlot slot,
+           const std::function<void(TerminalPanel&)>& setUp,
+           const std::function<JobResult(TerminalJob&)>& run,
+           const std::function<int(const JobResult&)>& finished);
+
+// A path as a terminal shows it.
+std::string Shown(const std::string& path);
+
+// A folder as given on the command line, with a trailing delimiter of the kind it already
+// uses: on Windows "C:/out" becomes "C:/out/", so that every path and message built on it
+// shows the folder as the user wrote it.
+std::string FolderAsGiven(const std::string& given);
+
+// A folder given with -C: it must exist; with a trailing delimiter for the engines. Without
+// one, the folder of input.
+std::string OutputFolder(const std::string& given, const std::string& input);
+
+// A set's path of neither kind, said as such (the engines refuse it without a word).
+void CheckSetKind(const std::string& set);
+
+// The names and sizes of a set's entries for the progress line; nothing when the index
+// cannot be read (the job then says why).
+std::vector<TFileIndex> EntriesForProgress(const std::string& set);
+void ShowEntries(TerminalPanel& panel, const std::vector<TFileIndex>& entries);
+
+} // namespace trevo::cli

@@ -1,0 +1,102 @@
+// trevo-cli list: a set's entries as lines or JSON.
+#include "command.h"
+#include "commands.h"
+#include "console.h"
+#include "extract/lofix_reader.h"
+#include "platform/file_io.h"
+#include "platform/output_commit.h"
+#include "platform/platform_text.h"
+#include "shown_text.h"
+#include "text/texts.h"
+
+#include <CLI/CLI.hpp>
+
+#include <cerrno>
+#include <cinttypes>
+#include <cstdio>
+#include <memory>
+#include <system_error>
+
+namespace trevo::cli {
+namespace {
+
+struct ListOptions {
+    std::string set;
+    bool json = false;
+};
+
+std::string HashOrNone(const TFileIndex& entry) {
+    const std::string hash = entry.HashText();
+    return hash == kNoHash ? std::string() : hash;
+}
+
+void PrintJson(Console& console, const std::vector<TFileIndex>& entries) {
+    std::string text = "[";
+    std::size_t k = 0;
+    for (const TFileIndex& e : entries) {
+        const std::string name = e.NameText();
+        const std::string hash = HashOrNone(e);
+        text += std::string(k == 0 ? "\n" : ",\n");
+        text += "  {\"number\": " + std::to_string(++k) + ", \"name\": " + JsonString(name) +
+                ", \"size\": " + std::to_string(e.FileSize) +
+                ", \"md5\": " + (hash.empty() ? "null" : JsonString(hash));
+        // The bytes themselves for a name a JSON string cannot hold.
+        if (!IsUtf8(name))
+            text += ", \"name_hex\": \"" + HexBytes(name) + "\"";
+        text += "}";
+    }
+    text += entries.empty() ? "]" : "\n]";
+    console.Result(text);
+}
+
+void PrintLines(Console& console, const std::vector<TFileIndex>& entries) {
+    std::size_t k = 0;
+    char figures[96];
+    for (const TFileIndex& e : entries) {
+        const std::string hash = HashOrNone(e);
+        std::snprintf(figures, sizeof figures, "%6zu %15" PRId64 "  %-32s  ", ++k, e.FileSize,
+                      hash.empty() ? "(no hash)" : hash.c_str());
+        console.Result(figures + QuotedIfBlank(ShownText(e.NameText())));
+    }
+}
+
+int List(Console& console, const ListOptions& o) {
+    CheckSetKind(o.set);
+    // A join of this set that was killed while naming its files is put right first.
+    if (KindOfPath(o.set) == ContainerKind::Lofi)
+        RecoverInterruptedCommit(o.set);
+    if (!PathExists(o.set))
+        throw UsageError(Shown(FileError(o.set, std::generic_category().message(ENOENT)).what()));
+    if (IsSpecialFile(o.set))
+        throw UsageError(FormatTr(Rs::not_a_regular_file, Shown(o.set)));
+    bool damaged = false;
+    const std::vector<TFileIndex> entries = ReadLOFixIndex(o.set, {}, &damaged);
+    if (o.json)
+        PrintJson(console, entries);
+    else
+        PrintLines(console, entries);
+    if (damaged) {
+        console.Error(FormatTr(Rs::index_damaged, std::to_string(entries.size())));
+        return kExitCheckFailed;
+    }
+    return kExitDone;
+}
+
+} // namespace
+
+void AddListCommand(CLI::App& app, CommandContext& context) {
+    const auto o = std::make_shared<ListOptions>();
+    CLI::App* command = AddCommand(
+        app, "list", "List the entries of a .lofi or .lofx: number, size, stored MD5, name",
+        context.common);
+    command->add_option("SET", o->set, "The .lofi or .lofx")->required();
+    command->add_flag("--json", o->json,
+                      "A JSON array of {number, name, size, md5} (md5 null when none is "
+                      "stored; name_hex added for a name that is not UTF-8)");
+    command->callback([o, &context] {
+        context.status =
+            RunCommand(context.common, [&](Console& console) { return List(console, *o); });
+    });
+}
+
+} // namespace trevo::cli
