@@ -53,9 +53,8 @@ class QuietSlot final : public SlotControl {
     QuietSlot(JobSlot slot, ProgressPanel& panel) : SlotControl(slot, panel) {}
 
   protected:
-    void ShowJobButton(const std::string&, bool) override {}
-    void EnableSideControls(bool) override {}
-    void ShowRefusal(const std::string& message) override {
+    void OnSlotEvent(SlotEvent) override {}
+    void OnRefused(const std::string& message) override {
         std::fprintf(stderr, "refused: %s\n", message.c_str());
     }
 };

@@ -141,8 +141,8 @@ void AddSplitCommand(CLI::App& app, CommandContext& context) {
         "Cut a file into numbered raw parts FILE.001, FILE.002, ... (at most 99999 parts)",
         context.common);
     command->add_option("FILE", o->file, "The file to split")->required();
-    CLI::Option* parts =
-        command->add_option("-n,--parts", o->parts, "Into N parts of equal size (the last shorter)");
+    CLI::Option* parts = command->add_option("-n,--parts", o->parts,
+                                             "Into N parts of equal size (the last shorter)");
     CLI::Option* size = command->add_option(
         "-b,--bytes", o->size,
         "Parts of SIZE: bytes, or a number with the window's units KB MB GB (1000s) or KiB MiB "

@@ -87,9 +87,8 @@ class TerminalSlot final : public SlotControl {
 
   protected:
     // Nothing to show: the command reports the outcome from the job's result.
-    void ShowJobButton(const std::string&, bool) override {}
-    void EnableSideControls(bool) override {}
-    void ShowRefusal(const std::string&) override {}
+    void OnSlotEvent(SlotEvent) override {}
+    void OnRefused(const std::string&) override {}
 
   private:
     TerminalPanel& panel_;

@@ -4,6 +4,7 @@
 #include "message_box.h"
 
 #include "app/exit_status.h"
+#include "text/texts.h"
 
 #include <QPushButton>
 #include <QScopeGuard>
@@ -49,7 +50,7 @@ void JobPresenter::Click(const Run& run) {
             emit commandLineJobEnded(ExitStatusFor(result));
         return;
     }
-    ShowIdleButton();
+    OutcomeTold();
     emit outcomeKnown(failure);
     // What the user must know after the job: its failure, the files that failed their
     // check, or a note. A job from the command line prints it instead of waiting on a box.
@@ -71,6 +72,48 @@ void JobPresenter::Click(const Run& run) {
     emit jobEnded();
 }
 
+void JobPresenter::OnSlotEvent(SlotEvent event) {
+    switch (event) {
+    case SlotEvent::Started:
+        ShowJobButton(Tr(Rs::unit1abort), true);
+        EnableSideControls(false);
+        break;
+    case SlotEvent::AbortRequested:
+        // Disabled until the engine has seen the abort.
+        ShowJobButton(Tr(Rs::unit1aborting), false);
+        break;
+    case SlotEvent::Finished:
+        // The button keeps "Abort" until the outcome has been told (a click in between does
+        // nothing).
+        EnableSideControls(true);
+        break;
+    case SlotEvent::Ready:
+        ShowJobButton(IdleWord(), true);
+        EnableSideControls(true);
+        break;
+    }
+}
+
+void JobPresenter::OnRefused(const std::string& message) {
+    MessageBox::Show(owner_, QString::fromStdString(message));
+}
+
+std::string JobPresenter::IdleWord() const {
+    return Tr(Slot() == JobSlot::Join ? Rs::unit1join : Rs::unit1split);
+}
+
+std::string JobPresenter::ButtonCaption() const {
+    switch (Phase()) {
+    case JobPhase::Running:
+        return Tr(Rs::unit1abort);
+    case JobPhase::Aborting:
+        return Tr(Rs::unit1aborting);
+    case JobPhase::Idle:
+        break;
+    }
+    return IdleWord();
+}
+
 void JobPresenter::ShowJobButton(const std::string& caption, bool enabled) {
     button_->setText(QString::fromStdString(caption));
     button_->setEnabled(enabled);
@@ -79,10 +122,6 @@ void JobPresenter::ShowJobButton(const std::string& caption, bool enabled) {
 void JobPresenter::EnableSideControls(bool enabled) {
     for (QWidget* control : sideControls_)
         control->setEnabled(enabled);
-}
-
-void JobPresenter::ShowRefusal(const std::string& message) {
-    MessageBox::Show(owner_, QString::fromStdString(message));
 }
 
 } // namespace trevo

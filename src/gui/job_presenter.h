@@ -53,11 +53,17 @@ class JobPresenter final : public QObject, public SlotControl {
     void commandLineJobEnded(int exitStatus);
 
   protected:
-    void ShowJobButton(const std::string& caption, bool enabled) override;
-    void EnableSideControls(bool enabled) override;
-    void ShowRefusal(const std::string& message) override;
+    void OnSlotEvent(SlotEvent event) override;
+    void OnRefused(const std::string& message) override;
 
   private:
+    // The button's word when a click starts a job: "Join" or "Split".
+    std::string IdleWord() const;
+    // What the button says in the slot's phase: the idle word, "Abort" or "Aborting".
+    std::string ButtonCaption() const;
+    void ShowJobButton(const std::string& caption, bool enabled);
+    void EnableSideControls(bool enabled);
+
     QPushButton* button_;
     QWidget* owner_;
     std::vector<QWidget*> sideControls_;

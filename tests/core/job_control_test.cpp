@@ -12,6 +12,9 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <vector>
+
 namespace trevo::test {
 namespace {
 
@@ -52,7 +55,7 @@ TEST_P(JobSlotsTest, RunsThenFinishes) {
     EXPECT_EQ(jc.Panel().BarPosition(Bar::CurrentFile), 0);
     // A finished job leaves the caption to its click handler.
     EXPECT_EQ(jc.Caption(slot), "Abort");
-    jc.Slot(slot).ShowIdleButton();
+    jc.Slot(slot).OutcomeTold();
     EXPECT_EQ(jc.Caption(slot), GetParam().idle);
 }
 
@@ -100,6 +103,45 @@ TEST_P(JobSlotsTest, RefusalShowsItsMessageOnlyWhenThereIsOne) {
         EXPECT_TRUE(SideEnabled());
     }
     EXPECT_EQ(jc.refusals, std::vector<std::string>{"Please load some files"});
+}
+
+// What a slot tells its front end, for each way through a job. "late abort" is an abort
+// asked for after the engine was done: the job finishes as done, and the slot is ready at once.
+TEST_P(JobSlotsTest, TellsItsEventsInOrder) {
+    using E = SlotEvent;
+    const struct {
+        const char* name;
+        std::function<void(SlotControl&)> steps;
+        std::vector<SlotEvent> events;
+    } cases[] = {
+        {"done",
+         [](SlotControl& s) { s.BeginJob(), s.FinishJob(false); },
+         {E::Started, E::Finished}},
+        {"done, outcome told",
+         [](SlotControl& s) { s.BeginJob(), s.FinishJob(false), s.OutcomeTold(); },
+         {E::Started, E::Finished, E::Ready}},
+        {"aborted",
+         [](SlotControl& s) { s.BeginJob(), s.RequestAbort(), s.FinishJob(); },
+         {E::Started, E::AbortRequested, E::Finished, E::Ready}},
+        {"late abort",
+         [](SlotControl& s) { s.BeginJob(), s.RequestAbort(), s.FinishJob(false); },
+         {E::Started, E::AbortRequested, E::Finished, E::Ready}},
+        {"cancelled", [](SlotControl& s) { s.BeginJob(), s.CancelJob(); }, {E::Started, E::Ready}},
+        {"refused",
+         [](SlotControl& s) { s.BeginJob(), s.RefuseJob("no"); },
+         {E::Started, E::Ready}},
+        {"abandoned", [](SlotControl& s) { s.BeginJob(), s.AbandonJob(); }, {E::Started, E::Ready}},
+    };
+    const auto slot = GetParam().slot;
+    const int i = RecordingJobControl::SlotIndex(slot);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        jc.slotEvents[i].clear();
+        c.steps(jc.Slot(slot));
+        EXPECT_EQ(jc.slotEvents[i], c.events);
+        EXPECT_EQ(jc.Slot(slot).Phase(), JobPhase::Idle);
+        EXPECT_TRUE(jc.slotEvents[1 - i].empty()) << "the other slot heard nothing";
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -213,7 +213,7 @@ static QPushButton* JobButton(Window& f, JobSlot slot) {
 
 void FormMainTest::slotStatesShowOnTheWidgets_data() {
     QTest::addColumn<JobSlot>("slot");
-    QTest::addColumn<QString>("steps"); // B begin, A abort, F finish, C cancel, I idle caption
+    QTest::addColumn<QString>("steps"); // B begin, A abort, F finish, C cancel, I outcome told
     QTest::addColumn<QString>("caption");
     QTest::addColumn<bool>("buttonEnabled");
     QTest::addColumn<bool>("sideEnabled");
@@ -260,7 +260,7 @@ void FormMainTest::slotStatesShowOnTheWidgets() {
             f.CancelJob(slot);
             break;
         case 'I':
-            f.ShowIdleButton(slot);
+            f.OutcomeTold(slot);
             break;
         }
     }

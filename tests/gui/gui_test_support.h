@@ -130,8 +130,8 @@ struct Window {
     void CancelJob(JobSlot slot) {
         Jobs.Slot(slot).CancelJob();
     }
-    void ShowIdleButton(JobSlot slot) {
-        Jobs.Slot(slot).ShowIdleButton();
+    void OutcomeTold(JobSlot slot) {
+        Jobs.Slot(slot).OutcomeTold();
     }
     void SetStatus(const std::string& text) {
         Jobs.Panel().SetStatus(text);

@@ -394,7 +394,7 @@ void LanguageTest::jobButtonOfARunningJobKeepsItsPhase() {
 
     // The job ends in the new language.
     f.FinishJob(slot);
-    f.ShowIdleButton(slot);
+    f.OutcomeTold(slot);
     QCOMPARE(busy->text(), Translation(el, join ? Rs::unit1join : Rs::unit1split));
     const Rs ended = join ? (aborting ? Rs::join_aborted : Rs::join_done)
                           : (aborting ? Rs::split_aborted : Rs::split_done);

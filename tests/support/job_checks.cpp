@@ -9,7 +9,7 @@ namespace trevo::test {
 void ExpectAbandoned(const RecordingJobControl& jc, JobSlot slot) {
     EXPECT_FALSE(jc.Slot(slot).IsRunning());
     EXPECT_FALSE(jc.Slot(slot).IsAbortRequested());
-    EXPECT_EQ(jc.Caption(slot), jc.Slot(slot).IdleWord());
+    EXPECT_EQ(jc.Caption(slot), jc.IdleWord(slot));
     EXPECT_TRUE(jc.ButtonEnabled(slot));
     EXPECT_TRUE(slot == JobSlot::Join ? jc.joinControlsEnabled : jc.splitControlsEnabled);
     EXPECT_EQ(jc.Panel().BarPosition(Bar::AllFiles), 0);

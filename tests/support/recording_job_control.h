@@ -35,9 +35,10 @@ class RecordingSlot final : public SlotControl {
         : SlotControl(slot, panel), owner_(owner) {}
 
   protected:
-    void ShowJobButton(const std::string& caption, bool enabled) override;
-    void EnableSideControls(bool enabled) override;
-    void ShowRefusal(const std::string& message) override;
+    // Shows the events as the window's presenter does: the button's word and whether it and
+    // the side controls are enabled.
+    void OnSlotEvent(SlotEvent event) override;
+    void OnRefused(const std::string& message) override;
 
   private:
     RecordingJobControl& owner_;
@@ -75,10 +76,14 @@ class RecordingJobControl : private detail::RecordingParts, public JobControl {
     bool buttonEnabled[2] = {true, true};
     // The messages of refused starts, in order.
     std::vector<std::string> refusals;
+    // Every event each slot told, in order.
+    std::vector<SlotEvent> slotEvents[2];
     // Every position each bar showed, in order.
     std::vector<std::int32_t> barPositions[2];
     std::vector<std::int32_t> barMaxima[2];
 
+    // The job button's word when idle, as the window shows it.
+    static std::string IdleWord(JobSlot slot);
     const std::string& Caption(JobSlot slot) const { return buttonCaption[SlotIndex(slot)]; }
     bool ButtonEnabled(JobSlot slot) const { return buttonEnabled[SlotIndex(slot)]; }
     static int SlotIndex(JobSlot slot) { return slot == JobSlot::Join ? 0 : 1; }

@@ -30,43 +30,37 @@ void ProgressPanel::StepBar(Bar bar) {
 void SlotControl::BeginJob() {
     phase_ = JobPhase::Running;
     abortRequested_ = false;
-    ShowJobButton(Tr(Rs::unit1abort), true);
-    EnableSideControls(false);
+    OnSlotEvent(SlotEvent::Started);
 }
 
 void SlotControl::CancelJob() {
     phase_ = JobPhase::Idle;
     abortRequested_ = false;
-    ShowJobButton(IdleWord(), true);
-    EnableSideControls(true);
+    OnSlotEvent(SlotEvent::Ready);
 }
 
 void SlotControl::RefuseJob(const std::string& message) {
     if (!message.empty())
-        ShowRefusal(message);
+        OnRefused(message);
     CancelJob();
 }
 
 void SlotControl::RequestAbort() {
     phase_ = JobPhase::Aborting;
     abortRequested_ = true;
-    ShowJobButton(Tr(Rs::unit1aborting), false);
+    OnSlotEvent(SlotEvent::AbortRequested);
 }
 
 std::string SlotControl::FinishJob(bool aborted) {
-    std::string text;
-    if (aborted) {
-        text = AbortedText();
-        ShowJobButton(IdleWord(), true);
-    } else {
-        text = DoneText();
-    }
-    if (abortRequested_ && !aborted)
-        ShowJobButton(IdleWord(), true); // an abort that came after the job was done
+    const std::string text = aborted ? AbortedText() : DoneText();
     SetStatus(text);
     // The abort request stays set until the slot's next BeginJob or CancelJob.
     phase_ = JobPhase::Idle;
-    EnableSideControls(true);
+    OnSlotEvent(SlotEvent::Finished);
+    // An aborted job, or one whose abort came after it was done, has nothing more to tell:
+    // the slot is ready at once. A finished one is ready once its outcome has been told.
+    if (aborted || abortRequested_)
+        OnSlotEvent(SlotEvent::Ready);
     SetBarPosition(Bar::CurrentFile, 0);
     SetBarPosition(Bar::AllFiles, 0);
     return text;
@@ -78,24 +72,8 @@ void SlotControl::AbandonJob() {
     SetBarPosition(Bar::AllFiles, 0);
 }
 
-void SlotControl::ShowIdleButton() {
-    ShowJobButton(IdleWord(), true);
-}
-
-std::string SlotControl::IdleWord() const {
-    return Tr(slot_ == JobSlot::Join ? Rs::unit1join : Rs::unit1split);
-}
-
-std::string SlotControl::ButtonCaption() const {
-    switch (phase_) {
-    case JobPhase::Running:
-        return Tr(Rs::unit1abort);
-    case JobPhase::Aborting:
-        return Tr(Rs::unit1aborting);
-    case JobPhase::Idle:
-        break;
-    }
-    return IdleWord();
+void SlotControl::OutcomeTold() {
+    OnSlotEvent(SlotEvent::Ready);
 }
 
 std::string SlotControl::DoneText() const {

@@ -47,8 +47,18 @@ class ProgressPanel {
     BarState bars_[2];
 };
 
-// One job slot with its flags and the rules of its phases. A subclass shows the state: the
-// job button, the side controls, a refused start's message.
+// What a slot tells its front end, in the words of jobs. The window shows them as its job
+// button's word and its side controls; trevo-cli has nothing to show.
+enum class SlotEvent {
+    Started,        // a job began: it runs, and its abort may be asked for
+    AbortRequested, // the abort was asked for; the engine has not yet seen it
+    Finished,       // the job ran to its end, done or aborted: the slot is idle
+    Ready,          // a click may start the next job: a start was cancelled or refused, an
+                    // aborted job ended, or the outcome of a finished one has been told
+};
+
+// One job slot with its flags and the rules of its phases. A subclass shows the state from
+// the slot's events, and a refused start's message.
 class SlotControl : public JobProgress {
   public:
     SlotControl(JobSlot slot, ProgressPanel& panel) : slot_(slot), panel_(panel) {}
@@ -56,13 +66,12 @@ class SlotControl : public JobProgress {
     JobSlot Slot() const { return slot_; }
     JobPhase Phase() const { return phase_; }
     bool IsRunning() const { return phase_ == JobPhase::Running; }
-    // Running: the abort is asked for; the button reads "Aborting" and is disabled until
-    // the engine has seen it.
+    // Running: the abort is asked for; the engine sees it at its next block.
     void RequestAbort();
     // A start refused by the caller's own checks, before any job ran.
     void CancelJob();
-    // What a click handler does once its engine has returned: the button shows the idle word.
-    void ShowIdleButton();
+    // What a front end says once it has told a finished job's outcome: the slot is Ready.
+    void OutcomeTold();
 
     void BeginJob() override;
     void RefuseJob(const std::string& message) override;
@@ -80,19 +89,14 @@ class SlotControl : public JobProgress {
     std::string FinishJob() { return FinishJob(abortRequested_.load()); }
     void AbandonJob() override;
 
-    // The texts of the slot: its idle word, and its status texts when done or aborted.
-    std::string IdleWord() const;
-    // What the job button says in the slot's phase: the idle word, "Abort" or "Aborting"
-    // (for a change of language while a job runs).
-    std::string ButtonCaption() const;
+    // The slot's status texts when its job is done or aborted.
     std::string DoneText() const;
     std::string AbortedText() const;
 
   protected:
-    virtual void ShowJobButton(const std::string& caption, bool enabled) = 0;
-    virtual void EnableSideControls(bool enabled) = 0;
+    virtual void OnSlotEvent(SlotEvent event) = 0;
     // The message of a refused start (never empty when called).
-    virtual void ShowRefusal(const std::string& message) = 0;
+    virtual void OnRefused(const std::string& message) = 0;
 
   private:
     JobSlot slot_;
