@@ -1,8 +1,10 @@
-// MD5 and its hash text: the test suite of RFC 1321, feeding in pieces, starting over.
+// MD5 and its hash text, also as the stored digester: the test suite of RFC 1321, feeding in
+// pieces, starting over.
 #include "formats/md5.h"
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 
 namespace trevo::test {
@@ -17,6 +19,17 @@ class Md5VectorTest : public ::testing::TestWithParam<Vector> {};
 
 TEST_P(Md5VectorTest, MatchesTheReferenceDigest) {
     EXPECT_EQ(Md5::HashTextOf(GetParam().input), GetParam().hash);
+}
+
+// The digester the jobs store is MD5, fed through the interface a byte at a time, and it
+// starts over after each text.
+TEST_P(Md5VectorTest, StoredDigesterGivesTheSameText) {
+    const std::unique_ptr<Digester> digester = MakeDigester(kStoredDigest);
+    for (int round = 0; round < 2; ++round) {
+        for (const char* c = GetParam().input; *c != '\0'; ++c)
+            digester->Update(c, 1);
+        EXPECT_EQ(digester->FinalText(), GetParam().hash) << "round " << round;
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(

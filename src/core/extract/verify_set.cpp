@@ -3,8 +3,8 @@
 #include "app/progress_text.h"
 #include "extract/extract_engine.h"
 #include "extract/lofix_reader.h"
+#include "formats/digester.h"
 #include "formats/lof_format.h"
-#include "formats/md5.h"
 #include "platform/file_io.h"
 #include "platform/platform_text.h"
 #include "text/texts.h"
@@ -79,7 +79,7 @@ class Verifier final : public Job {
         const std::int64_t want = std::min(promised, dataLeft);
         progress_.SetBarRange(Bar::CurrentFile, BarBlocks(promised));
         progress_.SetBarPosition(Bar::CurrentFile, 0);
-        Md5 md5;
+        const std::unique_ptr<Digester> digester = MakeDigester(kStoredDigest);
         while (v.BytesFound < want) {
             progress_.PumpEvents();
             if (Aborted())
@@ -89,11 +89,11 @@ class Verifier final : public Job {
             const std::size_t got = data_.Read(buffer_.data(), block);
             if (got == 0)
                 break;
-            md5.Update(buffer_.data(), got);
+            digester->Update(buffer_.data(), got);
             v.BytesFound += static_cast<std::int64_t>(got);
             progress_.SetBarPosition(Bar::CurrentFile, BarBlocks(v.BytesFound));
         }
-        v.Digest = Md5::HashText(md5.Final());
+        v.Digest = digester->FinalText();
         if (v.BytesFound < promised)
             v.Verdict = EntryVerdict::Short;
         else if (v.StoredHash == kNoHash)

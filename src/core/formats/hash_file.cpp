@@ -32,7 +32,7 @@ constexpr std::size_t kHashBlock = 256 * 1024;
 // The digest of everything input gives; stops early (with an unused result) when cancelled.
 FileDigest Digest(HashInput* input, const std::atomic_bool* cancelled,
                   std::atomic<std::int64_t>* bytesRead = nullptr) {
-    Md5 md5;
+    const std::unique_ptr<Digester> digester = MakeDigester(kStoredDigest);
     FileDigest digest;
     // No input: a file that cannot be opened hashes as empty input.
     if (input) {
@@ -41,7 +41,7 @@ FileDigest Digest(HashInput* input, const std::atomic_bool* cancelled,
         const auto buffer = std::make_unique_for_overwrite<char[]>(kHashBlock);
         while (!(cancelled && cancelled->load(std::memory_order_relaxed))) {
             const std::size_t got = input->Read(buffer.get(), kHashBlock);
-            md5.Update(buffer.get(), got);
+            digester->Update(buffer.get(), got);
             digest.Bytes += static_cast<std::int64_t>(got);
             if (bytesRead)
                 bytesRead->store(digest.Bytes, std::memory_order_relaxed);
@@ -54,7 +54,7 @@ FileDigest Digest(HashInput* input, const std::atomic_bool* cancelled,
     // already be shut down when the program ends with such a task still queued.
     if (cancelled && cancelled->load(std::memory_order_relaxed))
         return {};
-    digest.Hash = Md5::HashText(md5.Final());
+    digest.Hash = digester->FinalText();
     return digest;
 }
 
@@ -121,8 +121,7 @@ class HashWorkers {
         // here first, that clean-up comes after this pool's end, which joins the workers, so
         // no worker can hash with a library that has been shut down.
         try {
-            Md5 first;
-            first.Final();
+            MakeDigester(kStoredDigest)->FinalText();
         } catch (const std::exception&) {
             // Refused MD5 is told by each task, as the workers meet it.
         }

@@ -3,6 +3,8 @@
 // CNG (BCrypt) on Windows. Feed bytes with Update, take the 16 digest bytes with Final, and
 // turn them into the 32-character uppercase hash text with HashText.
 
+#include "formats/digester.h"
+
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -12,23 +14,24 @@
 
 namespace trevo {
 
-class Md5 {
+class Md5 final : public Digester {
   public:
     using Digest = std::array<std::uint8_t, 16>;
 
     // Raises std::runtime_error when the library refuses MD5 (for example in FIPS mode).
     Md5();
-    ~Md5();
+    ~Md5() override;
     Md5(const Md5&) = delete;
     Md5& operator=(const Md5&) = delete;
     Md5(Md5&&) noexcept;
     Md5& operator=(Md5&&) noexcept;
 
-    void Update(const void* data, std::size_t length);
+    void Update(const void* data, std::size_t length) override;
     void Update(std::string_view bytes) { Update(bytes.data(), bytes.size()); }
     // The digest of everything fed since construction or the last Final; the object then
     // starts over with empty input.
     Digest Final();
+    std::string FinalText() override { return HashText(Final()); }
 
     // 32 uppercase hexadecimal digits, digest byte 0 first, high nibble first.
     static std::string HashText(const Digest& digest);

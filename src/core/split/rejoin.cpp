@@ -1,7 +1,7 @@
 #include "split/rejoin.h"
 
 #include "app/progress_text.h"
-#include "formats/md5.h"
+#include "formats/digester.h"
 #include "platform/file_io.h"
 #include "platform/platform_text.h"
 #include "platform/temporaries.h"
@@ -210,11 +210,12 @@ class Rejoiner final : public Job {
         RemoveTemporariesOfEndedProcesses(ExtractFilePath(RejoinOutputPath(r_)));
         output_.Create(RejoinOutputPath(r_));
         std::vector<char> buffer(kCopyBlockSize);
-        Md5 whole, part;
+        const std::unique_ptr<Digester> whole = MakeDigester(kStoredDigest);
+        const std::unique_ptr<Digester> part = MakeDigester(kStoredDigest);
         std::vector<std::string> partHashes;
         const SeeBytes seeBytes = [&](const char* bytes, std::size_t count) {
-            whole.Update(bytes, count);
-            part.Update(bytes, count);
+            whole->Update(bytes, count);
+            part->Update(bytes, count);
         };
         progress_.SetBarRange(Bar::AllFiles, ClampToBar(static_cast<std::int64_t>(n)));
         progress_.SetBarPosition(Bar::AllFiles, 1);
@@ -240,14 +241,14 @@ class Rejoiner final : public Job {
                                       "before the " +
                                           std::to_string(size) + " bytes it had at the start");
             part_.Close();
-            partHashes.push_back(Md5::HashText(part.Final()));
+            partHashes.push_back(part->FinalText());
             progress_.StepBar(Bar::AllFiles);
         }
         if (Aborted()) {
             output_.Discard();
             return;
         }
-        if (!parts_.ManifestPath.empty() && !Check(partHashes, Md5::HashText(whole.Final()))) {
+        if (!parts_.ManifestPath.empty() && !Check(partHashes, whole->FinalText())) {
             output_.Discard();
             return;
         }

@@ -1,7 +1,7 @@
 #include "split/split_engine.h"
 
 #include "app/progress_text.h"
-#include "formats/md5.h"
+#include "formats/digester.h"
 #include "platform/file_io.h"
 #include "platform/output_commit.h"
 #include "platform/platform_text.h"
@@ -117,14 +117,14 @@ class Splitter final : public Job {
 
         std::vector<char> buffer(static_cast<std::size_t>(std::clamp<std::int64_t>(
             layout_.PartSize, 1, static_cast<std::int64_t>(kCopyBlockSize))));
-        std::optional<Md5> wholeMd5, partMd5;
+        std::unique_ptr<Digester> wholeDigest, partDigest;
         SeeBytes seeBytes;
         if (WantsDigests()) {
-            wholeMd5.emplace();
-            partMd5.emplace();
+            wholeDigest = MakeDigester(kStoredDigest);
+            partDigest = MakeDigester(kStoredDigest);
             seeBytes = [&](const char* bytes, std::size_t count) {
-                wholeMd5->Update(bytes, count);
-                partMd5->Update(bytes, count);
+                wholeDigest->Update(bytes, count);
+                partDigest->Update(bytes, count);
             };
         }
         for (std::int64_t i = 1; i <= layout_.PartCount; ++i) {
@@ -146,8 +146,8 @@ class Splitter final : public Job {
                 break; // the parts written so far go with the pending ones
             // Every part waits under its temporary name until all are written.
             pending_.Add(part_);
-            if (partMd5)
-                digests_.Parts.push_back(Md5::HashText(partMd5->Final()));
+            if (partDigest)
+                digests_.Parts.push_back(partDigest->FinalText());
             progress_.StepBar(Bar::AllFiles);
             log_.Write(Tr(Rs::_file_) + name + " " + Tr(Rs::splitted));
         }
@@ -158,8 +158,8 @@ class Splitter final : public Job {
             pending_.Discard();
             return;
         }
-        if (wholeMd5)
-            digests_.Whole = Md5::HashText(wholeMd5->Final());
+        if (wholeDigest)
+            digests_.Whole = wholeDigest->FinalText();
         WriteExtras();
         Commit();
         if (r_.Digests)
