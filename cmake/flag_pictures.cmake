@@ -11,10 +11,13 @@ endif()
 set(flag_dir ${CMAKE_CURRENT_BINARY_DIR}/flags)
 set(flag_pngs)
 set(flag_entries)
-foreach(pair en:united_kingdom el:greece it:italy)
-  string(REPLACE ":" ";" pair ${pair})
-  list(GET pair 0 code)
-  list(GET pair 1 drawing)
+# The languages and their drawings as resources.qrc lists them: <file alias="CODE.svg">flags/DRAWING.svg</file>.
+file(STRINGS ${CMAKE_CURRENT_SOURCE_DIR}/resources.qrc flag_lines
+     REGEX "<file alias=\"[a-zA-Z_]+\.svg\">flags/[a-z_]+\.svg</file>")
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/resources.qrc)
+foreach(line IN LISTS flag_lines)
+  string(REGEX REPLACE ".*alias=\"([a-zA-Z_]+)\.svg\">flags/([a-z_]+)\.svg<.*" "\\1" code "${line}")
+  string(REGEX REPLACE ".*alias=\"([a-zA-Z_]+)\.svg\">flags/([a-z_]+)\.svg<.*" "\\2" drawing "${line}")
   set(svg ${CMAKE_CURRENT_SOURCE_DIR}/flags/${drawing}.svg)
   set(png ${flag_dir}/${code}.png)
   add_custom_command(OUTPUT ${png}
