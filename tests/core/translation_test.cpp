@@ -1,6 +1,7 @@
 // Loading a language's catalogue into the resource strings: which entry gives each string its
 // value, what a catalogue that is missing, a folder or unreadable leaves alone, and the
 // catalogues delivered in lang/, checked against the table of strings.
+#include "text/languages.h"
 #include "text/translation.h"
 
 #include "file_faults.h"
@@ -211,7 +212,7 @@ TEST(TranslationUnitTest, ACatalogueThatIsNoRegularFileChangesNothingAndSaysWhy)
 
 TEST(LanguageListTest, CodesAndCataloguePaths) {
     const std::pair<int, std::optional<std::string_view>> codes[] = {
-        {-1, std::nullopt}, {0, "en"}, {1, "el"}, {2, "it"}, {3, std::nullopt}};
+        {-1, std::nullopt}, {0, "en"}, {1, "el"}, {2, "it"}, {kLanguageCount, std::nullopt}};
     for (const auto& [index, code] : codes)
         EXPECT_EQ(LanguageCode(index), code) << index;
     const std::string folder = std::string("prog") + kPathDelimiter;
