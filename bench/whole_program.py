@@ -10,12 +10,17 @@ import datetime
 import json
 import os
 import platform
+import shlex
 import shutil
 import subprocess
 import sys
 
 build, scratch, readme = sys.argv[1:4]
 bin_dir = os.path.join(build, "bin")
+# The folders as the shell must see them: commands are shell strings, and a path may hold
+# spaces or quotes.
+qbuild = shlex.quote(build)
+qbin_dir = shlex.quote(bin_dir)
 os.makedirs(scratch, exist_ok=True)
 runtime = os.path.join(scratch, "runtime")
 os.makedirs(runtime, mode=0o700, exist_ok=True)
@@ -103,8 +108,8 @@ for folder, extra in (("calm", 0), ("crowd", 45000)):
     for i in range(extra):
         open(path(folder, f"other{i:05d}"), "wb").close()
 
-plain = program("prog-plain", {"EnableHashing": 0})
-hashing = program("prog-hash", {"EnableHashing": -1})
+plain = shlex.quote(program("prog-plain", {"EnableHashing": 0}))
+hashing = shlex.quote(program("prog-hash", {"EnableHashing": -1}))
 
 # A set to extract: the two files joined with hashing, and md5sum's list of their digests.
 sh(f"rm -f a.bin.lof a.bin.lofi && {hashing} join a.bin b.bin && mv a.bin.lof set.lof "
@@ -143,9 +148,9 @@ fixed = hyperfine("fixed", {
     "one byte": f"{hashing} join one.bin",
     "1000 small": f"{hashing} join {small}",
     "cat one": "cat one.bin > out.bin",
-    "trevo-cli one byte": f"{bin_dir}/trevo-cli join --quiet one.bin",
+    "trevo-cli one byte": f"{qbin_dir}/trevo-cli join --quiet one.bin",
     # On the platform that the program picks when there is no display.
-    "Qt window floor": f"QT_QPA_PLATFORM=minimal {build}/qt_window_floor",
+    "Qt window floor": f"QT_QPA_PLATFORM=minimal {qbuild}/qt_window_floor",
     "md5sum + cat 1000 small": f"md5sum {small} > /dev/null && cat {small} > out.bin",
 }, "rm -f one.bin.lof one.bin.lofi small/f0000.lof small/f0000.lofi out.bin", runs=10)
 one = fixed["one byte"][0]
@@ -183,13 +188,13 @@ def gap_rounds(command, clean, rounds=5):
 
 
 gaps = {
-    "join, hashing on": gap_rounds(f"{build}/trevo_join_cli --hash a.bin b.bin", clean_join),
-    "extract, check on": gap_rounds(f"{build}/trevo_extract_cli --hash set.lofi out",
+    "join, hashing on": gap_rounds(f"{qbuild}/trevo_join_cli --hash a.bin b.bin", clean_join),
+    "extract, check on": gap_rounds(f"{qbuild}/trevo_extract_cli --hash set.lofi out",
                                     "rm -f out/*"),
-    "split into 8": gap_rounds(f"{build}/trevo_split_cli ab.bin parts parts 8",
+    "split into 8": gap_rounds(f"{qbuild}/trevo_split_cli ab.bin parts parts 8",
                                "rm -rf parts && mkdir parts"),
     "join 5000 files, hashing on": gap_rounds(
-        f"cd calm && {build}/trevo_join_cli --hash {names}",
+        f"cd calm && {qbuild}/trevo_join_cli --hash {names}",
         "rm -f calm/f0000.lof calm/f0000.lofi"),
 }
 sh(clean_join + " && rm -f out/* && rm -rf parts calm/f0000.lof calm/f0000.lofi")
