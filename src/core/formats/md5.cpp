@@ -13,14 +13,6 @@ std::string Md5::HashText(const Digest& digest) {
     return text;
 }
 
-std::unique_ptr<Digester> MakeDigester(DigestKind kind) {
-    switch (kind) {
-    case DigestKind::Md5:
-        break;
-    }
-    return std::make_unique<Md5>();
-}
-
 std::string Md5::HashTextOf(std::string_view bytes) {
     Md5 md5;
     md5.Update(bytes);
