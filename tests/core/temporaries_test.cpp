@@ -12,6 +12,8 @@
 
 #include <filesystem>
 #include <string>
+#include <thread>
+#include <vector>
 
 #ifndef _WIN32
 #include <sys/wait.h>
@@ -30,6 +32,29 @@ TEST(TemporaryOwnerTest, TellsTheOwnerOfATemporaryAndOfNothingElse) {
           ".x.trevo-h0123abcdp42s7-zz", ".x.trevo-hXYZ3abcdp42s7-zzzzzz",
           "x.trevo-h0123abcdp42s7-zzzzzz", ".x.trevo-h0123abcdpxs7-zzzzzz"})
         EXPECT_EQ(OwnerTagOf(other), "") << other;
+}
+
+// Threads that name temporaries and end, as the window's job threads do: every thread sees
+// the process's own tag, and its end frees nothing twice (the Windows runtime crashed here
+// when a thread's own storage had a destructor).
+TEST(TemporaryOwnerTest, ThreadsThatNamedTemporariesEndCleanly) {
+    TempDir dir;
+    const std::string mine = TemporaryOwnerTag();
+    for (int round = 0; round < 20; ++round) {
+        std::vector<std::string> seen(4);
+        std::vector<std::thread> threads;
+        for (std::size_t t = 0; t < seen.size(); ++t)
+            threads.emplace_back([&, t] {
+                OutputFile out;
+                out.Create(dir.Path("t" + std::to_string(t) + ".bin"));
+                seen[t] = TemporaryOwnerTag();
+                out.Discard();
+            });
+        for (std::thread& thread : threads)
+            thread.join();
+        for (const std::string& tag : seen)
+            EXPECT_EQ(tag, mine);
+    }
 }
 
 TEST(UnnamedOutputTest, HasNoNameUntilItIsCommitted) {

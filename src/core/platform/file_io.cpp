@@ -11,6 +11,7 @@
 #include <mutex>
 #include <random>
 #include <system_error>
+#include <type_traits>
 #include <utility>
 
 namespace trevo {
@@ -276,6 +277,9 @@ namespace {
 std::string RandomSuffix() {
     static constexpr char kChars[] =
         "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+    // Per thread and without a destructor to run when the thread ends (see
+    // TemporaryOwnerTag for why that matters on Windows).
+    static_assert(std::is_trivially_destructible_v<std::mt19937_64>);
     thread_local std::mt19937_64 generator{std::random_device{}()};
     std::uniform_int_distribution<std::size_t> pick(0, sizeof kChars - 2);
     std::string suffix(6, ' ');

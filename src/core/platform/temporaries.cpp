@@ -3,6 +3,7 @@
 #include "platform/file_io_native.h"
 #include "platform/platform_text.h"
 
+#include <algorithm>
 #include <array>
 #include <atomic>
 #include <charconv>
@@ -52,14 +53,20 @@ char slotPath[kSlots][kPathBytes];
 
 } // namespace
 
-const std::string& TemporaryOwnerTag() {
-    // Made again in a child process made by fork, which is another owner.
+std::string TemporaryOwnerTag() {
+    // Made again in a child process made by fork, which is another owner. Kept per thread in
+    // storage without a destructor: the Windows toolchain's runtime frees a thread_local
+    // object's storage before running its destructor when the thread ends (a double free
+    // that crashed the window's job thread).
     thread_local std::uint64_t pid = 0;
-    thread_local std::string tag;
+    thread_local char tag[96] = {};
     if (const std::uint64_t now = native::ProcessId(); now != pid) {
+        const std::string made = "h" + HostDigest() + "p" + std::to_string(now) + "s" +
+                                 std::to_string(native::ProcessStart(now));
+        const std::size_t length = std::min(made.size(), sizeof tag - 1);
+        made.copy(tag, length);
+        tag[length] = '\0';
         pid = now;
-        tag = "h" + HostDigest() + "p" + std::to_string(pid) + "s" +
-              std::to_string(native::ProcessStart(pid));
     }
     return tag;
 }

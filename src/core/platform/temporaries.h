@@ -13,7 +13,7 @@
 namespace trevo {
 
 // The middle part of this process's temporaries' names: "h<8 hex digits>p<pid>s<start>".
-const std::string& TemporaryOwnerTag();
+std::string TemporaryOwnerTag();
 
 // The owner part of a temporary's file name, or empty when the name is no temporary of this
 // program with an owner (an older one, a backup, a journal, any other file).
