@@ -15,6 +15,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <exception>
+#include <functional>
 #include <limits>
 #include <memory>
 #include <mutex>
@@ -31,11 +32,14 @@ struct JoinOutputs {
         : lof(JoinLofPath(r)), lofi(LofiPathFor(lof)), lofx(LofxPathFor(lof)), log(lof + ".log") {}
 };
 
-// Copies the sources into the LOF on a thread of its own, one after the other, so that the
-// copy runs beside the hashing (reading and writing one file while the digest workers read
-// the next takes the time of the longer of the two, not of both). The engine reads what it needs
-// of each file (its size when opened, the bytes copied so far, the end or an error) in the
-// order of the list; an error is kept with its file and raised when the engine gets there.
+// Copies the sources into the LOF, one after the other. With Start, it does so on a thread of
+// its own, so that the copy runs beside the hashing (reading and writing one file while the
+// digest workers read the next takes the time of the longer of the two, not of both). Without
+// it (a join without hashing has nothing to run beside), each file's work is done on the
+// caller's thread when Wait asks for it, reporting every block through onBlock. The engine
+// reads what it needs of each file (its size when opened, the bytes copied so far, the end or
+// an error) in the order of the list; an error is kept with its file and raised when the
+// engine gets there.
 class LofCopier {
   public:
     struct FileState {
@@ -49,25 +53,39 @@ class LofCopier {
         FileStamp atOpen, atEnd;
         bool longer = false;
     };
+    // Told the bytes of the current file copied after each block on the caller's thread;
+    // answers false to stop the copy there.
+    using OnBlock = std::function<bool(std::int64_t copied)>;
 
-    LofCopier(const std::vector<std::string>& paths, File& lof)
-        : paths_(paths), lof_(lof), states_(paths.size()) {}
+    LofCopier(const std::vector<std::string>& paths, File& lof, OnBlock onBlock)
+        : paths_(paths), lof_(lof), onBlock_(std::move(onBlock)), states_(paths.size()) {}
     ~LofCopier() { Stop(); }
     LofCopier(const LofCopier&) = delete;
     LofCopier& operator=(const LofCopier&) = delete;
 
     void Start() {
+        // Set before the thread exists, so that the thread sees it too.
+        threaded_ = true;
         thread_ = std::thread([this] { Run(); });
     }
-    // Asks the copy to stop at its next block and waits for the thread.
+    // Asks the copy to stop at its next block, waits for the thread and lets go of the file.
     void Stop() noexcept {
         stop_.store(true, std::memory_order_relaxed);
         if (thread_.joinable())
             thread_.join();
+        source_.CloseQuietly();
     }
     // What is known of file i (from 0), waiting at most interval for it to be opened (or,
-    // with untilDone, copied) or to have failed.
+    // with untilDone, copied) or to have failed. Without a thread, does that work first.
     FileState Wait(std::size_t i, bool untilDone, std::chrono::milliseconds interval) {
+        if (!threaded_) {
+            if (!states_[i].opened && !states_[i].error)
+                Open(i);
+            if (untilDone && states_[i].opened && !states_[i].done && !states_[i].error &&
+                !stop_.load(std::memory_order_relaxed))
+                CopyOpened(i);
+            return states_[i];
+        }
         std::unique_lock lock(mutex_);
         changed_.wait_for(lock, interval, [&] {
             const FileState& s = states_[i];
@@ -81,70 +99,94 @@ class LofCopier {
 
   private:
     void Run() {
-        // Bytes pass through this buffer only where the kernel does not copy for us.
-        std::vector<char> buffer(kCopyBlockSize);
         for (std::size_t i = 0; i < paths_.size(); ++i) {
-            if (stop_.load(std::memory_order_relaxed))
+            if (stop_.load(std::memory_order_relaxed) || !Open(i) || !CopyOpened(i))
                 return;
-            try {
-                // The size comes from the open file, so the entry describes exactly the file
-                // whose bytes are copied.
-                File source(paths_[i], File::Mode::Read);
-                const FileStamp atOpen = source.Stamp();
-                const std::int64_t size = atOpen.size;
-                {
-                    std::lock_guard lock(mutex_);
-                    states_[i].opened = true;
-                    states_[i].size = size;
-                    states_[i].atOpen = atOpen;
-                    current_ = i;
-                    copied_.store(0, std::memory_order_relaxed);
-                }
-                changed_.notify_all();
-                // Exactly the size the entry states: a file that grew gives its first bytes.
-                const std::int64_t copied =
-                    CopyBytes(source, lof_, size, buffer, [&](std::int64_t done) {
-                        copied_.store(done, std::memory_order_relaxed);
-                        return !stop_.load(std::memory_order_relaxed);
-                    });
-                if (stop_.load(std::memory_order_relaxed))
-                    return;
-                // One more byte to read means the file grew, or its size told nothing (a file
-                // of /proc reads as 0 bytes and yet gives its text).
-                char probe = 0;
-                const bool longer = copied == size && source.Read(&probe, 1) != 0;
-                const FileStamp atEnd = source.Stamp();
-                source.Close();
-                {
-                    std::lock_guard lock(mutex_);
-                    states_[i].done = true;
-                    states_[i].copied = copied;
-                    states_[i].atEnd = atEnd;
-                    states_[i].longer = longer;
-                }
-                changed_.notify_all();
-                // The engine fails the join at this file; nothing after it is copied.
-                if (copied != size || longer || atEnd != atOpen)
-                    return;
-            } catch (...) {
-                {
-                    std::lock_guard lock(mutex_);
-                    states_[i].error = std::current_exception();
-                }
-                changed_.notify_all();
-                return;
-            }
         }
+    }
+
+    // Opens file i; false when it failed (the error is kept with it).
+    bool Open(std::size_t i) {
+        try {
+            // The size comes from the open file, so the entry describes exactly the file
+            // whose bytes are copied.
+            source_.Open(paths_[i], File::Mode::Read);
+            const FileStamp atOpen = source_.Stamp();
+            {
+                std::lock_guard lock(mutex_);
+                states_[i].opened = true;
+                states_[i].size = atOpen.size;
+                states_[i].atOpen = atOpen;
+                current_ = i;
+                copied_.store(0, std::memory_order_relaxed);
+            }
+            changed_.notify_all();
+            return true;
+        } catch (...) {
+            Failed(i);
+            return false;
+        }
+    }
+
+    // Copies the file opened for i; false when the copy stopped, failed, or found the file
+    // changed (the engine fails the join at this file: nothing after it is copied).
+    bool CopyOpened(std::size_t i) {
+        try {
+            const FileState& opened = states_[i];
+            const std::int64_t size = opened.size;
+            // Exactly the size the entry states: a file that grew gives its first bytes.
+            const std::int64_t copied =
+                CopyBytes(source_, lof_, size, buffer_, [&](std::int64_t done) {
+                    copied_.store(done, std::memory_order_relaxed);
+                    if (onBlock_ && !threaded_ && !onBlock_(done))
+                        stop_.store(true, std::memory_order_relaxed);
+                    return !stop_.load(std::memory_order_relaxed);
+                });
+            if (stop_.load(std::memory_order_relaxed))
+                return false;
+            // One more byte to read means the file grew, or its size told nothing (a file
+            // of /proc reads as 0 bytes and yet gives its text).
+            char probe = 0;
+            const bool longer = copied == size && source_.Read(&probe, 1) != 0;
+            const FileStamp atEnd = source_.Stamp();
+            source_.Close();
+            {
+                std::lock_guard lock(mutex_);
+                states_[i].done = true;
+                states_[i].copied = copied;
+                states_[i].atEnd = atEnd;
+                states_[i].longer = longer;
+            }
+            changed_.notify_all();
+            return copied == size && !longer && atEnd == opened.atOpen;
+        } catch (...) {
+            Failed(i);
+            return false;
+        }
+    }
+
+    void Failed(std::size_t i) {
+        source_.CloseQuietly();
+        {
+            std::lock_guard lock(mutex_);
+            states_[i].error = std::current_exception();
+        }
+        changed_.notify_all();
     }
 
     const std::vector<std::string>& paths_;
     File& lof_;
+    OnBlock onBlock_;
+    File source_;
+    // Bytes pass through this buffer only where the kernel does not copy for us.
+    std::vector<char> buffer_ = std::vector<char>(kCopyBlockSize);
     std::mutex mutex_;
     std::condition_variable changed_;
     std::vector<FileState> states_;
     std::size_t current_ = 0;
     std::atomic<std::int64_t> copied_{0};
     std::atomic_bool stop_{false};
+    bool threaded_ = false;
     std::thread thread_;
 };
 
@@ -175,8 +217,14 @@ class Joiner final : public Job {
         // of the data starts at once and runs beside the hashing.
         lof_.Create(r_.MakeLOFx ? out_->lofx : out_->lof);
         lofi_.Create(out_->lofi);
-        copier_.emplace(r_.Paths, lof_.Stream());
-        copier_->Start();
+        // The copy runs beside the hashing; a join without it copies each file in its turn,
+        // moving the bar and looking at the abort flag after every block.
+        copier_.emplace(r_.Paths, lof_.Stream(), [this](std::int64_t copied) {
+            progress_.SetBarPosition(Bar::CurrentFile, BarBlocks(copied));
+            return WhileWaiting();
+        });
+        if (r_.Hashing)
+            copier_->Start();
         if (r_.Hashing)
             HashingPass();
         if (!Aborted())
@@ -226,7 +274,7 @@ class Joiner final : public Job {
     void StartHashAhead(std::size_t i) {
         if (i >= n_ || tasks_[i])
             return;
-        if (FileSizeOf(r_.Paths[i]) >= kInlineHashBytes)
+        if (sizes_[i] >= kInlineHashBytes)
             tasks_[i] = StartHash(r_.Paths[i]);
     }
 
@@ -236,8 +284,11 @@ class Joiner final : public Job {
         progress_.SetBarPosition(Bar::CurrentFile, 0);
         // The bytes to hash, for a front end that shows bytes rather than files.
         std::int64_t total = 0, hashed = 0;
-        for (const std::string& path : r_.Paths)
-            total += std::max<std::int64_t>(FileSizeOf(path), 0);
+        sizes_.clear();
+        for (const std::string& path : r_.Paths) {
+            sizes_.push_back(FileSizeOf(path));
+            total += std::max<std::int64_t>(sizes_.back(), 0);
+        }
         for (std::size_t k = 1; k <= n_; ++k) {
             const std::string& path = r_.Paths[k - 1];
             progress_.PumpEvents();
@@ -375,6 +426,8 @@ class Joiner final : public Job {
     std::vector<std::string> hashes_;
     std::vector<std::optional<FileDigest>> digests_;
     std::vector<std::shared_ptr<HashTask>> tasks_;
+    // The sizes of the inputs when the hashing began: which digests go to the workers.
+    std::vector<std::int64_t> sizes_;
     OutputFile lof_;  // the LOF, or with LOFx on the LOFx being made
     OutputFile lofi_; // the LOFi, or with LOFx on the index until it is appended
     // Declared after the files it writes to, so that it is stopped before they go.
@@ -393,7 +446,13 @@ std::optional<Refusal> CheckJoinStart(const JoinRequest& request) {
     if (request.Paths.empty())
         return Refusal{Tr(Rs::please_load_some_files)};
     // Only regular files are joined: a FIFO or a device would never end, or hang the job.
-    for (const std::string& input : request.Paths) {
+    // One look at each input for the usual case, a regular file.
+    std::vector<bool> present(request.Paths.size());
+    for (std::size_t k = 0; k < request.Paths.size(); ++k) {
+        const std::string& input = request.Paths[k];
+        present[k] = FileExists(input);
+        if (present[k])
+            continue;
         if (IsSpecialFile(input))
             return Refusal{FormatTr(Rs::not_a_regular_file, input)};
         if (IsDirectory(input))
@@ -417,17 +476,21 @@ std::optional<Refusal> CheckJoinStart(const JoinRequest& request) {
         normalOutputs.push_back(NormalPath(*output));
         existing.push_back(FileExists(*output));
     }
-    for (const std::string& input : request.Paths) {
-        const std::string normalInput = NormalPath(input);
+    // An input that exists can only be an output that exists too, which its identity tells;
+    // the path is worked out (a look at each of its folders) only for one that is missing.
+    for (std::size_t k = 0; k < request.Paths.size(); ++k) {
+        const std::string& input = request.Paths[k];
+        const std::string normalInput = present[k] ? std::string() : NormalPath(input);
         for (std::size_t i = 0; i < outputs.size(); ++i)
-            if (SameNormalPath(normalInput, normalOutputs[i]) ||
-                (existing[i] && SameFile(*outputs[i], input)))
+            if ((!present[k] && SameNormalPath(normalInput, normalOutputs[i])) ||
+                (present[k] && existing[i] && SameFile(*outputs[i], input)))
                 return Refusal{FormatTr(Rs::output_is_input, *outputs[i])};
     }
     // A missing input is refused as every job refuses one, before anything is written.
-    for (const std::string& input : request.Paths)
-        if (!FileExists(input))
-            return Refusal{FileError(input, std::generic_category().message(ENOENT)).what()};
+    for (std::size_t k = 0; k < request.Paths.size(); ++k)
+        if (!present[k])
+            return Refusal{
+                FileError(request.Paths[k], std::generic_category().message(ENOENT)).what()};
     return std::nullopt;
 }
 
