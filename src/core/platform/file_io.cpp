@@ -361,8 +361,27 @@ void OutputFile::NameTemporary() {
     ThrowFileError(finalPath_, EEXIST);
 }
 
+bool OutputFile::LinkAsFinal() {
+    CheckFault(FileOperation::Rename, finalPath_, 0);
+    if (!native::LinkUnnamed(file_.NativeHandle(), finalPath_))
+        return false; // something has that name: it is replaced the usual way
+    unnamed_ = false;
+    try {
+        file_.Close();
+    } catch (...) {
+        native::Delete(finalPath_);
+        throw;
+    }
+    return true;
+}
+
 void OutputFile::Commit() {
     try {
+        // A file without a name takes its final one in a single step when nothing has that
+        // name (the link never replaces anything); otherwise it gets a temporary name first
+        // and replaces what is there.
+        if (unnamed_ && LinkAsFinal())
+            return;
         NameTemporary();
         file_.Close();
         if (const int refusal = native::ReplaceRefusal(finalPath_))

@@ -201,6 +201,9 @@ class OutputFile {
     friend class PendingOutputs;
     // Gives a file without a name its temporary name, kept in the list of temporaries.
     void NameTemporary();
+    // Gives a file without a name its final name and closes it; false, changing nothing,
+    // when that name is taken. A failed close removes the name again and raises.
+    bool LinkAsFinal();
     File file_;
     std::string finalPath_;
     std::string temporaryPath_; // empty while the file has no name
