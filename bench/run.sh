@@ -3,8 +3,10 @@
 # against the shell tools a user would pick instead, side by side, and writes the table with
 # the date and the machine into bench/README.md. Also measures the fixed cost of a job, the
 # cost of each extra small file, a crowded working folder, peak memory, and the longest time
-# a job goes without handling the window's events. Takes about seven minutes; needs
-# hyperfine (installed from Debian's packages when missing) and about 12 GB of scratch space.
+# a job goes without handling the window's events; then many small files against tar, a set
+# of a million entries in the window and in trevo-cli, and a stored name of 40 MB. Takes
+# about fifteen minutes; needs hyperfine (installed from Debian's packages when missing) and
+# about 12 GB of scratch space.
 #   bench/run.sh [SCRATCH]
 set -eu
 here=$(cd "$(dirname "$0")" && pwd)
@@ -18,4 +20,6 @@ cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DTREVO_BUILD_T
     -DTREVO_BUILD_BENCH=ON >/dev/null
 cmake --build "$build" >/dev/null
 scratch=${1:-$(mktemp -d /tmp/trevo-bench.XXXXXX)}
-exec python3 "$here/whole_program.py" "$build" "$scratch" "$here/README.md"
+python3 "$here/whole_program.py" "$build" "$scratch" "$here/README.md"
+# Many small files against tar, a million entries, a name too long for any file system.
+python3 "$here/many_files.py" "$build" "$scratch" "$here/README.md"

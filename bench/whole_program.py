@@ -217,6 +217,8 @@ lines += ["",
           f"| the same from trevo-cli | {fixed['trevo-cli one byte'][0] * 1000:.1f} ms | |",
           f"| a Qt Widgets program that shows one window and ends | "
           f"{fixed['Qt window floor'][0] * 1000:.1f} ms | (the floor of any Qt window) |",
+          f"| the 1-byte join / that Qt program | "
+          f"{one / fixed['Qt window floor'][0]:.2f} | ≤ 1.40 |",
           f"| each extra 1 KiB file, hashing on | {per_file * 1000:.3f} ms (md5sum + cat: "
           f"{peer_per_file * 1000:.3f} ms) | ≤ 0.10 ms |",
           f"| 5000 files from a folder of 5000 entries | {crowd['calm'][0]:.2f} s, "

@@ -1,0 +1,201 @@
+#!/usr/bin/env python3
+"""Many small files and huge sets: trevo-cli and bin/trevo against tar, md5sum and each other.
+
+Called by bench/run.sh with the Release build folder, a scratch folder and bench/README.md,
+after whole_program.py. Rows:
+- 5000 files of 1-64 KiB in 50 folders joined and extracted, against tar (and md5sum for the
+  digests), each pair in one hyperfine run (ours / theirs on the means);
+- a set of 1,000,000 empty entries: extracted by the window from the command line and by
+  trevo-cli, and loaded into the window (time until it is idle), with peak memory;
+- a set whose one stored name is 40 MB: how long trevo-cli takes to call it damaged and
+  the peak memory.
+The table, with the date and the machine, replaces the part of README.md between its two
+markers.
+"""
+import datetime
+import json
+import os
+import platform
+import random
+import shlex
+import shutil
+import struct
+import subprocess
+import sys
+import time
+
+build, scratch, readme = sys.argv[1:4]
+scratch = os.path.join(scratch, "many")
+os.makedirs(scratch, exist_ok=True)
+runtime = os.path.join(scratch, "runtime")
+os.makedirs(runtime, mode=0o700, exist_ok=True)
+# As a script on a machine without a display runs it: the program picks its own platform.
+ENV = dict(os.environ, XDG_RUNTIME_DIR=runtime, XDG_DATA_HOME=os.path.join(scratch, "xdg"))
+for name in ("DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"):
+    ENV.pop(name, None)
+MARK_BEGIN = "<!-- many-files results: written by bench/run.sh -->"
+MARK_END = "<!-- end of many-files results -->"
+cli = shlex.quote(os.path.join(build, "bin", "trevo-cli"))
+
+
+def path(*names):
+    return os.path.join(scratch, *names)
+
+
+def sh(command):
+    subprocess.run(command, shell=True, check=True, env=ENV, cwd=scratch)
+
+
+def program(name, settings):
+    """A copy of the program folder with its own Settings.ini; the quoted path of its trevo."""
+    folder = path(name)
+    shutil.rmtree(folder, ignore_errors=True)
+    shutil.copytree(os.path.join(build, "bin"), folder)
+    with open(os.path.join(folder, "Settings.ini"), "w") as f:
+        f.write("[Settings]\n" + "".join(f"{k}={v}\n" for k, v in settings.items()))
+    return shlex.quote(os.path.join(folder, "trevo"))
+
+
+exported = 0
+
+
+def hyperfine(label, commands, prepare, runs=5):
+    """Times the commands (name -> command) side by side; name -> mean in seconds."""
+    global exported
+    exported += 1
+    export = path(f"hyperfine-{exported}.json")
+    args = ["hyperfine", "--warmup", "1", "--runs", str(runs), "--prepare", prepare,
+            "--export-json", export, "--style", "none"]
+    for name, command in commands.items():
+        args += ["-n", name, command]
+    print(f"bench: {label}")
+    subprocess.run(args, check=True, env=ENV, cwd=scratch)
+    with open(export) as f:
+        return {r["command"]: r["mean"] for r in json.load(f)["results"]}
+
+
+def measured(command, settle=None):
+    """Runs command once; answers (seconds, peak resident MiB, exit status). With settle,
+    the program is ended once its CPU time has not grown for that many seconds (a window
+    that has finished its work and waits for the user), and the time is taken to the moment
+    its work ended."""
+    start = time.monotonic()
+    process = subprocess.Popen(command, shell=True, env=ENV, cwd=scratch,
+                               stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    if settle is None:
+        _, status, usage = os.wait4(process.pid, 0)
+        return time.monotonic() - start, usage.ru_maxrss / 1024, os.waitstatus_to_exitcode(status)
+    # The shell execs the last command of a simple line, so process.pid is the program.
+    last_cpu, last_change = -1, start
+    while process.poll() is None:
+        try:
+            with open(f"/proc/{process.pid}/stat") as f:
+                fields = f.read().rsplit(")", 1)[1].split()
+            cpu = int(fields[11]) + int(fields[12])
+            with open(f"/proc/{process.pid}/status") as f:
+                peak = next(int(line.split()[1]) for line in f if line.startswith("VmHWM"))
+        except (OSError, StopIteration):
+            break
+        now = time.monotonic()
+        if cpu != last_cpu:
+            last_cpu, last_change = cpu, now
+        elif now - last_change >= settle:
+            process.terminate()
+            process.wait()
+            return last_change - start, peak / 1024, 0
+        time.sleep(0.02)
+    return time.monotonic() - start, 0, process.wait()
+
+
+print("bench: writing 5000 small files")
+random.seed(25)
+with open(path("list"), "w") as listing:
+    for d in range(50):
+        os.makedirs(path("small", f"d{d:02d}"), exist_ok=True)
+        for i in range(100):
+            name = os.path.join("small", f"d{d:02d}", f"f{d:02d}{i:03d}")
+            with open(path(name), "wb") as f:
+                f.write(os.urandom(random.randint(1024, 64 * 1024)))
+            listing.write(name + "\n")
+os.makedirs(path("out"), exist_ok=True)
+
+rows = []  # (job, ours, theirs, ratio, target)
+
+
+def pair(label, ours, theirs, target, prepare):
+    r = hyperfine(label, {"ours": ours, "theirs": theirs}, prepare)
+    rows.append((label, r["ours"], r["theirs"], r["ours"] / r["theirs"], target))
+
+
+pair("join 5000 files of 1-64 KiB, no hashes / tar cf",
+     f"{cli} join --quiet --no-hash -o out/set @list", "tar cf out/set.tar -T list",
+     "≤ 0.90", "rm -f out/set.lof out/set.lofi out/set.tar")
+pair("the same with MD5s / tar cf + md5sum",
+     f"{cli} join --quiet -o out/set @list",
+     "tar cf out/set.tar -T list && md5sum $(cat list) > out/sums",
+     "≤ 0.70", "rm -f out/set.lof out/set.lofi out/set.tar out/sums")
+sh(f"{cli} join --quiet -o set @list && tar cf set.tar -T list")
+sh("md5sum $(cat list) > sums")
+pair("extract them, no check / tar xf",
+     f"{cli} extract --quiet --no-check --original-names -C x set.lofi", "tar xf set.tar -C x",
+     "≤ 0.80", "rm -rf x && mkdir x")
+pair("extract them, checked / tar xf + md5sum -c",
+     f"{cli} extract --quiet --original-names -C x set.lofi",
+     "tar xf set.tar -C x && cd x && md5sum -c --quiet ../sums",
+     "≤ 0.70", "rm -rf x && mkdir x")
+
+print("bench: a set of 1,000,000 empty entries")
+open(path("empty.bin"), "wb").close()
+with open(path("million.list"), "w") as f:
+    f.write("empty.bin\n" * 1_000_000)
+sh(f"rm -f million.lof million.lofi && {cli} join --quiet --no-hash -o million @million.list")
+window = program("prog", {"EnableHashing": 0})
+big = []  # (measure, seconds, MiB, target)
+sh("rm -rf m1 m2 && mkdir m1 m2")
+t_floor, m_floor, _ = measured(f"{shlex.quote(os.path.join(build, 'create_floor'))} m1 1000000")
+big.append(("creating 1,000,000 empty files, nothing else (the floor)", t_floor, m_floor, ""))
+sh("rm -rf m1 && mkdir m1")
+t_cli, m_cli, _ = measured(f"{cli} extract --quiet --no-check -C m1 million.lofi")
+big.append(("trevo-cli extract", t_cli, m_cli, f"< 10 s ({t_cli / t_floor:.2f} x the floor)"))
+t_win, m_win, _ = measured(f"{window} splitlof million.lofi m2")
+big.append(("the window extracting it (splitlof)", t_win, m_win,
+            f"≤ 2 x trevo-cli ({t_win / t_cli:.2f} x), < 300 MiB"))
+sh("rm -rf m1 m2")
+t_load, m_load, _ = measured(f"exec {window} loadlofi million.lofi", settle=2.0)
+big.append(("the window loading it (loadlofi), until idle", t_load, m_load, "< 5 s, < 300 MiB"))
+
+print("bench: a stored name of 40 MB")
+name = b"n" * (40 * 1000 * 1000)
+with open(path("longname.lofi"), "wb") as f:
+    f.write(b"FILE" + struct.pack("<q", 0) + b"0" * 32 + struct.pack("<q", len(name) + 1)
+            + name + b"\0")
+open(path("longname.lof"), "wb").close()
+t_name, m_name, status = measured(f"{cli} list longname.lofi")
+big.append((f"trevo-cli list of a 40 MB name (exit {status}: damaged)", t_name, m_name,
+            "no large allocation"))
+
+machine = f"{platform.node()}, {os.cpu_count()} cores, {platform.machine()}, " \
+          f"Linux {platform.release()}"
+fs = subprocess.run(["df", "--output=fstype", scratch], capture_output=True,
+                    text=True).stdout.split()[-1]
+lines = [MARK_BEGIN, "",
+         f"Measured {datetime.date.today().isoformat()} on {machine}, scratch on {fs}.", "",
+         "| job (whole processes) | ours [s] | theirs [s] | ours / theirs | target |",
+         "|:---|---:|---:|---:|:---|"]
+for job, ours, theirs, ratio, target in rows:
+    lines.append(f"| {job} | {ours:.3f} | {theirs:.3f} | {ratio:.2f} | {target} |")
+lines += ["", "| measure | time [s] | peak memory [MiB] | target |", "|:---|---:|---:|:---|"]
+for measure, seconds, mib, target in big:
+    lines.append(f"| {measure} | {seconds:.2f} | {mib:.0f} | {target} |")
+lines += ["", MARK_END]
+with open(readme) as f:
+    text = f.read()
+if MARK_BEGIN in text and MARK_END in text:
+    head, rest = text.split(MARK_BEGIN, 1)
+    text = head + "\n".join(lines) + rest.split(MARK_END, 1)[1]
+else:
+    text = text.rstrip("\n") + "\n\n" + "\n".join(lines) + "\n"
+with open(readme, "w") as f:
+    f.write(text)
+sh("rm -rf small out x set.lof set.lofi set.tar million.lof million.lofi")
+print(f"bench: table written into {readme}")
