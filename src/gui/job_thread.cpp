@@ -4,6 +4,7 @@
 #include <QMetaObject>
 #include <QObject>
 
+#include <atomic>
 #include <exception>
 #include <thread>
 #include <utility>
@@ -29,12 +30,23 @@ class QueuedProgress final : public JobProgress {
         Post([this, text] { slot_.SetStatus(text); });
     }
     void SetBarRange(Bar bar, std::int32_t max) override {
+        NextMoveAfter(bar);
         Post([this, bar, max] { slot_.SetBarRange(bar, max); });
     }
+    // A copy moves the bar after every block: the moves that come while the window has not
+    // yet shown the last one are merged into it, so that the window takes one event at a
+    // time rather than one per block. The position shown is always the latest.
     void SetBarPosition(Bar bar, std::int32_t position) override {
-        Post([this, bar, position] { slot_.SetBarPosition(bar, position); });
+        BarMove& move = moves_[Index(bar)];
+        move.position.store(position);
+        if (!move.posted.exchange(true))
+            Post([this, &move, bar] {
+                move.posted.store(false);
+                slot_.SetBarPosition(bar, move.position.load());
+            });
     }
     void StepBar(Bar bar) override {
+        NextMoveAfter(bar);
         Post([this, bar] { slot_.StepBar(bar); });
     }
     void ShowPhaseBytes(std::int64_t done, std::int64_t total) override {
@@ -50,6 +62,14 @@ class QueuedProgress final : public JobProgress {
     }
 
   private:
+    struct BarMove {
+        std::atomic<std::int32_t> position{0};
+        std::atomic_bool posted{false};
+    };
+    static int Index(Bar bar) { return bar == Bar::CurrentFile ? 0 : 1; }
+    // A move asked for after a change of the bar's range or a step is shown after it.
+    void NextMoveAfter(Bar bar) { moves_[Index(bar)].posted.store(false); }
+
     template <typename Call> void Post(Call call) {
         QMetaObject::invokeMethod(context_, std::move(call), Qt::QueuedConnection);
     }
@@ -61,6 +81,7 @@ class QueuedProgress final : public JobProgress {
 
     SlotControl& slot_;
     QObject* context_;
+    BarMove moves_[2];
 };
 
 } // namespace
