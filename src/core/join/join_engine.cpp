@@ -78,19 +78,20 @@ class LofCopier {
     // What is known of file i (from 0), waiting at most interval for it to be opened (or,
     // with untilDone, copied) or to have failed. Without a thread, does that work first.
     FileState Wait(std::size_t i, bool untilDone, std::chrono::milliseconds interval) {
+        std::unique_lock lock(mutex_, std::defer_lock);
         if (!threaded_) {
             if (!states_[i].opened && !states_[i].error)
                 Open(i);
             if (untilDone && states_[i].opened && !states_[i].done && !states_[i].error &&
                 !stop_.load(std::memory_order_relaxed))
                 CopyOpened(i);
-            return states_[i];
+        } else {
+            lock.lock();
+            changed_.wait_for(lock, interval, [&] {
+                const FileState& s = states_[i];
+                return s.error || (untilDone ? s.done : s.opened);
+            });
         }
-        std::unique_lock lock(mutex_);
-        changed_.wait_for(lock, interval, [&] {
-            const FileState& s = states_[i];
-            return s.error || (untilDone ? s.done : s.opened);
-        });
         FileState s = states_[i];
         if (i == current_)
             s.copied = copied_.load(std::memory_order_relaxed);
