@@ -75,18 +75,26 @@ def hyperfine(label, commands, prepare, runs=5):
 
 
 def measured(command, settle=None):
-    """Runs command once; answers (seconds, peak resident MiB, exit status). With settle,
-    the program is ended once its CPU time has not grown for that many seconds (a window
-    that has finished its work and waits for the user), and the time is taken to the moment
-    its work ended."""
-    start = time.monotonic()
-    process = subprocess.Popen(command, shell=True, env=ENV, cwd=scratch,
-                               stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    """Runs command once; answers (seconds, peak resident MiB, exit status). The peak is the
+    program's own (GNU time), not that of this script's fork before it. With settle, the
+    program is ended once its CPU time has not grown for that many seconds (a window that has
+    finished its work and waits for the user), and the time is taken to the moment its work
+    ended; the peak is then read from /proc."""
     if settle is None:
-        _, status, usage = os.wait4(process.pid, 0)
-        return time.monotonic() - start, usage.ru_maxrss / 1024, os.waitstatus_to_exitcode(status)
-    # The shell execs the last command of a simple line, so process.pid is the program.
-    last_cpu, last_change = -1, start
+        report = path("time.txt")
+        start = time.monotonic()
+        status = subprocess.run(["/usr/bin/time", "-f", "%M", "-o", report, "sh", "-c", command],
+                                env=ENV, cwd=scratch, stdout=subprocess.DEVNULL,
+                                stderr=subprocess.DEVNULL).returncode
+        seconds = time.monotonic() - start
+        with open(report) as f:
+            peak_kib = int(f.read().split()[-1])
+        return seconds, peak_kib / 1024, status
+    start = time.monotonic()
+    # "exec" makes the program the process started here.
+    process = subprocess.Popen("exec " + command, shell=True, env=ENV, cwd=scratch,
+                               stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    last_cpu, last_change, peak = -1, start, 0
     while process.poll() is None:
         try:
             with open(f"/proc/{process.pid}/stat") as f:
@@ -104,7 +112,7 @@ def measured(command, settle=None):
             process.wait()
             return last_change - start, peak / 1024, 0
         time.sleep(0.02)
-    return time.monotonic() - start, 0, process.wait()
+    raise RuntimeError(f"{command} ended with {process.wait()} before it was idle")
 
 
 print("bench: writing 5000 small files")
@@ -161,7 +169,9 @@ t_win, m_win, _ = measured(f"{window} splitlof million.lofi m2")
 big.append(("the window extracting it (splitlof)", t_win, m_win,
             f"≤ 2 x trevo-cli ({t_win / t_cli:.2f} x), < 300 MiB"))
 sh("rm -rf m1 m2")
-t_load, m_load, _ = measured(f"exec {window} loadlofi million.lofi", settle=2.0)
+# Loading shows the window: on the offscreen platform, as no display is needed to time it.
+t_load, m_load, _ = measured(f"env QT_QPA_PLATFORM=offscreen {window} loadlofi million.lofi",
+                             settle=2.0)
 big.append(("the window loading it (loadlofi), until idle", t_load, m_load, "< 5 s, < 300 MiB"))
 
 print("bench: a stored name of 40 MB")

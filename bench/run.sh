@@ -5,15 +5,15 @@
 # cost of each extra small file, a crowded working folder, peak memory, and the longest time
 # a job goes without handling the window's events; then many small files against tar, a set
 # of a million entries in the window and in trevo-cli, and a stored name of 40 MB. Takes
-# about fifteen minutes; needs hyperfine (installed from Debian's packages when missing) and
-# about 12 GB of scratch space.
+# about fifteen minutes; needs hyperfine and GNU time (installed from Debian's packages when
+# missing) and about 12 GB of scratch space.
 #   bench/run.sh [SCRATCH]
 set -eu
 here=$(cd "$(dirname "$0")" && pwd)
 root=$(cd "$here/.." && pwd)
-if ! command -v hyperfine >/dev/null 2>&1; then
-    echo "bench: installing hyperfine"
-    DEBIAN_FRONTEND=noninteractive apt-get install -y -qq hyperfine >/dev/null
+if ! command -v hyperfine >/dev/null 2>&1 || [ ! -x /usr/bin/time ]; then
+    echo "bench: installing hyperfine and time"
+    DEBIAN_FRONTEND=noninteractive apt-get install -y -qq hyperfine time >/dev/null
 fi
 build="$root/build-bench"
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DTREVO_BUILD_TESTS=OFF \
