@@ -45,6 +45,8 @@ CLI::App* AddCommand(CLI::App& app, const char* name, const char* description,
     return command;
 }
 
+namespace {
+
 int RunCommand(const CommonOptions& common, const std::function<int(Console&)>& body) {
     Console console(common.quiet);
     try {
@@ -60,6 +62,13 @@ int RunCommand(const CommonOptions& common, const std::function<int(Console&)>& 
         console.Error(ShownText(error.what()));
         return kExitFailed;
     }
+}
+
+} // namespace
+
+void RunWhenChosen(CLI::App& command, CommandContext& context, std::function<int(Console&)> body) {
+    command.callback(
+        [&context, body = std::move(body)] { context.status = RunCommand(context.common, body); });
 }
 
 int RunJob(Console& console, const CommonOptions& common, JobSlot slot,

@@ -48,9 +48,10 @@ struct UsageError : std::runtime_error {
 CLI::App* AddCommand(CLI::App& app, const char* name, const char* description,
                      CommonOptions& common);
 
-// Runs a command's body with a console of the common options, turning what it raises into
-// the exit status: a UsageError or an invalid argument 2, any other error 1.
-int RunCommand(const CommonOptions& common, const std::function<int(Console&)>& body);
+// Makes body what the command does when the command line names it: it runs with a console
+// of the common options, and what it answers, or raises, becomes the exit status (a
+// UsageError or an invalid argument 2, any other error 1).
+void RunWhenChosen(CLI::App& command, CommandContext& context, std::function<int(Console&)> body);
 
 // What every job command shares: the slot and its line, the outcome as an exit status.
 // setUp gives the panel its item names and byte total; run starts the job; finished tells

@@ -93,10 +93,8 @@ void AddExtractCommand(CLI::App& app, CommandContext& context) {
     command->add_flag("-v,--verbose", o->verbose,
                       "Print the report line by line, as the window shows it (by "
                       "default one summary line)");
-    command->callback([o, &context] {
-        context.status = RunCommand(
-            context.common, [&](Console& console) { return Extract(console, *o, context.common); });
-    });
+    RunWhenChosen(*command, context,
+                  [o, &context](Console& console) { return Extract(console, *o, context.common); });
 }
 
 } // namespace trevo::cli

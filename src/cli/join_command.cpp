@@ -104,10 +104,8 @@ void AddJoinCommand(CLI::App& app, CommandContext& context) {
     command->add_flag("--lofx", o->lofx, "Make one self-contained .lofx");
     command->add_flag("--no-hash", o->noHash, "Store no MD5 for the files (faster)");
     command->add_flag("--log", o->log, "Write the log NAME.lof.log");
-    command->callback([o, &context] {
-        context.status = RunCommand(
-            context.common, [&](Console& console) { return Join(console, *o, context.common); });
-    });
+    RunWhenChosen(*command, context,
+                  [o, &context](Console& console) { return Join(console, *o, context.common); });
 }
 
 } // namespace trevo::cli

@@ -93,10 +93,7 @@ void AddListCommand(CLI::App& app, CommandContext& context) {
     command->add_flag("--json", o->json,
                       "A JSON array of {number, name, size, md5} (md5 null when none is "
                       "stored; name_hex added for a name that is not UTF-8)");
-    command->callback([o, &context] {
-        context.status =
-            RunCommand(context.common, [&](Console& console) { return List(console, *o); });
-    });
+    RunWhenChosen(*command, context, [o, &context](Console& console) { return List(console, *o); });
 }
 
 } // namespace trevo::cli

@@ -86,10 +86,8 @@ void AddRejoinCommand(CLI::App& app, CommandContext& context) {
         "(refused without FILE.md5)");
     keepFlag->excludes(deleteFlag);
     deleteFlag->excludes(keepFlag);
-    command->callback([o, &context] {
-        context.status = RunCommand(
-            context.common, [&](Console& console) { return Rejoin(console, *o, context.common); });
-    });
+    RunWhenChosen(*command, context,
+                  [o, &context](Console& console) { return Rejoin(console, *o, context.common); });
 }
 
 } // namespace trevo::cli

@@ -170,10 +170,9 @@ void AddSplitCommand(CLI::App& app, CommandContext& context) {
     command->add_flag("--scripts", o->scripts,
                       "Write FILE.join.sh and FILE.join.bat that rebuild and check the "
                       "file without Trevo (they check against FILE.md5)");
-    command->callback([o, parts, &context] {
+    RunWhenChosen(*command, context, [o, parts, &context](Console& console) {
         o->partsGiven = parts->count() > 0;
-        context.status = RunCommand(
-            context.common, [&](Console& console) { return Split(console, *o, context.common); });
+        return Split(console, *o, context.common);
     });
 }
 

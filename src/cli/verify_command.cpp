@@ -71,10 +71,8 @@ void AddVerifyCommand(CLI::App& app, CommandContext& context) {
                    "(nothing is written); prints 'name: OK', 'name: FAILED' or 'name: SHORT'",
                    context.common);
     command->add_option("SET", o->set, "The .lofi or .lofx")->required();
-    command->callback([o, &context] {
-        context.status = RunCommand(
-            context.common, [&](Console& console) { return Verify(console, *o, context.common); });
-    });
+    RunWhenChosen(*command, context,
+                  [o, &context](Console& console) { return Verify(console, *o, context.common); });
 }
 
 } // namespace trevo::cli
