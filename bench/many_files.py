@@ -12,66 +12,28 @@ after whole_program.py. Rows:
 The table, with the date and the machine, replaces the part of README.md between its two
 markers.
 """
-import datetime
-import json
 import os
-import platform
 import random
 import shlex
-import shutil
 import struct
 import subprocess
 import sys
 import time
 
+from bench_common import Bench, write_section
+
 build, scratch, readme = sys.argv[1:4]
-scratch = os.path.join(scratch, "many")
-os.makedirs(scratch, exist_ok=True)
-runtime = os.path.join(scratch, "runtime")
-os.makedirs(runtime, mode=0o700, exist_ok=True)
-# As a script on a machine without a display runs it: the program picks its own platform.
-ENV = dict(os.environ, XDG_RUNTIME_DIR=runtime, XDG_DATA_HOME=os.path.join(scratch, "xdg"))
-for name in ("DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"):
-    ENV.pop(name, None)
+bench = Bench(build, os.path.join(scratch, "many"))
+ENV, path, sh, scratch = bench.env, bench.path, bench.sh, bench.scratch
 MARK_BEGIN = "<!-- many-files results: written by bench/run.sh -->"
 MARK_END = "<!-- end of many-files results -->"
 cli = shlex.quote(os.path.join(build, "bin", "trevo-cli"))
 
 
-def path(*names):
-    return os.path.join(scratch, *names)
-
-
-def sh(command):
-    subprocess.run(command, shell=True, check=True, env=ENV, cwd=scratch)
-
-
-def program(name, settings):
-    """A copy of the program folder with its own Settings.ini; the quoted path of its trevo."""
-    folder = path(name)
-    shutil.rmtree(folder, ignore_errors=True)
-    shutil.copytree(os.path.join(build, "bin"), folder)
-    with open(os.path.join(folder, "Settings.ini"), "w") as f:
-        f.write("[Settings]\n" + "".join(f"{k}={v}\n" for k, v in settings.items()))
-    return shlex.quote(os.path.join(folder, "trevo"))
-
-
-exported = 0
-
-
-def hyperfine(label, commands, prepare, runs=5):
+def hyperfine(label, commands, prepare):
     """Times the commands (name -> command) side by side; name -> mean in seconds."""
-    global exported
-    exported += 1
-    export = path(f"hyperfine-{exported}.json")
-    args = ["hyperfine", "--warmup", "1", "--runs", str(runs), "--prepare", prepare,
-            "--export-json", export, "--style", "none"]
-    for name, command in commands.items():
-        args += ["-n", name, command]
     print(f"bench: {label}")
-    subprocess.run(args, check=True, env=ENV, cwd=scratch)
-    with open(export) as f:
-        return {r["command"]: r["mean"] for r in json.load(f)["results"]}
+    return {name: mean for name, (mean, _) in bench.hyperfine(commands, prepare).items()}
 
 
 def measured(command, settle=None):
@@ -157,7 +119,7 @@ open(path("empty.bin"), "wb").close()
 with open(path("million.list"), "w") as f:
     f.write("empty.bin\n" * 1_000_000)
 sh(f"rm -f million.lof million.lofi && {cli} join --quiet --no-hash -o million @million.list")
-window = program("prog", {"EnableHashing": 0})
+window = shlex.quote(bench.program("prog", {"EnableHashing": 0}))
 big = []  # (measure, seconds, MiB, target)
 sh("rm -rf m1 m2 && mkdir m1 m2")
 t_floor, m_floor, _ = measured(f"{shlex.quote(os.path.join(build, 'create_floor'))} m1 1000000")
@@ -184,12 +146,7 @@ t_name, m_name, status = measured(f"{cli} list longname.lofi")
 big.append((f"trevo-cli list of a 40 MB name (exit {status}: damaged)", t_name, m_name,
             "no large allocation"))
 
-machine = f"{platform.node()}, {os.cpu_count()} cores, {platform.machine()}, " \
-          f"Linux {platform.release()}"
-fs = subprocess.run(["df", "--output=fstype", scratch], capture_output=True,
-                    text=True).stdout.split()[-1]
-lines = [MARK_BEGIN, "",
-         f"Measured {datetime.date.today().isoformat()} on {machine}, scratch on {fs}.", "",
+lines = [MARK_BEGIN, "", bench.measured_on(), "",
          "| job (whole processes) | ours [s] | theirs [s] | ours / theirs | target |",
          "|:---|---:|---:|---:|:---|"]
 for job, ours, theirs, ratio, target in rows:
@@ -198,14 +155,6 @@ lines += ["", "| measure | time [s] | peak memory [MiB] | target |", "|:---|---:
 for measure, seconds, mib, target in big:
     lines.append(f"| {measure} | {seconds:.2f} | {mib:.0f} | {target} |")
 lines += ["", MARK_END]
-with open(readme) as f:
-    text = f.read()
-if MARK_BEGIN in text and MARK_END in text:
-    head, rest = text.split(MARK_BEGIN, 1)
-    text = head + "\n".join(lines) + rest.split(MARK_END, 1)[1]
-else:
-    text = text.rstrip("\n") + "\n\n" + "\n".join(lines) + "\n"
-with open(readme, "w") as f:
-    f.write(text)
+write_section(readme, MARK_BEGIN, MARK_END, "\n".join(lines))
 sh("rm -rf small out x set.lof set.lofi set.tar million.lof million.lofi")
 print(f"bench: table written into {readme}")

@@ -6,67 +6,29 @@ Every pair is timed in one hyperfine run (alternating rounds, warm page cache); 
 is ours / theirs on the means. The table, with the date and the machine, replaces the part
 of README.md between the two markers.
 """
-import datetime
-import json
 import os
-import platform
 import shlex
-import shutil
 import subprocess
 import sys
 
+from bench_common import Bench, write_section
+
 build, scratch, readme = sys.argv[1:4]
+bench = Bench(build, scratch)
+ENV, path, sh = bench.env, bench.path, bench.sh
 bin_dir = os.path.join(build, "bin")
 # The folders as the shell must see them: commands are shell strings, and a path may hold
 # spaces or quotes.
 qbuild = shlex.quote(build)
 qbin_dir = shlex.quote(bin_dir)
-os.makedirs(scratch, exist_ok=True)
-runtime = os.path.join(scratch, "runtime")
-os.makedirs(runtime, mode=0o700, exist_ok=True)
-# As a script on a machine without a display runs it: the program picks its own platform.
-ENV = dict(os.environ, XDG_RUNTIME_DIR=runtime, XDG_DATA_HOME=os.path.join(scratch, "xdg"))
-for name in ("DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"):
-    ENV.pop(name, None)
 GiB = 1 << 30
 MARK_BEGIN = "<!-- whole-program results: written by bench/run.sh -->"
 MARK_END = "<!-- end of whole-program results -->"
 
 
-def path(*names):
-    return os.path.join(scratch, *names)
-
-
-def sh(command):
-    subprocess.run(command, shell=True, check=True, env=ENV, cwd=scratch)
-
-
-def program(name, settings):
-    """A copy of the program folder with its own Settings.ini; the path of its trevo."""
-    folder = path(name)
-    shutil.rmtree(folder, ignore_errors=True)
-    shutil.copytree(bin_dir, folder)
-    with open(os.path.join(folder, "Settings.ini"), "w") as f:
-        f.write("[Settings]\n" + "".join(f"{k}={v}\n" for k, v in settings.items()))
-    return os.path.join(folder, "trevo")
-
-
-exported = 0
-
-
 def hyperfine(label, commands, prepare="true", runs=5):
     """Times the commands (name -> command) side by side; name -> (mean, min) in seconds."""
-    global exported
-    exported += 1
-    export = path(f"hyperfine-{exported}.json")
-    args = ["hyperfine", "--warmup", "1", "--runs", str(runs), "--prepare", prepare,
-            "--export-json", export, "--style", "none"]
-    for name, command in commands.items():
-        args += ["-n", name, command]
-    subprocess.run(args, check=True, env=ENV, cwd=scratch, stdout=subprocess.DEVNULL)
-    with open(export) as f:
-        results = json.load(f)["results"]
-    return {r["command"]: (r["mean"], r["min"]) for r in results}
+    return bench.hyperfine(commands, prepare, runs)
 
 
 def peak_rss_mib(command, cwd=None):
@@ -108,8 +70,8 @@ for folder, extra in (("calm", 0), ("crowd", 45000)):
     for i in range(extra):
         open(path(folder, f"other{i:05d}"), "wb").close()
 
-plain = shlex.quote(program("prog-plain", {"EnableHashing": 0}))
-hashing = shlex.quote(program("prog-hash", {"EnableHashing": -1}))
+plain = shlex.quote(bench.program("prog-plain", {"EnableHashing": 0}))
+hashing = shlex.quote(bench.program("prog-hash", {"EnableHashing": -1}))
 
 # A set to extract: the two files joined with hashing, and md5sum's list of their digests.
 sh(f"rm -f a.bin.lof a.bin.lofi && {hashing} join a.bin b.bin && mv a.bin.lof set.lof "
@@ -200,12 +162,7 @@ gaps = {
 sh(clean_join + " && rm -f out/* && rm -rf parts calm/f0000.lof calm/f0000.lofi")
 
 # The table.
-machine = f"{platform.node()}, {os.cpu_count()} cores, {platform.machine()}, " \
-          f"Linux {platform.release()}"
-lines = [MARK_BEGIN, "",
-         f"Measured {datetime.date.today().isoformat()} on {machine}, scratch on "
-         f"{subprocess.run(['df', '--output=fstype', scratch], capture_output=True, text=True).stdout.split()[-1]}.",
-         "",
+lines = [MARK_BEGIN, "", bench.measured_on(), "",
          "| job (whole processes) | ours [s] | theirs [s] | ours / theirs | target |",
          "|:---|---:|---:|---:|:---|"]
 for job, ours, theirs, ratio, target in rows:
@@ -233,14 +190,5 @@ for job, (median, longest) in gaps.items():
 lines += ["", MARK_END]
 table = "\n".join(lines)
 print(table)
-with open(readme) as f:
-    text = f.read()
-if MARK_BEGIN in text:
-    start = text.index(MARK_BEGIN)
-    end = text.index(MARK_END) + len(MARK_END)
-    text = text[:start] + table + text[end:]
-else:
-    text = text.rstrip("\n") + "\n\n" + table + "\n"
-with open(readme, "w") as f:
-    f.write(text)
+write_section(readme, MARK_BEGIN, MARK_END, table)
 print(f"bench: table written into {readme}; scratch files in {scratch}")
