@@ -44,6 +44,15 @@ INSTANTIATE_TEST_SUITE_P(RefusedCharacters, WindowsNameTest,
                                            // Once the colon is gone no device is named any more.
                                            NameCase{"aux:stream", "aux_stream"}));
 
+// A stored name that is no UTF-8 (Latin-1 bytes, a sequence cut short, a surrogate, an
+// overlong form) has no UTF-16 form: each broken piece becomes one "_".
+INSTANTIATE_TEST_SUITE_P(
+    BrokenUtf8, WindowsNameTest,
+    ::testing::Values(NameCase{"caf\xE9", "caf_"}, NameCase{"caf\xE9.txt", "caf_.txt"},
+                      NameCase{"\xCE\xB1\xCE", "\xCE\xB1_"}, NameCase{"a\xE2\x82z", "a_z"},
+                      NameCase{"\xED\xA0\x80x", "___x"}, NameCase{"\xC0\xAF", "__"},
+                      NameCase{"\xFF\xFE", "__"}, NameCase{"con\xE9", "con_"}));
+
 // Windows drops dots and spaces at the end of a name; they are kept visible instead.
 INSTANTIATE_TEST_SUITE_P(TrailingDotsAndSpaces, WindowsNameTest,
                          ::testing::Values(NameCase{"name.", "name_"},

@@ -43,7 +43,20 @@ bool IsReservedDeviceName(std::string_view base) {
 } // namespace
 
 std::string WindowsSafeFileName(std::string_view name) {
-    std::string out(name);
+    // Windows names are UTF-16: bytes that are no UTF-8 have no character to become.
+    std::string out;
+    out.reserve(name.size());
+    for (std::size_t at = 0; at < name.size();) {
+        std::size_t fitting = 0;
+        const std::size_t length = Utf8SequenceAt(name, at, &fitting);
+        if (length == 0) {
+            out.push_back('_');
+            at += fitting;
+            continue;
+        }
+        out.append(name.substr(at, length));
+        at += length;
+    }
     for (char& c : out)
         if (IsRefusedCharacter(c))
             c = '_';

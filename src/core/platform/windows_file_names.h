@@ -10,7 +10,8 @@ namespace trevo {
 
 // Returns a name that Windows can create as an ordinary file, changed as little as possible:
 // - each character that a Windows file name cannot hold (< > : " | ? * and the control
-//   characters 0x00-0x1F) becomes "_";
+//   characters 0x00-0x1F) becomes "_", and so does each broken piece of UTF-8 (a byte or
+//   the start of a sequence that is no character), which UTF-16 cannot hold;
 // - each dot or space at the end becomes "_", since Windows would drop them and the file
 //   would land under another name (or, for "." and "..", on a folder);
 // - a reserved device name gets "_" in front: CON, PRN, AUX, NUL, CONIN$, CONOUT$,
@@ -19,7 +20,7 @@ namespace trevo {
 //   the name and its extension ("nul .txt"), which Windows drops as well;
 // - an empty name becomes "_".
 // The name is one component: folder delimiters are the caller's business and stay as they are.
-// Text is UTF-8; bytes from 0x80 up pass through unchanged.
+// Text is UTF-8; its characters from U+0080 up pass through unchanged.
 std::string WindowsSafeFileName(std::string_view name);
 
 } // namespace trevo
