@@ -28,8 +28,14 @@ std::vector<std::string> ListedPaths(const std::string& text) {
         std::size_t end = text.find('\n', from);
         if (end == std::string::npos)
             end = text.size();
-        if (end > from)
-            paths.push_back(text.substr(from, end - from));
+        std::size_t last = end;
+#ifdef _WIN32
+        // Lists made on Windows end their lines with "\r\n"; no Windows name holds a "\r".
+        if (last > from && text[last - 1] == '\r')
+            --last;
+#endif
+        if (last > from)
+            paths.push_back(text.substr(from, last - from));
         from = end + 1;
     }
     return paths;
