@@ -2,29 +2,26 @@
 
 #include "temp_dir.h"
 
-#include <cstdlib>
-#include <filesystem>
 #include <memory>
-#include <stdexcept>
 
 namespace trevo::test {
 
 std::string CliProgram() {
+#ifdef _WIN32
+    return std::string(TREVO_PROGRAM_DIR) + "/trevo-cli.exe";
+#else
     return std::string(TREVO_PROGRAM_DIR) + "/trevo-cli";
+#endif
 }
 
 CliProcess::CliProcess(const CliRun& run) {
-    char folder[] = "/tmp/trevo-cli-run-XXXXXX";
-    if (!::mkdtemp(folder))
-        throw std::runtime_error("cannot create a folder for standard input");
-    folder_ = folder;
     ChildSetup setup;
     setup.argv.push_back(CliProgram());
     setup.argv.insert(setup.argv.end(), run.arguments.begin(), run.arguments.end());
     setup.environment = EnvironmentWithout(run.unsetEnvironment);
     setup.environment.insert(setup.environment.end(), run.extraEnvironment.begin(),
                              run.extraEnvironment.end());
-    setup.inputFile = folder_ + "/in";
+    setup.inputFile = inputFolder_.Path("in");
     setup.outputFile = run.outputFile;
     setup.captureOutput = true;
     setup.captureError = true;
@@ -33,10 +30,9 @@ CliProcess::CliProcess(const CliRun& run) {
     child_ = std::make_unique<ChildProcess>(setup);
 }
 
+// The child ends before its standard input's folder goes.
 CliProcess::~CliProcess() {
     child_.reset();
-    std::error_code ec;
-    std::filesystem::remove_all(folder_, ec);
 }
 
 CliResult CliProcess::Wait(std::chrono::milliseconds limit) {

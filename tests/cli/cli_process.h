@@ -5,6 +5,7 @@
 // for a test that signals it while it runs.
 
 #include "child_process.h"
+#include "temp_dir.h"
 
 #include <chrono>
 #include <memory>
@@ -14,12 +15,12 @@
 namespace trevo::test {
 
 struct CliRun {
-    std::vector<std::string> arguments; // after the program's path
-    std::string input;                  // standard input
-    std::vector<std::string> unsetEnvironment;
-    std::vector<std::string> extraEnvironment; // "NAME=value"
-    std::string workingFolder;
-    std::string outputFile; // where standard output goes instead of being kept (/dev/full)
+    std::vector<std::string> arguments{}; // after the program's path
+    std::string input{};                  // standard input
+    std::vector<std::string> unsetEnvironment{};
+    std::vector<std::string> extraEnvironment{}; // "NAME=value"
+    std::string workingFolder{};
+    std::string outputFile{}; // where standard output goes instead of being kept (/dev/full)
 };
 
 struct CliResult {
@@ -44,7 +45,7 @@ class CliProcess {
     CliResult Wait(std::chrono::milliseconds limit = std::chrono::minutes(5));
 
   private:
-    std::string folder_; // standard input's file
+    TempDir inputFolder_; // standard input's file
     std::unique_ptr<ChildProcess> child_;
 };
 

@@ -23,7 +23,9 @@
 #include <functional>
 #include <thread>
 
+#ifndef _WIN32
 #include <sys/stat.h>
+#endif
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
@@ -31,6 +33,8 @@ using namespace std::chrono_literals;
 namespace trevo::test {
 namespace {
 
+#ifndef _WIN32
+// FIFOs, devices and links to them are the POSIX forms of inputs that are no regular files.
 struct SpecialCase {
     const char* label;
     // Makes the files in dir; answers the command's arguments and the special file's path.
@@ -151,6 +155,8 @@ TEST(JoinChangeCommandTest, AFileThatDoesNotHoldWhatItMeasuresFailsTheJoin) {
     EXPECT_EQ(NamesIn(dir.Folder()), std::vector<std::string>{"a.txt"});
 }
 
+#endif // !_WIN32
+
 // ---- Splits beside earlier ones ----
 
 void WriteEarlierParts(TempDir& dir, int count) {
@@ -212,6 +218,7 @@ TEST(SplitBesideEarlierTest, AnInterruptedSplitLeavesTheEarlierPartsWhole) {
     EXPECT_TRUE(TemporariesIn(out.Folder()).empty());
 }
 
+#ifndef _WIN32
 TEST(SplitBesideEarlierTest, ASplitOnAFullDiskLeavesTheEarlierPartsWhole) {
     TempDir in, out;
     TmpfsMount disk(out.Folder(), "size=512k");
@@ -260,6 +267,7 @@ TEST(KilledJoinCommandTest, TheNextCommandReadsAWholeSet) {
         EXPECT_TRUE(TemporariesIn(dir.Folder()).empty());
     }
 }
+#endif // !_WIN32
 
 } // namespace
 } // namespace trevo::test

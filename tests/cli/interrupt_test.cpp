@@ -56,9 +56,14 @@ TEST_P(TwoSignals, AbortTheJobAndStillRemoveWhatItHalfWrote) {
     EXPECT_EQ(NamesIn(dir.Folder()), (Names{"big.bin", "big.bin.lof.log"}));
 }
 
+#ifdef _WIN32
+// Windows has no SIGTERM to send: two Ctrl+C events.
+INSTANTIATE_TEST_SUITE_P(Pairs, TwoSignals, ::testing::Values(std::pair{SIGINT, SIGINT}));
+#else
 INSTANTIATE_TEST_SUITE_P(Pairs, TwoSignals,
                          ::testing::Values(std::pair{SIGINT, SIGINT}, std::pair{SIGTERM, SIGINT},
                                            std::pair{SIGTERM, SIGTERM}));
+#endif
 
 TEST(ForcedEndTest, AThirdSignalEndsAtOnceAndRemovesWhatItHalfWrote) {
     TempDir dir, out;
@@ -88,7 +93,17 @@ TEST(KilledJobTest, LeavesNothingThatTheNextJobInItsFolderDoesNotRemove) {
         std::this_thread::sleep_for(100ms);
         join.Child().Signal(SIGKILL);
         join.Wait(20s);
+#ifdef _WIN32
+        // Outputs there are written under temporary names from the start: the next job in
+        // the folder removes those of the ended process.
+        EXPECT_EQ(NamesIn(dir.Folder()).size(), 4u);
+        EXPECT_EQ(TemporariesIn(dir.Folder()).size(), 2u);
+        EXPECT_EQ(RunCli({"join", "--no-hash", dir.Write("small", "ab")}).status, 0);
+        EXPECT_EQ(NamesIn(dir.Folder()),
+                  (Names{"big.bin", "big.bin.lof.log", "small", "small.lof", "small.lofi"}));
+#else
         EXPECT_EQ(NamesIn(dir.Folder()), (Names{"big.bin", "big.bin.lof.log"}));
+#endif
     }
     const std::string huge = SparseFile(dir, "huge.bin", std::uintmax_t{3} << 30);
     CliProcess split({{"split", "-n", "3", huge, "-C", out.Folder(), "--log"}});
@@ -108,7 +123,12 @@ TEST(KilledJobTest, LeavesNothingThatTheNextJobInItsFolderDoesNotRemove) {
 // the block in hand.
 TEST(InterruptedDigestTest, EndsWithoutHashingTheRest) {
     TempDir dir;
+#ifdef _WIN32
+    // The C++ library of mingw-w64 sizes no file past 32 GiB; that still takes half a minute.
+    const std::string huge = SparseFile(dir, "huge.bin", std::uintmax_t{32} << 30);
+#else
     const std::string huge = SparseFile(dir, "huge.bin", std::uintmax_t{64} << 30);
+#endif
     CliProcess cli({{"join", "--log", huge}});
     WaitForTheJob(cli, huge + ".lof.log");
     std::this_thread::sleep_for(200ms);

@@ -160,7 +160,8 @@ INSTANTIATE_TEST_SUITE_P(Names, JoinOutputTest, ::testing::ValuesIn(kOutputCases
 class JoinListTest : public ::testing::TestWithParam<bool> {};
 
 // 5000 files, more than a command line comfortably holds; names keep their bytes (spaces,
-// a carriage return), empty lines are skipped.
+// a carriage return), empty lines are skipped. Windows names hold no carriage return, and
+// lists made there end their lines with one: "\r\n" ends a line there.
 TEST_P(JoinListTest, ListedFilesAreJoinedInListOrder) {
     const bool fromStandardInput = GetParam();
     TempDir in, out;
@@ -171,10 +172,15 @@ TEST_P(JoinListTest, ListedFilesAreJoinedInListOrder) {
         std::string name = "f" + std::to_string(4999 - i);
         if (i == 7)
             name = "  spaced name  ";
+#ifdef _WIN32
+        const std::string lineEnd = "\r\n";
+#else
         if (i == 8)
             name = "carriage\r";
+        const std::string lineEnd = "\n";
+#endif
         const std::string bytes = PatternBytes(static_cast<std::size_t>(i % 97), unsigned(i));
-        list += in.Write("files/" + name, bytes) + (i % 1000 == 0 ? "\n\n" : "\n");
+        list += in.Write("files/" + name, bytes) + (i % 1000 == 0 ? lineEnd + lineEnd : lineEnd);
         expected.push_back(Unhashed(name, bytes));
     }
     CliRun run;

@@ -120,7 +120,13 @@ TEST_P(CliSignalTest, AbortsTheRunningJobAndLeavesNoTemporaries) {
     EXPECT_NE(log.find("] : Join aborted\r\n"), std::string::npos) << log;
 }
 
-INSTANTIATE_TEST_SUITE_P(Signals, CliSignalTest, ::testing::Values(SIGINT, SIGTERM),
+#ifdef _WIN32
+// Windows has no SIGTERM to send: Ctrl+C alone.
+#define TREVO_TEST_SIGNALS SIGINT
+#else
+#define TREVO_TEST_SIGNALS SIGINT, SIGTERM
+#endif
+INSTANTIATE_TEST_SUITE_P(Signals, CliSignalTest, ::testing::Values(TREVO_TEST_SIGNALS),
                          [](const auto& info) {
                              return std::string(info.param == SIGINT ? "SIGINT" : "SIGTERM");
                          });

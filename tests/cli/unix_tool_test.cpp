@@ -28,6 +28,8 @@ std::string Trailer(std::int64_t value) {
     return bytes;
 }
 
+#ifndef _WIN32
+// A full disk under standard output, as /dev/full gives one.
 TEST(WriteErrorTest, OutputThatCouldNotBeWrittenIsNoSuccess) {
     TempDir dir;
     const std::string a = dir.Write("a.txt", "abc");
@@ -42,6 +44,7 @@ TEST(WriteErrorTest, OutputThatCouldNotBeWrittenIsNoSuccess) {
         EXPECT_NE(r.errorText.find("write error"), std::string::npos) << r.errorText;
     }
 }
+#endif
 
 // Every way an index can be damaged, and every command that reads it: the same line, the
 // same status.
@@ -149,13 +152,24 @@ TEST(NamesTest, AreShownAlikeInEveryReport) {
     const CliResult extract = RunCli({"extract", path, "-C", out, "-v"});
     EXPECT_EQ(extract.status, 0) << extract.errorText;
     // The C1 control never reaches a file name; the report says what the file was named.
+#ifdef _WIN32
+    // Windows names hold no broken UTF-8 and lose spaces at their end.
+    EXPECT_EQ(NamesIn(out), (Names{"[1]x_2Jy", "[2]caf_", "[3]___"}));
+    EXPECT_NE(extract.errorText.find("written as [2]caf_"), std::string::npos) << extract.errorText;
+#else
     EXPECT_EQ(NamesIn(out), (Names{"[1]x_2Jy", "[2]caf\xE9", "[3]   "}));
+#endif
     EXPECT_NE(extract.errorText.find("written as [1]x_2Jy"), std::string::npos)
         << extract.errorText;
     EXPECT_NE(extract.output.find("x_2Jy [1 of 3] extracted."), std::string::npos)
         << extract.output;
+#ifdef _WIN32
+    EXPECT_NE(extract.output.find("caf_ [2 of 3] extracted."), std::string::npos);
+    EXPECT_NE(extract.output.find("___ [3 of 3] extracted."), std::string::npos);
+#else
     EXPECT_NE(extract.output.find("caf\\xe9 [2 of 3] extracted."), std::string::npos);
     EXPECT_NE(extract.output.find("\"   \" [3 of 3] extracted."), std::string::npos);
+#endif
 }
 
 } // namespace

@@ -88,6 +88,8 @@ TEST_F(CommandLine, JoinOfTwoFilesWritesTheSetBesideTheFirstAndEnds) {
     EXPECT_EQ(entries[1].FileSize, 5000);
 }
 
+#ifndef _WIN32
+// Under wine the window shows on a display, where a refused job waits for the user.
 TEST_F(CommandLine, JoinOfAMissingFileIsRefusedWithStatus2) {
     const std::string a = DataFile("a.txt", "abc");
     const ProcessResult r = Run({"join", a, data + "/gone.txt"});
@@ -96,6 +98,7 @@ TEST_F(CommandLine, JoinOfAMissingFileIsRefusedWithStatus2) {
     EXPECT_FALSE(fs::exists(a + ".lof"));
     EXPECT_NE(r.errorText.find("gone.txt"), std::string::npos) << r.errorText;
 }
+#endif
 
 TEST_F(CommandLine, SplitlofWithMixedCaseIndexExtractsIntoTheFolderGivenWithoutDelimiter) {
     const auto set = BuildLofSet({Hashed("one.txt", "first"), Hashed("two.txt", "second")});
@@ -108,6 +111,8 @@ TEST_F(CommandLine, SplitlofWithMixedCaseIndexExtractsIntoTheFolderGivenWithoutD
     EXPECT_EQ(ReadAll(out + "/[2]two.txt"), "second");
 }
 
+#ifndef _WIN32
+// Under wine the window shows on a display, where such a start waits for the user.
 // Where nobody can see the window (offscreen, as scripts and servers run it), a start that
 // would wait for the user with a message box says why on standard error and ends with
 // status 2 instead of waiting for ever.
@@ -131,7 +136,10 @@ TEST_F(CommandLine, RefusedStartsEndTheProgramWithTheirReasonWhereNobodySeesTheW
     }
     EXPECT_TRUE(Listing(out).empty());
 }
+#endif
 
+#ifndef _WIN32
+// Under wine the window shows on a display, where such a start waits for the user.
 TEST_F(CommandLine, JoinOfEveryFileRunTwiceIsRefusedTheSecondTimeAndChangesNothing) {
     // "trevo join *": the second time the list holds the first run's outputs.
     DataFile("a.txt", "abc");
@@ -153,6 +161,7 @@ TEST_F(CommandLine, JoinOfEveryFileRunTwiceIsRefusedTheSecondTimeAndChangesNothi
     EXPECT_EQ(ReadAll(data + "/a.txt.lof"), lof);
     EXPECT_EQ(ReadAll(data + "/a.txt.lofi"), lofi);
 }
+#endif
 
 TEST_F(CommandLine, FilesNamedLikeQtOptionsAreOrdinaryFiles) {
     // Only the program reads its command line: "-reverse" and "-platform" are names.
@@ -170,6 +179,8 @@ TEST_F(CommandLine, FilesNamedLikeQtOptionsAreOrdinaryFiles) {
     EXPECT_EQ(entries[2].NameText(), "-platform");
 }
 
+#ifndef _WIN32
+// Windows names are UTF-16: they cannot hold bytes that are no UTF-8.
 TEST_F(CommandLine, NamesThatAreNotUtf8KeepTheirBytes) {
     // Latin-1 bytes, as an old archive or a foreign disk may hold them.
     const std::string a = DataFile("caf\xE9.txt", "abc");
@@ -189,6 +200,7 @@ TEST_F(CommandLine, NamesThatAreNotUtf8KeepTheirBytes) {
         for (const auto& name : Listing(folder))
             EXPECT_EQ(name.find("\xEF\xBF\xBD"), std::string::npos) << name;
 }
+#endif
 
 TEST_F(CommandLine, ExtractionWithFailedChecksEndsWithStatus4AndSaysWhich) {
     const auto set = BuildLofSet(
@@ -251,6 +263,8 @@ TEST_F(CommandLine, LoadlofiOpensTheSetAndRunsNoJobEvenWithASurplusArgument) {
     EXPECT_EQ(Listing(data), std::vector<std::string>{"set.lofx"});
 }
 
+#ifndef _WIN32
+// Locales and their charsets, as POSIX systems have them.
 TEST_F(CommandLine, LogIsWrittenInTheCodePageOfANonUtf8Locale) {
     // A Greek locale with its own 8-bit charset, built for this test alone.
     const std::string locales = dir.Path("locales");
@@ -378,11 +392,14 @@ TEST_F(CommandLine, LogTimesUseTheLocalesTimeSeparator) {
     EXPECT_NE(log.find("] : Join done\r\n"), std::string::npos) << log;
 }
 
+#endif
+
 TEST_F(CommandLine, NoArgumentsOpensTheWindow) {
     const ProcessResult r = Run({}, 2s);
     EXPECT_FALSE(r.exited);
 }
 
+#ifndef _WIN32
 // Where there is no window system at all (a server, a script over ssh), a job from the
 // command line still runs and tells its outcome; the window alone cannot open and says so.
 TEST_F(CommandLine, WithoutAnyDisplayJobsRunAndTheWindowIsRefusedWithItsReason) {
@@ -419,5 +436,6 @@ TEST_F(CommandLine, WithoutAnyDisplayJobsRunAndTheWindowIsRefusedWithItsReason) 
     }
 }
 
+#endif
 } // namespace
 } // namespace trevo::test

@@ -3,16 +3,58 @@
 #include "temp_dir.h"
 
 #include <filesystem>
+#include <string_view>
 #include <utility>
 
 namespace fs = std::filesystem;
 
 namespace trevo::test {
 
+namespace {
+
+#ifdef _WIN32
+constexpr const char* kProgram = "trevo.exe";
+#else
+constexpr const char* kProgram = "trevo";
+#endif
+
+#ifdef _WIN32
+// Qt's windows platform warns on standard error where wine lacks a call that Windows 10 has
+// (per-monitor DPI awareness); those lines say nothing about the program.
+std::string WithoutWineWarnings(const std::string& text) {
+    std::string kept;
+    std::size_t from = 0;
+    while (from < text.size()) {
+        std::size_t end = text.find('\n', from);
+        end = end == std::string::npos ? text.size() : end + 1;
+        const std::string_view line(text.data() + from, end - from);
+        if (!line.starts_with("qt.qpa.windows: SetProcessDpiAwarenessContext") &&
+            !line.starts_with("EnableNonClientDpiScaling() failed"))
+            kept += line;
+        from = end;
+    }
+    return kept;
+}
+#endif
+
+} // namespace
+
 void MakeProgramFolder(const std::string& folder, const std::string& settingsText) {
     const fs::path from(TREVO_PROGRAM_DIR);
     fs::create_directories(folder);
-    fs::copy_file(from / "trevo", fs::path(folder) / "trevo", fs::copy_options::overwrite_existing);
+    fs::copy_file(from / kProgram, fs::path(folder) / kProgram,
+                  fs::copy_options::overwrite_existing);
+#ifdef _WIN32
+    // The DLLs and Qt's plugins go with the program there.
+    for (const auto& entry : fs::directory_iterator(from))
+        if (entry.path().extension() == ".dll")
+            fs::copy_file(entry.path(), fs::path(folder) / entry.path().filename(),
+                          fs::copy_options::overwrite_existing);
+    for (const char* plugins : {"platforms", "styles"})
+        if (fs::exists(from / plugins))
+            fs::copy(from / plugins, fs::path(folder) / plugins,
+                     fs::copy_options::recursive | fs::copy_options::overwrite_existing);
+#endif
     for (const char* icon : {"lofi.ico", "lofx.ico", "lofi.svg", "lofx.svg"})
         fs::copy_file(from / icon, fs::path(folder) / icon, fs::copy_options::overwrite_existing);
     fs::copy(from / "lang", fs::path(folder) / "lang",
@@ -28,23 +70,33 @@ std::string DeliveredSettings() {
 ProcessResult RunProgram(const std::string& folder, const std::vector<std::string>& args,
                          std::chrono::milliseconds limit, const std::vector<std::string>& extraEnv,
                          const std::string& workingFolder) {
-    std::vector<std::string> argv{(fs::path(folder) / "trevo").string()};
+    std::vector<std::string> argv{(fs::path(folder) / kProgram).string()};
     argv.insert(argv.end(), args.begin(), args.end());
     BackgroundProcess process(argv, extraEnv, workingFolder);
-    return process.Wait(limit);
+    ProcessResult result = process.Wait(limit);
+#ifdef _WIN32
+    result.errorText = WithoutWineWarnings(result.errorText);
+#endif
+    return result;
 }
 
 ChildSetup ProgramSetup(const std::vector<std::string>& argv,
                         const std::vector<std::string>& extraEnv, const std::string& workingFolder,
                         const std::vector<int>& ignoredSignals) {
-    const fs::path programFolder = fs::path(argv.at(0)).parent_path();
+#ifdef _WIN32
+    // Qt's offscreen platform does not run under wine: the program shows its window on the
+    // test's display (windows platform).
+    std::vector<std::string> env = EnvironmentWithout({"QT_QPA_PLATFORM"});
+    env.emplace_back("QT_QPA_PLATFORM=windows");
+#else
     std::vector<std::string> env = EnvironmentWithout({"QT_QPA_PLATFORM", "XDG_RUNTIME_DIR"});
     env.emplace_back("QT_QPA_PLATFORM=offscreen");
     // A runtime folder of its own keeps Qt from warning about a missing one.
-    const fs::path runtime = programFolder.parent_path() / "runtime";
+    const fs::path runtime = fs::path(argv.at(0)).parent_path().parent_path() / "runtime";
     fs::create_directories(runtime);
     fs::permissions(runtime, fs::perms::owner_all, fs::perm_options::replace);
     env.emplace_back("XDG_RUNTIME_DIR=" + runtime.string());
+#endif
     for (const std::string& entry : extraEnv) {
         if (entry.starts_with('-')) {
             const std::string prefix = entry.substr(1) + "=";

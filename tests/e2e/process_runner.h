@@ -23,8 +23,9 @@ void MakeProgramFolder(const std::string& folder, const std::string& settingsTex
 std::string DeliveredSettings();
 
 // Runs folder/trevo with the arguments. extraEnv holds "NAME=value" entries added to the
-// environment (QT_QPA_PLATFORM is set to offscreen unless named there), and "-NAME" entries
-// that take NAME out of it; the program starts in workingFolder when one is given.
+// environment (QT_QPA_PLATFORM is set to offscreen, on Windows to windows, unless named
+// there), and "-NAME" entries that take NAME out of it; the program starts in workingFolder
+// when one is given.
 ProcessResult RunProgram(const std::string& folder, const std::vector<std::string>& args,
                          std::chrono::milliseconds limit,
                          const std::vector<std::string>& extraEnv = {},

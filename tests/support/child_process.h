@@ -3,11 +3,17 @@
 // its arguments and whole environment as given, standard input from a file, standard
 // output and standard error into files (each /dev/null when not named) or captured, a
 // working folder, and signals it starts with ignored, as a shell ignores SIGINT for a
-// background job. POSIX only (child_process_posix.cpp).
+// background job. On Windows (child_process_windows.cpp) SIGINT is a Ctrl+C event on the
+// console the children share, SIGKILL ends the process, and no signal is ignored.
 
 #include <chrono>
+#include <csignal>
 #include <string>
 #include <vector>
+
+#if defined(_WIN32) && !defined(SIGKILL)
+#define SIGKILL 9 // Windows has no such signal: Signal ends the process
+#endif
 
 namespace trevo::test {
 
@@ -23,17 +29,29 @@ struct ChildSetup {
     // Wait; a named outputFile or errorFile goes first.
     bool captureOutput = false;
     bool captureError = false;
+#ifdef _WIN32
+    // Standard output is the console that the test program shares with its children.
+    bool consoleOutput = false;
+#endif
 };
 
 struct ChildEnd {
-    bool exited = false;   // false: still running at the time limit (then killed), or signalled
-    int status = -1;       // exit status when exited
-    std::string output;    // standard output, when captured
-    std::string errorText; // standard error, when captured
+    bool exited = false; // false: still running at the time limit (then killed), or signalled
+    int status = -1;     // exit status when exited
+    // Standard output and standard error, when captured; on Windows with "\n" for the
+    // text mode's "\r\n".
+    std::string output;
+    std::string errorText;
 };
 
 // This process's environment without the entries of the given names.
 std::vector<std::string> EnvironmentWithout(const std::vector<std::string>& names);
+
+#ifdef _WIN32
+// The console the children share (the test program's own, or one made for it), for writing
+// to it and reading back what it shows.
+void* SharedConsoleOutput();
+#endif
 
 class ChildProcess {
   public:
@@ -53,7 +71,12 @@ class ChildProcess {
     ChildEnd Wait(std::chrono::milliseconds limit);
 
   private:
+#ifdef _WIN32
+    void* process_ = nullptr; // the process's handle
+    bool killed_ = false;
+#else
     int pid_ = -1;
+#endif
     std::string streams_; // the folder of the captured streams, or empty
     std::string outputFile_;
     std::string errorFile_;
