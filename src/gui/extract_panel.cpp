@@ -90,17 +90,18 @@ void ExtractPanel::LoadLOFixInfo(const std::string& path) {
             MessageBox::Show(window(), QString::fromStdString(info.refused->Message));
             return;
         }
-        if (info.lines.size() <= std::size_t{kShownHeadLines + kShownTailLines}) {
+        const std::size_t count = info.LineCount();
+        if (count <= std::size_t{kShownHeadLines + kShownTailLines}) {
             QStringList lines;
-            for (const auto& line : info.lines)
-                lines << QString::fromStdString(line);
+            for (std::size_t k = 0; k < count; ++k)
+                lines << QString::fromStdString(info.Line(k));
             if (!lines.isEmpty())
                 MemoSplitInfo->setPlainText(lines.join(QLatin1Char('\n')));
-            shownLines_ = int(info.lines.size());
+            shownLines_ = int(count);
             return;
         }
-        for (const auto& line : info.lines)
-            AddInfoLine(line);
+        for (std::size_t k = 0; k < count; ++k)
+            AddInfoLine(info.Line(k));
         refresh_->stop();
         ShowHeadAndTail();
     } catch (const std::exception& e) {

@@ -46,7 +46,7 @@ TEST_P(LOFixKindTest, DroppedRecordKeepsNumberingContinuous) {
 
     const LOFixInfo info = LoadLOFixInfo(path, jc.Panel());
     EXPECT_FALSE(info.refused);
-    EXPECT_EQ(info.lines,
+    EXPECT_EQ(info.Lines(),
               (Lines{"[1]a.txt", "Size : 3", "LOFi hash : 900150983CD24FB0D6963F7D28E17F72",
                      "[2]c.txt", "Size : 3000", "LOFi hash : 00000000000000000000000000000000"}));
     EXPECT_EQ(jc.statuses, (Lines{GetParam().reading, GetParam().done}));
@@ -55,7 +55,7 @@ TEST_P(LOFixKindTest, DroppedRecordKeepsNumberingContinuous) {
 TEST_P(LOFixKindTest, EmptyIndexGivesNoLines) {
     const std::string path = Write(BuildLofSet({}));
     const LOFixInfo info = LoadLOFixInfo(path, jc.Panel());
-    EXPECT_TRUE(info.lines.empty());
+    EXPECT_TRUE(info.Lines().empty());
     EXPECT_EQ(jc.status, GetParam().done);
 }
 
@@ -94,7 +94,7 @@ TEST(LOFixInfoTest, PathOfNeitherKindIsRefusedUnread) {
     const LOFixInfo info = LoadLOFixInfo(path, jc.Panel());
     ASSERT_TRUE(info.refused);
     EXPECT_EQ(info.refused->Message, "Please drag and drop a LOFi/LOFx file.");
-    EXPECT_TRUE(info.lines.empty());
+    EXPECT_TRUE(info.Lines().empty());
     EXPECT_TRUE(jc.statuses.empty());
     EXPECT_THROW(ReadLOFixIndex(path, [&jc] { jc.Panel().PumpEvents(); }), FileError);
 }
@@ -108,9 +108,9 @@ TEST(LOFixInfoTest, TrailersThatNameNoIndexAreADamagedIndex) {
          {std::string("1234567"), "data" + TrailerBytes(-20), std::string("\x09\0\0\0\0\0\0\0", 8),
           std::string("abcd\0\0\0\0\0\x01\0\0", 12)}) {
         const LOFixInfo info = LoadLOFixInfo(dir.Write("x.lofx", bytes), jc.Panel());
-        EXPECT_EQ(info.lines, std::vector<std::string>{
-                                  "The index is damaged after entry 0; the entries after it were "
-                                  "not read."});
+        EXPECT_EQ(info.Lines(), std::vector<std::string>{
+                                    "The index is damaged after entry 0; the entries after it were "
+                                    "not read."});
         EXPECT_EQ(jc.status, "Reading LOFx done");
     }
 }
@@ -122,14 +122,14 @@ TEST(LOFixInfoTest, DamagedIndexIsSaidAfterTheEntriesBeforeIt) {
     set.index.resize(set.index.size() - 3); // the second name cut short
     const std::string path = WriteLofiSet(dir, "x.lofi", set);
     const LOFixInfo info = LoadLOFixInfo(path, jc.Panel());
-    ASSERT_EQ(info.lines.size(), 4u);
-    EXPECT_EQ(info.lines[0], "[1]a");
-    EXPECT_EQ(info.lines[3],
+    ASSERT_EQ(info.Lines().size(), 4u);
+    EXPECT_EQ(info.Lines()[0], "[1]a");
+    EXPECT_EQ(info.Lines()[3],
               "The index is damaged after entry 1; the entries after it were not read.");
     // A whole index is never called damaged.
     const LOFixInfo whole =
         LoadLOFixInfo(WriteLofiSet(dir, "y.lofi", BuildLofSet({Hashed("a", "abc")})), jc.Panel());
-    EXPECT_EQ(whole.lines.size(), 3u);
+    EXPECT_EQ(whole.Lines().size(), 3u);
 }
 
 TEST(LOFixInfoTest, ControlCharactersInNamesAreShownEscaped) {
@@ -138,7 +138,7 @@ TEST(LOFixInfoTest, ControlCharactersInNamesAreShownEscaped) {
     const std::string path =
         WriteLofiSet(dir, "x.lofi", BuildLofSet({Hashed("evil\n[1]forged\x1b[2J", "abc")}));
     const LOFixInfo info = LoadLOFixInfo(path, jc.Panel());
-    EXPECT_EQ(info.lines.front(), "[1]evil\\n[1]forged\\x1b[2J");
+    EXPECT_EQ(info.Lines().front(), "[1]evil\\n[1]forged\\x1b[2J");
 }
 
 // I/O failures end loading with the "Reading ..." status still shown.

@@ -22,17 +22,47 @@ std::vector<TFileIndex> ReadLOFixIndex(const std::string& path,
     return entries;
 }
 
+namespace {
+
+// Line `which` (0 to 2) of entry k (numbered from 1).
+std::string EntryInfoLine(const TFileIndex& entry, std::size_t k, std::size_t which) {
+    switch (which) {
+    case 0:
+        return "[" + std::to_string(k) + "]" + EscapeControls(entry.NameText());
+    case 1:
+        return Tr(Rs::unit1listviewfilescolumnsitems1caption) + " : " +
+               std::to_string(entry.FileSize);
+    default:
+        return Tr(Rs::lofi_hash) + entry.HashText();
+    }
+}
+
+} // namespace
+
 std::vector<std::string> ExtractionInfoLines(const std::vector<TFileIndex>& entries) {
     std::vector<std::string> lines;
     lines.reserve(entries.size() * 3);
-    std::size_t k = 0;
-    for (const TFileIndex& entry : entries) {
-        ++k;
-        lines.push_back("[" + std::to_string(k) + "]" + EscapeControls(entry.NameText()));
-        lines.push_back(Tr(Rs::unit1listviewfilescolumnsitems1caption) + " : " +
-                        std::to_string(entry.FileSize));
-        lines.push_back(Tr(Rs::lofi_hash) + entry.HashText());
-    }
+    for (std::size_t k = 0; k < entries.size(); ++k)
+        for (std::size_t which = 0; which < 3; ++which)
+            lines.push_back(EntryInfoLine(entries[k], k + 1, which));
+    return lines;
+}
+
+std::size_t LOFixInfo::LineCount() const {
+    return entries.size() * 3 + (damaged ? 1 : 0);
+}
+
+std::string LOFixInfo::Line(std::size_t k) const {
+    if (k / 3 < entries.size())
+        return EntryInfoLine(entries[k / 3], k / 3 + 1, k % 3);
+    return FormatTr(Rs::index_damaged, std::to_string(entries.size()));
+}
+
+std::vector<std::string> LOFixInfo::Lines() const {
+    std::vector<std::string> lines;
+    lines.reserve(LineCount());
+    for (std::size_t k = 0; k < LineCount(); ++k)
+        lines.push_back(Line(k));
     return lines;
 }
 
@@ -43,12 +73,8 @@ LOFixInfo LoadLOFixInfo(const std::string& path, ProgressPanel& panel) {
     const bool lofi = kind == ContainerKind::Lofi;
     panel.SetStatus(Tr(lofi ? Rs::reading_lofi : Rs::reading_lofx));
     LOFixInfo info;
-    bool damaged = false;
-    const auto entries = ReadLOFixIndex(
-        path, [&panel] { panel.PumpEvents(); }, &damaged);
-    info.lines = ExtractionInfoLines(entries);
-    if (damaged)
-        info.lines.push_back(FormatTr(Rs::index_damaged, std::to_string(entries.size())));
+    info.entries = ReadLOFixIndex(
+        path, [&panel] { panel.PumpEvents(); }, &info.damaged);
     panel.SetStatus(Tr(lofi ? Rs::reading_lofi_done : Rs::reading_lofx_done));
     return info;
 }

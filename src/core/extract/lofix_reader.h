@@ -29,10 +29,18 @@ std::vector<TFileIndex> ReadLOFixIndex(const std::string& path,
 //   "[k]" + name, size caption + " : " + size, "LOFi hash : " + stored hash.
 std::vector<std::string> ExtractionInfoLines(const std::vector<TFileIndex>& entries);
 
-// What loading a set gives the window: the info lines, or a refusal to show instead.
+// What loading a set gives the window: the info lines, or a refusal to show instead. The
+// lines are made from the entries when asked for, one at a time, so that a set of a million
+// entries is held once (as entries) rather than a second and third time as text.
 struct LOFixInfo {
     std::optional<Refusal> refused; // the path is neither a LOFi nor a LOFx: nothing read
-    std::vector<std::string> lines;
+    std::vector<TFileIndex> entries;
+    bool damaged = false; // damage ended the index: a last line says so
+
+    // Three lines per entry, as ExtractionInfoLines gives them, and the damage line.
+    std::size_t LineCount() const;
+    std::string Line(std::size_t k) const; // k < LineCount()
+    std::vector<std::string> Lines() const;
 };
 
 // The loader's work behind the window's LoadLOFixInfo. The window empties the info text
