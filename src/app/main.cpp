@@ -119,6 +119,10 @@ int main(int argc, char* argv[]) {
             QString::fromStdString(trevo::PerUserSettingsFolder()).toLocal8Bit().constData());
         return 3;
     }
+    // On the minimal platform (a job from a script without a display) there is no screen:
+    // the window runs as always but paints nothing.
+    if (QGuiApplication::platformName() == QLatin1String("minimal"))
+        form.setUpdatesEnabled(false);
     form.show();
     trevo::TerminationSignals::OnSignal(&form, [&form] { form.EndOnRequest(); });
     const int loop = app.exec();
