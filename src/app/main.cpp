@@ -12,6 +12,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QLayout>
 
 #include <cstdio>
 #include <cstdlib>
@@ -120,9 +121,12 @@ int main(int argc, char* argv[]) {
         return 3;
     }
     // On the minimal platform (a job from a script without a display) there is no screen:
-    // the window runs as always but paints nothing.
-    if (QGuiApplication::platformName() == QLatin1String("minimal"))
+    // the window runs as always but lays out and paints nothing.
+    if (QGuiApplication::platformName() == QLatin1String("minimal")) {
         form.setUpdatesEnabled(false);
+        for (QLayout* layout : form.findChildren<QLayout*>())
+            layout->setEnabled(false);
+    }
     form.show();
     trevo::TerminationSignals::OnSignal(&form, [&form] { form.EndOnRequest(); });
     const int loop = app.exec();

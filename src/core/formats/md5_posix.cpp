@@ -4,6 +4,7 @@
 #include <stdexcept>
 #include <string>
 
+#include <openssl/crypto.h>
 #include <openssl/err.h>
 #include <openssl/evp.h>
 
@@ -22,6 +23,21 @@ namespace {
     throw std::runtime_error(text);
 }
 
+// MD5 as the default provider implements it, fetched once for the process: EVP_md5() would
+// look the implementation up again at every start of a digest. The system's OpenSSL
+// configuration is not read: it costs a millisecond at the start, and a configuration that
+// leaves out the default provider (FIPS) must not take the file checks away; MD5 here is a
+// checksum of the user's files, not a security measure.
+const EVP_MD* Md5Method() {
+    static const EVP_MD* const method = [] {
+        OPENSSL_init_crypto(OPENSSL_INIT_NO_LOAD_CONFIG, nullptr);
+        return EVP_MD_fetch(nullptr, "MD5", nullptr);
+    }();
+    if (!method)
+        Fail("EVP_MD_fetch(MD5)");
+    return method;
+}
+
 } // namespace
 
 struct Md5::State {
@@ -35,7 +51,7 @@ struct Md5::State {
     }
     ~State() { EVP_MD_CTX_free(context); }
     void Init() {
-        if (EVP_DigestInit_ex(context, EVP_md5(), nullptr) != 1)
+        if (EVP_DigestInit_ex2(context, Md5Method(), nullptr) != 1)
             Fail("EVP_DigestInit_ex(MD5)");
     }
 };
