@@ -1,6 +1,6 @@
 #pragma once
-// MD5 (RFC 1321) over the platform's own crypto library: OpenSSL's libcrypto EVP on Linux,
-// CNG (BCrypt) on Windows. Feed bytes with Update, take the 16 digest bytes with Final, and
+// MD5 (RFC 1321) over the platform's own crypto library: OpenSSL's libcrypto on Linux, CNG
+// (BCrypt) on Windows. Feed bytes with Update, take the 16 digest bytes with Final, and
 // turn them into the 32-character uppercase hash text with HashText.
 
 #include "formats/digester.h"
@@ -18,7 +18,7 @@ class Md5 final : public Digester {
   public:
     using Digest = std::array<std::uint8_t, 16>;
 
-    // Raises std::runtime_error when the library refuses MD5 (for example in FIPS mode).
+    // Raises std::runtime_error when the library refuses MD5 (CNG may, in FIPS mode).
     Md5();
     ~Md5() override;
     Md5(const Md5&) = delete;
