@@ -5,6 +5,7 @@
 // (a console's close event cannot be sent to it).
 #include "child_process.h"
 
+#include "platform/platform_text.h"
 #include "platform/win32_text.h"
 #include "temp_dir.h"
 
@@ -14,7 +15,6 @@
 #include <stdexcept>
 #include <string>
 #include <system_error>
-#include <thread>
 
 #include <windows.h>
 
@@ -132,7 +132,7 @@ ChildProcess::ChildProcess(const ChildSetup& setup) {
                             ("trevo-child-" + std::to_string(GetCurrentProcessId()) + "-" +
                              std::to_string(reinterpret_cast<std::uintptr_t>(this)));
         std::filesystem::create_directories(folder);
-        streams_ = folder.string();
+        streams_ = PathToUtf8(folder);
         if (setup.captureOutput && outputFile.empty())
             outputFile = outputFile_ = streams_ + "/out";
         if (setup.captureError && errorFile.empty())
