@@ -5,13 +5,17 @@
 #include "platform/file_io.h"
 #include "platform/platform_text.h"
 
+#include "file_faults.h"
 #include "temp_dir.h"
 
 #include <gtest/gtest.h>
 
 #include <cerrno>
 #include <filesystem>
+#include <memory>
 #include <string>
+#include <thread>
+#include <vector>
 
 #ifndef _WIN32
 #include <sys/socket.h>
@@ -40,6 +44,50 @@ TEST(ReadWholeFile, RefusesMoreThanItsLimit) {
     const std::string path = dir.Write("big", std::string(100, 'x'));
     EXPECT_EQ(ReadWholeFile(path, 100).size(), 100u);
     EXPECT_THROW(ReadWholeFile(path, 99), FileError);
+}
+
+// Copies from offsets of one open file leave each other alone: two threads copy the two
+// halves at once, by the kernel where it copies and through the buffer where a fault hook
+// must see every read; a copy past the end stops there.
+TEST(CopyBytesAt, TwoThreadsCopyFromOneOpenFile) {
+    TempDir dir;
+    std::string bytes(3 * 1024 * 1024 + 17, '\0');
+    for (std::size_t i = 0; i < bytes.size(); ++i)
+        bytes[i] = static_cast<char>((i * 7919) >> 3);
+    const std::string path = dir.Write("in", bytes);
+    const std::int64_t half = static_cast<std::int64_t>(bytes.size() / 2);
+    for (const bool hooked : {false, true}) {
+        SCOPED_TRACE(hooked ? "through the buffer" : "by the kernel");
+        std::unique_ptr<ScopedFaultHook> hook;
+        if (hooked)
+            hook = std::make_unique<ScopedFaultHook>(
+                [](FileOperation, const std::string&, std::int64_t) { return 0; });
+        File in(path, File::Mode::Read);
+        File a(dir.Path("a"), File::Mode::Create);
+        File b(dir.Path("b"), File::Mode::Create);
+        std::int64_t copiedA = 0, copiedB = 0;
+        std::thread first([&] {
+            std::vector<char> buffer(64 * 1024);
+            copiedA = CopyBytesAt(in, 0, a, half, buffer, [](std::int64_t) { return true; });
+        });
+        std::thread second([&] {
+            std::vector<char> buffer(64 * 1024);
+            // Asked for more than is left: the end of the file ends the copy.
+            copiedB =
+                CopyBytesAt(in, half, b, half + 1000, buffer, [](std::int64_t) { return true; });
+        });
+        first.join();
+        second.join();
+        a.Close();
+        b.Close();
+        EXPECT_EQ(copiedA, half);
+        EXPECT_EQ(copiedB, static_cast<std::int64_t>(bytes.size()) - half);
+        EXPECT_EQ(ReadWholeFile(dir.Path("a")), bytes.substr(0, bytes.size() / 2));
+        EXPECT_EQ(ReadWholeFile(dir.Path("b")), bytes.substr(bytes.size() / 2));
+        char last[10];
+        EXPECT_EQ(in.ReadAt(last, sizeof last, static_cast<std::int64_t>(bytes.size()) - 4), 4u);
+        EXPECT_EQ(std::string(last, 4), bytes.substr(bytes.size() - 4));
+    }
 }
 
 TEST(FileStamp, ChangesWhenTheFileIsWrittenAndOnlyThen) {

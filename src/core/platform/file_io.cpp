@@ -144,6 +144,20 @@ std::size_t File::Read(void* buffer, std::size_t count) {
     return done;
 }
 
+std::size_t File::ReadAt(void* buffer, std::size_t count, std::int64_t offset) {
+    CheckFault(FileOperation::Read, path_, 0);
+    auto* out = static_cast<char*>(buffer);
+    std::size_t done = 0;
+    while (done < count) {
+        const std::size_t got = native::ReadSomeAt(handle_, path_, out + done, count - done,
+                                                   offset + static_cast<std::int64_t>(done));
+        if (got == 0)
+            break;
+        done += got;
+    }
+    return done;
+}
+
 void File::Write(const void* buffer, std::size_t count) {
     const auto* in = static_cast<const char*>(buffer);
     std::size_t done = 0;
@@ -232,6 +246,40 @@ std::int64_t CopyBytes(File& in, File& out, std::int64_t count, std::vector<char
             break;
         if (seeBytes)
             seeBytes(buffer.data(), got);
+        out.Write(buffer.data(), got);
+        done += static_cast<std::int64_t>(got);
+        if (!afterBlock(done))
+            break;
+        if (got < want)
+            break;
+    }
+    return done;
+}
+
+std::int64_t CopyBytesAt(File& in, std::int64_t offset, File& out, std::int64_t count,
+                         std::vector<char>& buffer,
+                         const std::function<bool(std::int64_t bytesDone)>& afterBlock) {
+    std::int64_t done = 0;
+    bool kernelCopy = !FaultHookInstalled();
+    while (done < count) {
+        const auto want =
+            static_cast<std::size_t>(std::min<std::int64_t>(count - done, buffer.size()));
+        if (kernelCopy) {
+            const std::int64_t moved =
+                native::KernelCopyAt(in.NativeHandle(), offset + done, out.NativeHandle(), want);
+            // Nothing moved: an error or the end of the input; a plain read tells which.
+            if (moved <= 0) {
+                kernelCopy = false;
+                continue;
+            }
+            done += moved;
+            if (!afterBlock(done))
+                break;
+            continue;
+        }
+        const std::size_t got = in.ReadAt(buffer.data(), want, offset + done);
+        if (got == 0)
+            break;
         out.Write(buffer.data(), got);
         done += static_cast<std::int64_t>(got);
         if (!afterBlock(done))

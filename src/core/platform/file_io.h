@@ -84,6 +84,10 @@ class File {
 
     // Reads up to count bytes; fewer only at the end of the file. 0 means the end.
     std::size_t Read(void* buffer, std::size_t count);
+    // Reads up to count bytes from offset on; fewer only at the end of the file. Several
+    // threads may read one open file this way at once; the position Read goes on from is
+    // not kept.
+    std::size_t ReadAt(void* buffer, std::size_t count, std::int64_t offset);
     // Writes all count bytes or raises a FileError (a short write is a full disk).
     void Write(const void* buffer, std::size_t count);
     void Seek(std::int64_t offset);
@@ -121,6 +125,12 @@ using SeeBytes = std::function<void(const char* bytes, std::size_t count)>;
 std::int64_t CopyBytes(File& in, File& out, std::int64_t count, std::vector<char>& buffer,
                        const std::function<bool(std::int64_t bytesDone)>& afterBlock,
                        const SeeBytes& seeBytes = {});
+
+// CopyBytes from offset on in the input, by ReadAt, so that several threads may copy from one
+// open file at once.
+std::int64_t CopyBytesAt(File& in, std::int64_t offset, File& out, std::int64_t count,
+                         std::vector<char>& buffer,
+                         const std::function<bool(std::int64_t bytesDone)>& afterBlock);
 
 // The size in bytes of the regular file at path, or -1 when there is none (a folder, a FIFO
 // or a device counts as no file).

@@ -25,6 +25,11 @@ int OpenForRewrite(const std::string& path);
 int CreateNew(const std::string& path);
 // One read: the bytes read, 0 at the end of the file.
 std::size_t ReadSome(int handle, const std::string& path, void* buffer, std::size_t count);
+// One read of the bytes from offset on, leaving alone the position that ReadSome reads from
+// on POSIX systems (Windows moves it); safe beside other reads at offsets of the same handle.
+// The bytes read, 0 at the end of the file.
+std::size_t ReadSomeAt(int handle, const std::string& path, void* buffer, std::size_t count,
+                       std::int64_t offset);
 // One write: the bytes written (0 when the device took none).
 std::size_t WriteSome(int handle, const std::string& path, const void* buffer, std::size_t count);
 void Seek(int handle, const std::string& path, std::int64_t offset);
@@ -38,6 +43,8 @@ void CloseQuietly(int handle) noexcept;
 // or -1 when the kernel does not copy between these files (the caller then reads and
 // writes, which also reports a real error with its own text).
 std::int64_t KernelCopy(int in, int out, std::size_t want);
+// KernelCopy from offset in of in, leaving in's position alone; -1 in the same cases.
+std::int64_t KernelCopyAt(int in, std::int64_t offset, int out, std::size_t want);
 
 // What a path leads to, through links. Other: a FIFO, a device, a socket.
 enum class PathKind { Missing, File, Folder, Other };

@@ -123,6 +123,17 @@ std::size_t ReadSome(int handle, const std::string& path, void* buffer, std::siz
     }
 }
 
+std::size_t ReadSomeAt(int handle, const std::string& path, void* buffer, std::size_t count,
+                       std::int64_t offset) {
+    while (true) {
+        const ssize_t got = ::pread(handle, buffer, count, static_cast<off_t>(offset));
+        if (got >= 0)
+            return static_cast<std::size_t>(got);
+        if (errno != EINTR)
+            ThrowErrno(path);
+    }
+}
+
 std::size_t WriteSome(int handle, const std::string& path, const void* buffer, std::size_t count) {
     while (true) {
         const ssize_t put = ::write(handle, buffer, count);
@@ -189,6 +200,25 @@ std::int64_t KernelCopy(int in, int out, std::size_t want) {
     }
 #else
     (void)in;
+    (void)out;
+    (void)want;
+    return -1;
+#endif
+}
+
+std::int64_t KernelCopyAt(int in, std::int64_t offset, int out, std::size_t want) {
+#ifdef __linux__
+    auto from = static_cast<off_t>(offset);
+    while (true) {
+        const ssize_t moved = ::copy_file_range(in, &from, out, nullptr, want, 0);
+        if (moved >= 0)
+            return moved;
+        if (errno != EINTR)
+            return -1;
+    }
+#else
+    (void)in;
+    (void)offset;
     (void)out;
     (void)want;
     return -1;

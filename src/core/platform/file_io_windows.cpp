@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <filesystem>
+#include <mutex>
 #include <string_view>
 #include <system_error>
 
@@ -116,6 +117,17 @@ std::size_t ReadSome(int handle, const std::string& path, void* buffer, std::siz
     return static_cast<std::size_t>(got);
 }
 
+std::size_t ReadSomeAt(int handle, const std::string& path, void* buffer, std::size_t count,
+                       std::int64_t offset) {
+    // The C runtime reads only from a handle's position: a position and the read that
+    // follows it are one step for all threads.
+    static std::mutex positioned;
+    std::lock_guard lock(positioned);
+    if (_lseeki64(handle, offset, SEEK_SET) < 0)
+        ThrowErrno(path);
+    return ReadSome(handle, path, buffer, count);
+}
+
 std::size_t WriteSome(int handle, const std::string& path, const void* buffer, std::size_t count) {
     const std::size_t chunk = std::min<std::size_t>(count, 1u << 30);
     const int put = _write(handle, buffer, static_cast<unsigned>(chunk));
@@ -174,6 +186,10 @@ void CloseQuietly(int handle) noexcept {
 }
 
 std::int64_t KernelCopy(int, int, std::size_t) {
+    return -1;
+}
+
+std::int64_t KernelCopyAt(int, std::int64_t, int, std::size_t) {
     return -1;
 }
 
