@@ -4,6 +4,7 @@
 
 #include "fault_contract.h"
 #include "file_faults.h"
+#include "formats/hash_file.h"
 #include "formats/lof_format.h"
 #include "lof_fixtures.h"
 #include "log_lines.h"
@@ -433,14 +434,16 @@ TEST_P(ExtractKindTest, AbortKeepsAnEarlierFileOfTheTargetsName) {
     EXPECT_EQ(FilesIn(out.Folder()), (Lines{"[1]one", "[2]two"}));
 }
 
-// The check reads each target once: a large target's digest, started as soon as it is
-// written, is the one the check compares.
+// The check reads each target at most once: a large target's digest, started as soon as it
+// is written, is the one the check compares; a small target's digest is taken from the bytes
+// written, which are never read back.
 TEST_P(ExtractKindTest, CheckReadsEachTargetOnce) {
     const std::string big = PatternBytes(3 * kMiB, 5);
     const std::string path =
         Write(BuildLofSet({Hashed("big", big), Hashed("small", "abc"), Hashed("big2", big)}));
-    // Each target is opened twice by its name: once to be written (the hook sees outputs by
-    // their final names) and once to be read for its digest.
+    // A large target is opened twice by its name: once to be written (the hook sees outputs
+    // by their final names) and once to be read for its digest; a small one only to be
+    // written.
     std::mutex lock;
     std::map<std::string, int> opened;
     JobResult result;
@@ -457,7 +460,7 @@ TEST_P(ExtractKindTest, CheckReadsEachTargetOnce) {
     }
     EXPECT_EQ(result.FailedCheck, "");
     EXPECT_EQ(opened["[1]big"], 2);
-    EXPECT_EQ(opened["[2]small"], 2);
+    EXPECT_EQ(opened["[2]small"], 1);
     EXPECT_EQ(opened["[3]big2"], 2);
 }
 
@@ -510,6 +513,103 @@ TEST_P(ExtractKindTest, NamesAreMadeSafeForTheSystemTheyAreWrittenOn) {
     EXPECT_NE(std::find(info.begin(), info.end(), "Correct hash for : name. "), info.end());
 #endif
 }
+
+// A target whose digest is checked and whose bytes fit in one block is hashed from the bytes
+// it is written from; a larger one, or one not checked, is copied by the kernel. Around that
+// size, both ways give the same targets and the same lines.
+TEST_P(ExtractKindTest, TargetsAroundOneBlockAreWrittenAlikeWithOrWithoutTheCheck) {
+    const std::vector<std::int64_t> sizes{1, kInlineHashBytes - 1, kInlineHashBytes,
+                                          kInlineHashBytes + 1};
+    std::vector<FixtureEntry> entries;
+    for (std::size_t i = 0; i < sizes.size(); ++i)
+        entries.push_back(
+            Hashed("f" + std::to_string(i),
+                   PatternBytes(static_cast<std::size_t>(sizes[i]), unsigned(i + 3))));
+    // The last one's stored digest is wrong: the check must tell it whichever way it was read.
+    entries.back().hash = Md5Of("something else");
+    const std::string path = Write(BuildLofSet(entries));
+    for (const bool check : {false, true}) {
+        SCOPED_TRACE(check ? "check on" : "check off");
+        for (const std::string& name : FilesIn(out.Folder()))
+            std::filesystem::remove(ToPath(out.Path(name)));
+
+        const JobResult result = Run(path, false, check);
+
+        Lines expected;
+        for (std::size_t i = 0; i < sizes.size(); ++i) {
+            const std::string k = std::to_string(i + 1);
+            EXPECT_EQ(Target("[" + k + "]f" + std::to_string(i)), entries[i].bytes) << k;
+            expected.push_back("f" + std::to_string(i) + " [" + k + " of 4] extracted.");
+        }
+        if (check) {
+            expected.push_back("---Checking Hashes---");
+            for (std::size_t i = 0; i < sizes.size(); ++i) {
+                const bool last = i + 1 == sizes.size();
+                expected.push_back((last ? "WRONG HASH for : f" : "Correct hash for : f") +
+                                   std::to_string(i));
+                expected.push_back("LOFi hash : " + entries[i].hash);
+                expected.push_back("Extracted file hash : " + Md5Of(entries[i].bytes));
+            }
+            expected.push_back("1 of 4 files failed the check: [4]f3.");
+        }
+        EXPECT_EQ(info, expected);
+        EXPECT_EQ(result.FailedCheck, check ? "1 of 4 files failed the check: [4]f3." : "");
+        EXPECT_EQ(TemporariesIn(out.Folder()), Lines{});
+    }
+}
+
+// Targets are written ahead of their turn, but an abort leaves only those the report calls
+// extracted: none written ahead keeps a name, not even a temporary one.
+TEST_P(ExtractKindTest, AbortLeavesNoTargetWrittenAhead) {
+    std::vector<FixtureEntry> entries;
+    for (int i = 1; i <= 40; ++i)
+        entries.push_back(Hashed("e" + std::to_string(i), PatternBytes(100 * i, unsigned(i))));
+    const std::string path = Write(BuildLofSet(entries));
+    for (const bool check : {false, true}) {
+        SCOPED_TRACE(check ? "check on" : "check off");
+        for (const std::string& name : FilesIn(out.Folder()))
+            std::filesystem::remove(ToPath(out.Path(name)));
+        RecordingJobControl control;
+        AbortOnStatus(control, JobSlot::Split, "Extracting file [3 of 40]");
+        const ExtractRequest request{path, out.Folder(), true, check};
+
+        EXPECT_EQ(ExtractLOFix(request, control.SplitSlot(), report).Outcome, JobOutcome::Aborted);
+
+        EXPECT_EQ(FilesIn(out.Folder()), (Lines{"Extraction.log", "[1]e1", "[2]e2"}));
+        EXPECT_EQ(Target("[2]e2"), PatternBytes(200, 2));
+        EXPECT_EQ(info, (Lines{"e1 [1 of 40] extracted.", "e2 [2 of 40] extracted."}));
+        EXPECT_EQ(LogMessages(LogPath()).back(), "Split aborted");
+    }
+}
+
+#ifndef _WIN32
+// A link at a target's name is replaced by the target, never written through, for a target
+// hashed from memory as for one copied by the kernel: the file the link leads to stays as
+// it was.
+TEST_P(ExtractKindTest, LinkAtATargetsNameIsReplacedNotFollowed) {
+    const std::string small = PatternBytes(3000, 4);
+    const std::string large = PatternBytes(kInlineHashBytes + 10, 5);
+    const std::string path = Write(BuildLofSet({Hashed("small", small), Hashed("large", large)}));
+    const std::string outside = src.Write("outside.txt", "not to be touched");
+    for (const bool check : {false, true}) {
+        SCOPED_TRACE(check ? "check on" : "check off");
+        for (const char* name : {"[1]small", "[2]large"}) {
+            std::filesystem::remove(ToPath(out.Path(name)));
+            std::filesystem::create_symlink(ToPath(outside), ToPath(out.Path(name)));
+        }
+
+        const JobResult result = Run(path, false, check);
+
+        EXPECT_EQ(result.FailedCheck, "");
+        EXPECT_EQ(ReadAll(outside), "not to be touched");
+        for (const char* name : {"[1]small", "[2]large"})
+            EXPECT_FALSE(std::filesystem::is_symlink(ToPath(out.Path(name)))) << name;
+        EXPECT_EQ(Target("[1]small"), small);
+        EXPECT_EQ(Target("[2]large"), large);
+        EXPECT_EQ(TemporariesIn(out.Folder()), Lines{});
+    }
+}
+#endif
 
 INSTANTIATE_TEST_SUITE_P(Kinds, ExtractKindTest, ::testing::Bool(),
                          [](const auto& info) { return info.param ? "Lofx" : "Lofi"; });
@@ -738,6 +838,7 @@ const FaultRow kExtractFaults[] = {
     {"IndexUnreadable",       FileOperation::Read,  "s.lofi",         EIO,    0,   "Reading LOFi"},
     {"TargetCannotBeCreated", FileOperation::Open,  "[1]small",       EROFS,  0,   "Extracting file [1 of 2]"},
     {"DiskFullInATarget",     FileOperation::Write, "[2]big",         ENOSPC, kMiB, "Extracting file [2 of 2]"},
+    {"DiskFullInASmallTarget", FileOperation::Write, "[1]small",      ENOSPC, 0,   "Extracting file [1 of 2]"},
     {"DataUnreadable",        FileOperation::Read,  "s.lof",          EIO,    0,   "Extracting file [1 of 2]"},
     {"TargetCloseFails",      FileOperation::Close, "[2]big",         EIO,    0,   "Extracting file [2 of 2]"},
 };

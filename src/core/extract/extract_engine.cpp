@@ -2,6 +2,7 @@
 
 #include "app/progress_text.h"
 #include "extract/lofix_reader.h"
+#include "formats/digester.h"
 #include "formats/hash_file.h"
 #include "formats/lof_format.h"
 #include "platform/file_io.h"
@@ -11,11 +12,19 @@
 #include "text/texts.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
+#include <chrono>
+#include <condition_variable>
 #include <cstdint>
+#include <exception>
+#include <functional>
 #include <limits>
 #include <map>
+#include <memory>
+#include <mutex>
 #include <system_error>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -66,6 +75,185 @@ std::string WrittenName(std::size_t k, const std::string& name, bool originalNam
     return file;
 }
 
+// Writes the targets on threads of their own, ahead of the engine, which takes them in the
+// order of the index and gives each its name in its turn (so that an abort or a failure
+// names nothing after the entry in hand: a target that was written ahead and not taken goes
+// with its handle, or as a temporary). Each writer reads its entry's bytes from the data file
+// at the entry's offset; a target whose digest is to be checked and whose bytes fit in one
+// block is read into memory once, hashed there and written from there, so that it need not
+// be read back. A target of more than one block is only started when it is the engine's next
+// one: large targets are written one at a time, small ones beside them.
+class TargetWriters {
+  public:
+    // What the engine tells of entry k (from 1) on a writer's thread: the target's path,
+    // the bytes the index promises, whether a digest of the target will be checked.
+    struct Plan {
+        std::string path;
+        bool digest = false;
+    };
+    using PlanOf = std::function<Plan(std::size_t k)>;
+    using PromisedOf = std::function<std::int64_t(std::size_t k)>;
+
+    // One entry's target as the engine takes it.
+    struct Target {
+        OutputFile output;
+        std::int64_t want = 0;   // the bytes the data file was asked for
+        std::int64_t copied = 0; // the bytes written
+        std::optional<std::string> digest;
+        std::exception_ptr error; // creating, reading or writing failed
+        std::atomic<std::int64_t> progress{0};
+        std::size_t entry = 0;
+        bool done = false;
+    };
+
+    TargetWriters(File& data, std::int64_t dataLeft, std::size_t count, PromisedOf promised,
+                  PlanOf plan)
+        : data_(data), dataLeft_(dataLeft), count_(count), promised_(std::move(promised)),
+          plan_(std::move(plan)) {
+        for (auto& target : targets_)
+            target = std::make_unique<Target>();
+    }
+    ~TargetWriters() { Stop(); }
+    TargetWriters(const TargetWriters&) = delete;
+    TargetWriters& operator=(const TargetWriters&) = delete;
+
+    void Start() {
+        const unsigned threads = std::clamp(std::thread::hardware_concurrency(), 1u, kWriters);
+        for (unsigned i = 0; i < threads; ++i)
+            threads_.emplace_back([this] { Run(); });
+    }
+
+    // Stops the writers after the block in hand and removes every target not taken.
+    void Stop() noexcept {
+        {
+            std::lock_guard lock(mutex_);
+            stop_ = true;
+        }
+        wake_.notify_all();
+        for (std::thread& t : threads_)
+            t.join();
+        threads_.clear();
+        for (auto& target : targets_)
+            target->output.Discard();
+    }
+
+    // Entry k once written (or failed), waiting at most interval; nullptr when not yet. The
+    // engine may commit the target's output; it is the engine's until Release(k).
+    Target* Wait(std::size_t k, std::chrono::milliseconds interval) {
+        Target& target = Slot(k);
+        std::unique_lock lock(mutex_);
+        if (!done_.wait_for(lock, interval, [&] { return target.entry == k && target.done; }))
+            return nullptr;
+        return &target;
+    }
+    // The bytes of entry k written so far (0 before it is begun).
+    std::int64_t Progress(std::size_t k) {
+        Target& target = Slot(k);
+        std::lock_guard lock(mutex_);
+        return target.entry == k ? target.progress.load(std::memory_order_relaxed) : 0;
+    }
+    // The engine is done with entry k; what it left of the target is removed.
+    void Release(std::size_t k) {
+        Slot(k).output.Discard();
+        {
+            std::lock_guard lock(mutex_);
+            taken_ = k + 1;
+        }
+        wake_.notify_all();
+    }
+
+  private:
+    // How many entries the writers may be ahead of the engine, and how many write at once.
+    static constexpr std::size_t kAhead = 32;
+    static constexpr unsigned kWriters = 2;
+
+    Target& Slot(std::size_t k) { return *targets_[k % kAhead]; }
+
+    // Whether entry next_ may be begun now.
+    bool MayBegin() const {
+        if (next_ > count_)
+            return false;
+        if (next_ == taken_)
+            return true;
+        return next_ < taken_ + kAhead &&
+               std::min(std::max<std::int64_t>(promised_(next_), 0), dataLeft_) < kInlineHashBytes;
+    }
+
+    void Run() {
+        std::vector<char> buffer(kCopyBlockSize);
+        std::unique_ptr<Digester> digester;
+        while (true) {
+            std::size_t k;
+            std::int64_t offset, want;
+            Target* target;
+            {
+                std::unique_lock lock(mutex_);
+                wake_.wait(lock, [&] { return stop_ || next_ > count_ || MayBegin(); });
+                if (stop_ || next_ > count_)
+                    return;
+                k = next_++;
+                want = std::min(std::max<std::int64_t>(promised_(k), 0), dataLeft_);
+                offset = offset_;
+                offset_ += want;
+                dataLeft_ -= want;
+                target = &Slot(k);
+                target->entry = k;
+                target->done = false;
+                target->want = want;
+                target->copied = 0;
+                target->digest.reset();
+                target->error = nullptr;
+                target->progress.store(0, std::memory_order_relaxed);
+            }
+            try {
+                const Plan plan = plan_(k);
+                target->output.Create(plan.path);
+                File& out = target->output.Stream();
+                if (plan.digest && want < kInlineHashBytes) {
+                    const std::size_t got =
+                        data_.ReadAt(buffer.data(), static_cast<std::size_t>(want), offset);
+                    if (!digester)
+                        digester = MakeDigester(kStoredDigest);
+                    digester->Update(buffer.data(), got);
+                    target->digest = digester->FinalText();
+                    out.Write(buffer.data(), got);
+                    target->copied = static_cast<std::int64_t>(got);
+                } else if (want > 0) {
+                    target->copied =
+                        CopyBytesAt(data_, offset, out, want, buffer, [&](std::int64_t done) {
+                            target->progress.store(done, std::memory_order_relaxed);
+                            std::lock_guard lock(mutex_);
+                            return !stop_;
+                        });
+                }
+            } catch (...) {
+                target->output.Discard();
+                target->error = std::current_exception();
+            }
+            {
+                std::lock_guard lock(mutex_);
+                target->done = true;
+            }
+            done_.notify_all();
+        }
+    }
+
+    File& data_;
+    std::int64_t offset_ = 0;
+    std::int64_t dataLeft_;
+    const std::size_t count_;
+    const PromisedOf promised_;
+    const PlanOf plan_;
+    std::unique_ptr<Target> targets_[kAhead];
+    std::mutex mutex_;
+    std::condition_variable wake_; // for the writers
+    std::condition_variable done_; // for the engine
+    std::size_t next_ = 1;         // the next entry to begin
+    std::size_t taken_ = 1;        // the engine's next entry
+    bool stop_ = false;
+    std::vector<std::thread> threads_;
+};
+
 class Extraction final : public Job {
   public:
     Extraction(const ExtractRequest& request, JobProgress& progress, ExtractReport& report)
@@ -77,7 +265,8 @@ class Extraction final : public Job {
     void DoWork() override;
     void CloseQuietly() noexcept override {
         CancelDigests();
-        target_.Discard();
+        if (writers_)
+            writers_->Stop();
         data_.CloseQuietly();
     }
     void CancelDigests() noexcept {
@@ -108,10 +297,11 @@ class Extraction final : public Job {
         log_.Write(line);
     }
     void ExtractEntry(std::size_t k);
+    // Entry k's target from the writers, the bar following its bytes; nullptr when the job
+    // was aborted first.
+    TargetWriters::Target* WaitForTarget(std::size_t k, std::int64_t want);
     // An entry whose target the file system refused by its name: said, counted, skipped.
     void NotWritten(std::size_t k, const FileError& error);
-    // Moves the data file past bytes that are not extracted.
-    void SkipData(std::int64_t count);
     void CheckHashes();
     void Summarize(bool damaged);
 
@@ -119,7 +309,6 @@ class Extraction final : public Job {
     ExtractReport& report_;
 
     File data_;
-    OutputFile target_;
     std::vector<TFileIndex> entries_;
     std::vector<bool> written_;
     std::vector<std::int64_t> sizes_; // the bytes written into each target
@@ -127,11 +316,13 @@ class Extraction final : public Job {
     // The digests of large targets, started on the workers as soon as each target is whole,
     // so that they are read back while the next targets are written.
     std::vector<std::shared_ptr<HashTask>> digests_;
-    std::vector<char> buffer_;
-    std::int64_t dataAt_ = 0;
+    // The digests of small targets, taken from the bytes written.
+    std::vector<std::string> writtenDigests_;
     // Bytes of the data area not yet taken. A LOFx's data area ends where its index
     // begins, so index bytes never end up in a target.
     std::int64_t dataLeft_ = std::numeric_limits<std::int64_t>::max();
+    // Declared after the data file they read, so that they are stopped before it goes.
+    std::optional<TargetWriters> writers_;
 };
 
 void Extraction::DoWork() {
@@ -168,15 +359,26 @@ void Extraction::DoWork() {
     sizes_.assign(n, 0);
     failed_.assign(n, false);
     digests_.assign(n, nullptr);
+    writtenDigests_.assign(n, std::string());
     progress_.SetBarRange(Bar::AllFiles, ClampToBar(static_cast<std::int64_t>(n)));
     progress_.SetBarPosition(Bar::AllFiles, 1);
     progress_.SetBarPosition(Bar::CurrentFile, 0);
+    writers_.emplace(
+        data_, dataLeft_, n, [this](std::size_t k) { return entries_[k - 1].FileSize; },
+        [this](std::size_t k) {
+            const TFileIndex& entry = entries_[k - 1];
+            return TargetWriters::Plan{
+                r_.OutputFolder + TargetFileName(k, entry.NameText(), r_.OriginalNames, nullptr),
+                r_.CheckHashes && entry.HashText() != kNoHash};
+        });
+    writers_->Start();
     for (std::size_t k = 1; k <= n; ++k) {
         if (Aborted())
             break;
         progress_.PumpEvents();
         ExtractEntry(k);
     }
+    writers_->Stop();
     data_.Close();
     if (Aborted())
         CancelDigests();
@@ -207,39 +409,29 @@ void Extraction::ExtractEntry(std::size_t k) {
                       EscapeControls(fileName)));
 
     const std::int64_t promised = std::max<std::int64_t>(entry.FileSize, 0);
+    // The writers take the same bytes of the data area, in the same order.
     const std::int64_t want = std::min(promised, dataLeft_);
+    dataLeft_ -= want;
+    TargetWriters::Target* target = WaitForTarget(k, want);
+    // A target cut short by the abort, or written ahead of it, is not left to pass for the
+    // whole file: the writers remove it.
+    if (!target)
+        return;
+    const std::int64_t copied = target->copied;
     try {
-        target_.Create(r_.OutputFolder + fileName);
+        if (target->error)
+            std::rethrow_exception(target->error);
+        target->output.Commit();
     } catch (const FileError& error) {
         if (!error.IsNameError())
             throw;
-        NotWritten(k, error);
-        SkipData(want);
-        return;
-    }
-
-    CopyOutcome copy;
-    if (want > 0) {
-        if (buffer_.empty())
-            buffer_.resize(kCopyBlockSize);
-        copy = CopyWithProgress(data_, target_.Stream(), want, buffer_);
-    }
-    const std::int64_t copied = copy.copied;
-    dataLeft_ -= copied;
-    dataAt_ += copied;
-    if (copy.aborted) {
-        // A target cut short by the abort is not left to pass for the whole file.
-        target_.Discard();
-        return;
-    }
-    try {
-        target_.Commit();
-    } catch (const FileError& error) {
-        if (!error.IsNameError())
-            throw;
+        writers_->Release(k);
         NotWritten(k, error);
         return;
     }
+    if (target->digest)
+        writtenDigests_[k - 1] = std::move(*target->digest);
+    writers_->Release(k);
     written_[k - 1] = true;
     sizes_[k - 1] = copied;
     report_.EntryWritten(k);
@@ -265,10 +457,19 @@ void Extraction::NotWritten(std::size_t k, const FileError& error) {
                   error.SystemText()));
 }
 
-void Extraction::SkipData(std::int64_t count) {
-    dataLeft_ -= count;
-    dataAt_ += count;
-    data_.Seek(dataAt_);
+TargetWriters::Target* Extraction::WaitForTarget(std::size_t k, std::int64_t want) {
+    // As a copy does, the abort flag is looked at before the first block.
+    if (want > 0 && !PumpUnlessAborted())
+        return nullptr;
+    while (true) {
+        if (TargetWriters::Target* target = writers_->Wait(k, kJobWaitSlice)) {
+            progress_.SetBarPosition(Bar::CurrentFile, BarBlocks(target->copied));
+            return target;
+        }
+        progress_.SetBarPosition(Bar::CurrentFile, BarBlocks(writers_->Progress(k)));
+        if (!PumpUnlessAborted())
+            return nullptr;
+    }
 }
 
 void Extraction::CheckHashes() {
@@ -299,17 +500,21 @@ void Extraction::CheckHashes() {
         progress_.SetStatus(Tr(Rs::hashing) + " " + std::to_string(k) + Tr(Rs::_of_) +
                             std::to_string(n));
         log_.Write(Tr(Rs::calculating_hash_key_for_the_file) + shown + Numbered(k, n));
-        // A large target's digest was started when it was written; a small one is hashed now.
+        // A large target's digest was started when it was written; a small one was taken
+        // from the bytes written, or (a target the data file could not fill) is taken now.
         const HashTask* task = digests_[k - 1].get();
         const auto waiting = [this, task, hashed, total] {
             progress_.ShowPhaseBytes(hashed + (task ? task->BytesRead() : 0), total);
             return PumpUnlessAborted();
         };
-        const auto digest =
-            digests_[k - 1]
-                ? WaitForHash(*digests_[k - 1], waiting)
-                : HashFile(r_.OutputFolder + TargetFileName(k, name, r_.OriginalNames, nullptr),
-                           waiting);
+        std::optional<std::string> digest;
+        if (task)
+            digest = WaitForHash(*digests_[k - 1], waiting);
+        else if (!writtenDigests_[k - 1].empty())
+            digest = waiting() ? std::optional(writtenDigests_[k - 1]) : std::nullopt;
+        else
+            digest = HashFile(r_.OutputFolder + TargetFileName(k, name, r_.OriginalNames, nullptr),
+                              waiting);
         if (!digest)
             break;
         hashed += sizes_[k - 1];
@@ -344,8 +549,10 @@ using EarlierTargets = std::map<std::string, std::vector<std::pair<std::string, 
 
 // An original name as the start checks see it: a name that gives no file of its own (empty,
 // "." or ".."), names something in the output folder, or is an earlier entry's target.
+// taken: whether something has the target's name in the folder.
 std::optional<Refusal> CheckOriginalName(const std::string& folder, std::size_t k,
-                                         const std::string& name, EarlierTargets& earlier) {
+                                         const std::string& name, bool taken,
+                                         EarlierTargets& earlier) {
     // The whole stored name, as the set's listing shows it.
     const std::string shown = "[" + std::to_string(k) + "]" + QuotedIfBlank(EscapeControls(name));
     // Told before Windows' safe names would make "_" of them, alike on every system.
@@ -355,7 +562,7 @@ std::optional<Refusal> CheckOriginalName(const std::string& folder, std::size_t 
                        "Nothing was written."};
     const std::string fileName = TargetFileName(k, name, true, nullptr);
     const std::string target = folder + fileName;
-    if (PathExists(target))
+    if (taken)
         return Refusal{"Entry " + shown + " would be written as " + EscapeControls(target) +
                        ", which exists already. Nothing was written."};
     auto& alike = earlier[AsciiUpper(fileName)];
@@ -444,11 +651,13 @@ std::optional<Refusal> CheckExtractStart(const ExtractRequest& request) {
     for (std::size_t k = 1; k <= entries.size(); ++k) {
         const std::string name = entries[k - 1].NameText();
         const std::string target = ExtractTargetPath(folder, k, name, request.OriginalNames);
-        if (isInput(target))
+        // One look at the name: where nothing has it, it is neither an input nor taken.
+        const bool taken = PathExists(target);
+        if (taken && isInput(target))
             return Refusal{FormatTr(Rs::output_is_input, target)};
         if (!request.OriginalNames)
             continue;
-        if (auto refusal = CheckOriginalName(folder, k, name, earlier))
+        if (auto refusal = CheckOriginalName(folder, k, name, taken, earlier))
             return refusal;
     }
     return std::nullopt;
