@@ -24,6 +24,8 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <map>
+#include <mutex>
 #include <ostream>
 #include <stdexcept>
 #include <system_error>
@@ -504,6 +506,51 @@ TEST(JoinEngineTest, DigestsOnSeveralWorkersKeepTheListsOrder) {
     EXPECT_EQ(std::vector<std::string>(jc.statuses.begin(), jc.statuses.begin() + 5),
               (std::vector<std::string>{"Hashing 1 of 5", "Hashing 2 of 5", "Hashing 3 of 5",
                                         "Hashing 4 of 5", "Hashing 5 of 5"}));
+}
+
+// Beside the hashing, a file of less than one block is opened and read once: its bytes go
+// into the data file and are hashed from memory, by the engine or, while the engine is
+// behind, by the copy itself. Whichever hashed it, the index, the data and the log are those
+// of the files in the list's order; a large file after them is copied and hashed as before.
+TEST(JoinEngineTest, SmallFilesAreReadOnceAndHashedInTheListsOrder) {
+    TempDir dir;
+    std::vector<std::pair<std::string, std::string>> files;
+    std::vector<std::string> paths;
+    for (std::size_t i = 0; i < 240; ++i) {
+        const std::size_t size = i == 239 ? 3 * kMiB : 1 + (i * 7919) % (64 * 1024);
+        const std::string name = "f" + std::to_string(i);
+        files.emplace_back(name, PatternBytes(size, static_cast<unsigned>(i + 1)));
+        paths.push_back(dir.Write(name, files.back().second));
+    }
+    std::mutex lock;
+    std::map<std::string, int> opened;
+    RecordingJobControl jc;
+    {
+        const ScopedFaultHook hook([&](FileOperation op, const std::string& path, std::int64_t) {
+            if (op == FileOperation::Open) {
+                std::lock_guard guard(lock);
+                ++opened[ToPath(path).filename().string()];
+            }
+            return 0;
+        });
+        RunJoin(Request(paths, true, false, true), jc);
+    }
+
+    const LofSet expected = ExpectedSet(files, true);
+    EXPECT_EQ(ReadAll(paths[0] + ".lofi"), expected.index);
+    EXPECT_TRUE(ReadAll(paths[0] + ".lof") == expected.data);
+    std::vector<std::string> hashing;
+    for (std::size_t i = 0; i < paths.size(); ++i) {
+        hashing.push_back("Calculating hash key for the file : " + paths[i] + " [" +
+                          std::to_string(i + 1) + " of 240]");
+        hashing.push_back("The file : " + paths[i] + " has hash key : " + Md5Of(files[i].second));
+    }
+    const auto lines = LogMessages(paths[0] + ".lof.log");
+    ASSERT_GT(lines.size(), hashing.size());
+    EXPECT_EQ(std::vector<std::string>(lines.begin() + 1, lines.begin() + 1 + hashing.size()),
+              hashing);
+    for (std::size_t i = 0; i < paths.size(); ++i)
+        EXPECT_EQ(opened[files[i].first], i == 239 ? 2 : 1) << files[i].first;
 }
 
 // Two joins of the same files at once: each writes under names of its own, so the set that

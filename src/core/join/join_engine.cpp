@@ -1,6 +1,7 @@
 #include "join/join_engine.h"
 
 #include "app/progress_text.h"
+#include "formats/digester.h"
 #include "formats/hash_file.h"
 #include "formats/lof_format.h"
 #include "platform/file_io.h"
@@ -22,6 +23,7 @@
 #include <stdexcept>
 #include <system_error>
 #include <thread>
+#include <vector>
 
 namespace trevo {
 namespace {
@@ -34,12 +36,14 @@ struct JoinOutputs {
 
 // Copies the sources into the LOF, one after the other. With Start, it does so on a thread of
 // its own, so that the copy runs beside the hashing (reading and writing one file while the
-// digest workers read the next takes the time of the longer of the two, not of both). Without
-// it (a join without hashing has nothing to run beside), each file's work is done on the
-// caller's thread when Wait asks for it, reporting every block through onBlock. The engine
-// reads what it needs of each file (its size when opened, the bytes copied so far, the end or
-// an error) in the order of the list; an error is kept with its file and raised when the
-// engine gets there.
+// digest workers read the next takes the time of the longer of the two, not of both); a
+// file of less than one block is then read into memory once, written into the LOF from
+// there and kept for the engine to hash (TakeBytes), so that it is opened and read only
+// once. Without it (a join without hashing has nothing to run beside), each file's work is
+// done on the caller's thread when Wait asks for it, reporting every block through onBlock.
+// The engine reads what it needs of each file (its size when opened, the bytes copied so far,
+// the end or an error) in the order of the list; an error is kept with its file and raised
+// when the engine gets there.
 class LofCopier {
   public:
     struct FileState {
@@ -52,13 +56,16 @@ class LofCopier {
         // still had bytes after the size it had when opened.
         FileStamp atOpen, atEnd;
         bool longer = false;
+        bool kept = false; // its bytes (or their digest) wait in memory for TakeBytes
+        std::string hash;  // the digest of the bytes kept, when the copy took it itself
     };
     // Told the bytes of the current file copied after each block on the caller's thread;
     // answers false to stop the copy there.
     using OnBlock = std::function<bool(std::int64_t copied)>;
 
     LofCopier(const std::vector<std::string>& paths, File& lof, OnBlock onBlock)
-        : paths_(paths), lof_(lof), onBlock_(std::move(onBlock)), states_(paths.size()) {}
+        : paths_(paths), lof_(lof), onBlock_(std::move(onBlock)), states_(paths.size()),
+          bytes_(paths.size()) {}
     ~LofCopier() { Stop(); }
     LofCopier(const LofCopier&) = delete;
     LofCopier& operator=(const LofCopier&) = delete;
@@ -70,10 +77,55 @@ class LofCopier {
     }
     // Asks the copy to stop at its next block, waits for the thread and lets go of the file.
     void Stop() noexcept {
-        stop_.store(true, std::memory_order_relaxed);
+        {
+            std::lock_guard lock(mutex_);
+            stop_.store(true, std::memory_order_relaxed);
+        }
+        room_.notify_all();
         if (thread_.joinable())
             thread_.join();
         source_.CloseQuietly();
+    }
+    // The bytes of file i (from 0) that the copy kept in memory, with what is known of the
+    // file, waiting at most interval for them. Answers Later while the copy has not got
+    // there, None when it keeps none (a large file, a failure, a stop) or is still busy
+    // with a large file before it (the engine then reads the file itself rather than wait).
+    enum class Kept { Yes, None, Later };
+    Kept TakeBytes(std::size_t i, std::vector<char>& bytes, FileState& state,
+                   std::chrono::milliseconds interval) {
+        std::unique_lock lock(mutex_);
+        const auto busyBefore = [&] {
+            const FileState& c = states_[current_];
+            return current_ < i && c.opened && !c.done && c.size >= kInlineHashBytes;
+        };
+        changed_.wait_for(lock, interval, [&] {
+            const FileState& s = states_[i];
+            return s.error || s.done || ended_ || busyBefore();
+        });
+        const FileState& s = states_[i];
+        if (s.kept) {
+            bytes = std::move(bytes_[i]);
+            bytes_[i] = {};
+            held_ -= bytes.size();
+            state = s;
+            states_[i].kept = false;
+            lock.unlock();
+            room_.notify_all();
+            return Kept::Yes;
+        }
+        return s.error || s.done || ended_ || busyBefore() ? Kept::None : Kept::Later;
+    }
+    // The engine's hashing is past file i: bytes kept for it and not taken are let go.
+    void Passed(std::size_t i) {
+        {
+            std::lock_guard lock(mutex_);
+            if (!states_[i].kept)
+                return;
+            held_ -= bytes_[i].size();
+            bytes_[i] = {};
+            states_[i].kept = false;
+        }
+        room_.notify_all();
     }
     // What is known of file i (from 0), waiting at most interval for it to be opened (or,
     // with untilDone, copied) or to have failed. Without a thread, does that work first.
@@ -102,8 +154,13 @@ class LofCopier {
     void Run() {
         for (std::size_t i = 0; i < paths_.size(); ++i) {
             if (stop_.load(std::memory_order_relaxed) || !Open(i) || !CopyOpened(i))
-                return;
+                break;
         }
+        {
+            std::lock_guard lock(mutex_);
+            ended_ = true;
+        }
+        changed_.notify_all();
     }
 
     // Opens file i; false when it failed (the error is kept with it).
@@ -132,6 +189,8 @@ class LofCopier {
     // Copies the file opened for i; false when the copy stopped, failed, or found the file
     // changed (the engine fails the join at this file: nothing after it is copied).
     bool CopyOpened(std::size_t i) {
+        if (threaded_ && states_[i].size < kInlineHashBytes)
+            return CopyThroughMemory(i);
         try {
             const FileState& opened = states_[i];
             const std::int64_t size = opened.size;
@@ -166,6 +225,65 @@ class LofCopier {
         }
     }
 
+    // CopyOpened for a file of less than one block beside the hashing: read whole, written
+    // into the LOF and kept for TakeBytes, once the engine has taken enough of the bytes kept
+    // before. While the engine is behind (much is kept), the copy hashes the file itself and
+    // keeps only the digest, so that both threads hash.
+    bool CopyThroughMemory(std::size_t i) {
+        try {
+            const FileState& opened = states_[i];
+            const auto size = static_cast<std::size_t>(opened.size);
+            {
+                std::unique_lock lock(mutex_);
+                room_.wait(lock, [&] {
+                    return stop_.load(std::memory_order_relaxed) || held_ == 0 ||
+                           held_ + size <= kKeptBytes;
+                });
+            }
+            if (stop_.load(std::memory_order_relaxed))
+                return false;
+            std::vector<char> bytes(size + 1);
+            // One more byte than measured tells a file that grew, or whose size told nothing.
+            const std::size_t got = source_.Read(bytes.data(), size + 1);
+            const bool longer = got > size;
+            bytes.resize(std::min(got, size));
+            const FileStamp atEnd = source_.Stamp();
+            source_.Close();
+            lof_.Write(bytes.data(), bytes.size());
+            const auto copied = static_cast<std::int64_t>(bytes.size());
+            copied_.store(copied, std::memory_order_relaxed);
+            std::string hash;
+            bool behind;
+            {
+                std::lock_guard lock(mutex_);
+                behind = held_ >= kHashHereAbove;
+            }
+            if (behind) {
+                if (!digester_)
+                    digester_ = MakeDigester(kStoredDigest);
+                digester_->Update(bytes.data(), bytes.size());
+                hash = digester_->FinalText();
+                bytes = {};
+            }
+            {
+                std::lock_guard lock(mutex_);
+                states_[i].done = true;
+                states_[i].copied = copied;
+                states_[i].atEnd = atEnd;
+                states_[i].longer = longer;
+                states_[i].kept = true;
+                states_[i].hash = std::move(hash);
+                held_ += bytes.size();
+                bytes_[i] = std::move(bytes);
+            }
+            changed_.notify_all();
+            return copied == opened.size && !longer && atEnd == opened.atOpen;
+        } catch (...) {
+            Failed(i);
+            return false;
+        }
+    }
+
     void Failed(std::size_t i) {
         source_.CloseQuietly();
         {
@@ -181,9 +299,19 @@ class LofCopier {
     File source_;
     // Bytes pass through this buffer only where the kernel does not copy for us.
     std::vector<char> buffer_ = std::vector<char>(kCopyBlockSize);
+    // The most bytes kept in memory for the engine at once, and how many make the copy hash
+    // the next files itself.
+    static constexpr std::size_t kKeptBytes = 8 * 1024 * 1024;
+    static constexpr std::size_t kHashHereAbove = 1024 * 1024;
+    std::unique_ptr<Digester> digester_; // the copy's own, on its thread
+
     std::mutex mutex_;
     std::condition_variable changed_;
+    std::condition_variable room_; // bytes kept were taken
     std::vector<FileState> states_;
+    std::vector<std::vector<char>> bytes_;
+    std::size_t held_ = 0;
+    bool ended_ = false; // the thread copies no more
     std::size_t current_ = 0;
     std::atomic<std::int64_t> copied_{0};
     std::atomic_bool stop_{false};
@@ -304,9 +432,10 @@ class Joiner final : public Job {
                 progress_.ShowPhaseBytes(hashed + (task ? task->BytesRead() : 0), total);
                 return WhileWaiting();
             };
-            auto digest =
-                tasks_[k - 1] ? WaitForDigest(*tasks_[k - 1], waiting) : DigestFile(path, waiting);
+            auto digest = tasks_[k - 1] ? WaitForDigest(*tasks_[k - 1], waiting)
+                                        : DigestOfSmallFile(k, waiting);
             tasks_[k - 1].reset();
+            copier_->Passed(k - 1);
             if (!digest)
                 return;
             hashed += digest->Bytes;
@@ -315,6 +444,38 @@ class Joiner final : public Job {
             log_.Write(Tr(Rs::the_file) + path + Tr(Rs::_has_hash_key_) + digest->Hash);
             digests_[k - 1] = std::move(*digest);
         }
+    }
+
+    // The digest of a file hashed on this thread: of the bytes the copy kept of it (read
+    // once, for the LOF and for the digest alike), after events have been handled once as
+    // for any small file; of the file itself when the copy kept nothing.
+    std::optional<FileDigest> DigestOfSmallFile(std::size_t k, const HashWaiting& waiting) {
+        std::vector<char> bytes;
+        LofCopier::FileState state;
+        while (true) {
+            const LofCopier::Kept kept = copier_->TakeBytes(k - 1, bytes, state, kJobWaitSlice);
+            if (kept == LofCopier::Kept::None)
+                return DigestFile(r_.Paths[k - 1], waiting);
+            if (kept == LofCopier::Kept::Yes)
+                break;
+            if (!waiting())
+                return std::nullopt;
+        }
+        if (!waiting())
+            return std::nullopt;
+        FileDigest digest;
+        if (state.hash.empty()) {
+            if (!digester_)
+                digester_ = MakeDigester(kStoredDigest);
+            digester_->Update(bytes.data(), bytes.size());
+            digest.Hash = digester_->FinalText();
+        } else {
+            digest.Hash = std::move(state.hash);
+        }
+        digest.Bytes = state.copied;
+        digest.Before = state.atOpen;
+        digest.After = state.atEnd;
+        return digest;
     }
 
     void JoinPass() {
@@ -427,6 +588,7 @@ class Joiner final : public Job {
     std::vector<std::string> hashes_;
     std::vector<std::optional<FileDigest>> digests_;
     std::vector<std::shared_ptr<HashTask>> tasks_;
+    std::unique_ptr<Digester> digester_; // for the files hashed on this thread
     // The sizes of the inputs when the hashing began: which digests go to the workers.
     std::vector<std::int64_t> sizes_;
     OutputFile lof_;  // the LOF, or with LOFx on the LOFx being made
