@@ -142,9 +142,11 @@ class TargetWriters {
     Target* Wait(std::size_t k, std::chrono::milliseconds interval) {
         Target& target = Slot(k);
         std::unique_lock lock(mutex_);
-        if (!done_.wait_for(lock, interval, [&] { return target.entry == k && target.done; }))
-            return nullptr;
-        return &target;
+        waitingFor_ = k;
+        const bool done =
+            done_.wait_for(lock, interval, [&] { return target.entry == k && target.done; });
+        waitingFor_ = 0;
+        return done ? &target : nullptr;
     }
     // The bytes of entry k written so far (0 before it is begun).
     std::int64_t Progress(std::size_t k) {
@@ -155,11 +157,16 @@ class TargetWriters {
     // The engine is done with entry k; what it left of the target is removed.
     void Release(std::size_t k) {
         Slot(k).output.Discard();
+        bool wake;
         {
             std::lock_guard lock(mutex_);
             taken_ = k + 1;
+            // Writers that wait for room are woken once half the entries ahead are free,
+            // not for every entry taken.
+            wake = idle_ > 0 && next_ <= taken_ + kAhead / 2;
         }
-        wake_.notify_all();
+        if (wake)
+            wake_.notify_all();
     }
 
   private:
@@ -188,7 +195,9 @@ class TargetWriters {
             Target* target;
             {
                 std::unique_lock lock(mutex_);
+                ++idle_;
                 wake_.wait(lock, [&] { return stop_ || next_ > count_ || MayBegin(); });
+                --idle_;
                 if (stop_ || next_ > count_)
                     return;
                 k = next_++;
@@ -230,11 +239,14 @@ class TargetWriters {
                 target->output.Discard();
                 target->error = std::current_exception();
             }
+            bool wanted;
             {
                 std::lock_guard lock(mutex_);
                 target->done = true;
+                wanted = waitingFor_ == k;
             }
-            done_.notify_all();
+            if (wanted)
+                done_.notify_all();
         }
     }
 
@@ -250,6 +262,8 @@ class TargetWriters {
     std::condition_variable done_; // for the engine
     std::size_t next_ = 1;         // the next entry to begin
     std::size_t taken_ = 1;        // the engine's next entry
+    std::size_t waitingFor_ = 0;   // the entry the engine waits for, if any
+    unsigned idle_ = 0;            // writers waiting for room
     bool stop_ = false;
     std::vector<std::thread> threads_;
 };
