@@ -373,7 +373,8 @@ void Extraction::DoWork() {
     sizes_.assign(n, 0);
     failed_.assign(n, false);
     digests_.assign(n, nullptr);
-    writtenDigests_.assign(n, std::string());
+    // Without the check no digest is taken: a set of a million entries holds no list for them.
+    writtenDigests_.assign(r_.CheckHashes ? n : 0, std::string());
     progress_.SetBarRange(Bar::AllFiles, ClampToBar(static_cast<std::int64_t>(n)));
     progress_.SetBarPosition(Bar::AllFiles, 1);
     progress_.SetBarPosition(Bar::CurrentFile, 0);
