@@ -127,7 +127,7 @@ class TargetWriters {
     void Stop() noexcept {
         {
             std::lock_guard lock(mutex_);
-            stop_ = true;
+            stop_.store(true, std::memory_order_relaxed);
         }
         wake_.notify_all();
         for (std::thread& t : threads_)
@@ -231,8 +231,7 @@ class TargetWriters {
                     target->copied =
                         CopyBytesAt(data_, offset, out, want, buffer, [&](std::int64_t done) {
                             target->progress.store(done, std::memory_order_relaxed);
-                            std::lock_guard lock(mutex_);
-                            return !stop_;
+                            return !stop_.load(std::memory_order_relaxed);
                         });
                 }
             } catch (...) {
@@ -264,7 +263,9 @@ class TargetWriters {
     std::size_t taken_ = 1;        // the engine's next entry
     std::size_t waitingFor_ = 0;   // the entry the engine waits for, if any
     unsigned idle_ = 0;            // writers waiting for room
-    bool stop_ = false;
+    // Set under the lock, so that a writer waiting for room sees it; read without it after
+    // every block.
+    std::atomic_bool stop_{false};
     std::vector<std::thread> threads_;
 };
 
