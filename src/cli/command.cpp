@@ -133,15 +133,14 @@ void CheckSetKind(const std::string& set) {
         throw UsageError(Shown(set) + " is neither a LOFi nor a LOFx file");
 }
 
-std::vector<TFileIndex> EntriesForProgress(const std::string& set) {
+void ShowEntries(TerminalPanel& panel, const std::string& set, std::vector<TFileIndex>& entries) {
+    if (!panel.ShowsProgress())
+        return;
     try {
-        return ReadLOFixIndex(set);
+        entries = ReadLOFixIndex(set);
     } catch (const std::exception&) {
-        return {};
+        return;
     }
-}
-
-void ShowEntries(TerminalPanel& panel, const std::vector<TFileIndex>& entries) {
     std::int64_t total = 0;
     for (const TFileIndex& e : entries)
         total += std::max<std::int64_t>(e.FileSize, 0);

@@ -76,9 +76,9 @@ std::string OutputFolder(const std::string& given, const std::string& input);
 // A set's path of neither kind, said as such (the engines refuse it without a word).
 void CheckSetKind(const std::string& set);
 
-// The names and sizes of a set's entries for the progress line; nothing when the index
-// cannot be read (the job then says why).
-std::vector<TFileIndex> EntriesForProgress(const std::string& set);
-void ShowEntries(TerminalPanel& panel, const std::vector<TFileIndex>& entries);
+// Gives the progress line (when one is shown) the names and sizes of a set's entries, read
+// into entries, which must outlive the job; nothing when the index cannot be read (the job
+// then says why).
+void ShowEntries(TerminalPanel& panel, const std::string& set, std::vector<TFileIndex>& entries);
 
 } // namespace trevo::cli

@@ -52,10 +52,11 @@ int Extract(Console& console, const ExtractOptions& o, const CommonOptions& comm
     request.WriteLog = o.log;
     request.CheckHashes = !o.noCheck;
     request.OriginalNames = o.originalNames;
-    const std::vector<TFileIndex> entries = EntriesForProgress(o.set);
+    std::vector<TFileIndex> entries; // for the progress line
     ConsoleReport report(console, o.verbose);
     return RunJob(
-        console, common, JobSlot::Split, [&](TerminalPanel& panel) { ShowEntries(panel, entries); },
+        console, common, JobSlot::Split,
+        [&](TerminalPanel& panel) { ShowEntries(panel, o.set, entries); },
         [&](TerminalJob& job) { return ExtractLOFix(request, job.slot, report); },
         [&](const JobResult&) {
             const std::size_t n = report.written;

@@ -61,6 +61,8 @@ int Join(Console& console, const JoinOptions& o, const CommonOptions& common) {
     request.WriteLog = o.log;
     request.OutputBase = JoinOutputBase(o, request.Paths.front());
     const auto setUp = [&](TerminalPanel& panel) {
+        if (!panel.ShowsProgress())
+            return;
         std::int64_t total = 0;
         for (const std::string& path : request.Paths)
             total += std::max<std::int64_t>(FileSizeOf(path), 0);

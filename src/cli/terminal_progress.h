@@ -25,6 +25,10 @@ class TerminalPanel final : public ProgressPanel {
   public:
     explicit TerminalPanel(ProgressStyle style);
 
+    // Whether a progress line is shown at all: what only the line needs (the total bytes,
+    // the item names) need not be worked out otherwise.
+    bool ShowsProgress() const { return style_ != ProgressStyle::Off; }
+
     void PumpEvents() override;
     void SetStatus(const std::string& text) override;
 

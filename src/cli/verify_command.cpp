@@ -21,7 +21,7 @@ struct VerifyOptions {
 int Verify(Console& console, const VerifyOptions& o, const CommonOptions& common) {
     CheckSetKind(o.set);
     const VerifyRequest request{o.set};
-    const std::vector<TFileIndex> entries = EntriesForProgress(o.set);
+    std::vector<TFileIndex> entries; // for the progress line
     std::size_t counts[4] = {0, 0, 0, 0};
     const VerifyListener listener = [&](const VerifiedEntry& v) {
         ++counts[static_cast<int>(v.Verdict)];
@@ -43,7 +43,8 @@ int Verify(Console& console, const VerifyOptions& o, const CommonOptions& common
         }
     };
     return RunJob(
-        console, common, JobSlot::Split, [&](TerminalPanel& panel) { ShowEntries(panel, entries); },
+        console, common, JobSlot::Split,
+        [&](TerminalPanel& panel) { ShowEntries(panel, o.set, entries); },
         [&](TerminalJob& job) { return VerifySet(request, job.slot, listener); },
         [&](const JobResult& result) {
             const auto count = [&](EntryVerdict v) {

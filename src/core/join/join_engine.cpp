@@ -169,7 +169,7 @@ class LofCopier {
             // The size comes from the open file, so the entry describes exactly the file
             // whose bytes are copied.
             source_.Open(paths_[i], File::Mode::Read);
-            const FileStamp atOpen = source_.Stamp();
+            const FileStamp atOpen = source_.StampAtOpen();
             {
                 std::lock_guard lock(mutex_);
                 states_[i].opened = true;

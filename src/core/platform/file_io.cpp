@@ -119,7 +119,7 @@ void File::Open(const std::string& path, Mode mode) {
             handle_ = CreateInPlaceOf(path);
         return;
     }
-    handle_ = native::Open(path, mode);
+    handle_ = native::Open(path, mode, &stampAtOpen_);
 }
 
 bool File::CreateNew(const std::string& path) {

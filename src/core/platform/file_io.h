@@ -94,6 +94,8 @@ class File {
     std::int64_t Size() const;
     // The open file's stamp now.
     FileStamp Stamp() const;
+    // Its stamp when it was opened for reading (taken with the open's own look at the file).
+    const FileStamp& StampAtOpen() const { return stampAtOpen_; }
     // Makes what was written reach the disk before the caller goes on (for a file that is
     // about to replace another one).
     void Sync();
@@ -111,6 +113,7 @@ class File {
   private:
     int handle_ = -1;
     std::string path_;
+    FileStamp stampAtOpen_;
     std::int64_t written_ = 0; // bytes written through this object, for the fault hook
 };
 

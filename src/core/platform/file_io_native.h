@@ -15,8 +15,9 @@ namespace trevo::native {
 void CheckFault(FileOperation operation, const std::string& path, std::int64_t bytes);
 
 // Opens for Read (only a regular file: another kind raises ThrowNotRegularFile, a folder
-// EISDIR) or ReadWrite. Create goes through OpenForRewrite.
-int Open(const std::string& path, File::Mode mode);
+// EISDIR) or ReadWrite. Create goes through OpenForRewrite. *stamp (when given) is set to
+// the opened file's stamp, as Stamp would give it.
+int Open(const std::string& path, File::Mode mode, FileStamp* stamp = nullptr);
 // Opens the regular file at path for writing and empties it, or creates it when nothing has
 // the name. Answers -1, opening nothing, when something else has the name (a link, a FIFO, a
 // device, a socket): the caller then puts a new file in its place. A folder raises EISDIR.

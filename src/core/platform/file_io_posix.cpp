@@ -16,13 +16,23 @@
 namespace trevo::native {
 namespace {
 
+FileStamp StampOf(const struct stat& st) {
+    FileStamp stamp;
+    stamp.device = static_cast<std::uint64_t>(st.st_dev);
+    stamp.file = static_cast<std::uint64_t>(st.st_ino);
+    stamp.size = static_cast<std::int64_t>(st.st_size);
+    stamp.modified = static_cast<std::int64_t>(st.st_mtim.tv_sec) * 1000000000 +
+                     static_cast<std::int64_t>(st.st_mtim.tv_nsec);
+    return stamp;
+}
+
 [[noreturn]] void ThrowErrno(const std::string& path) {
     ThrowFileError(path, errno);
 }
 
 } // namespace
 
-int Open(const std::string& path, File::Mode mode) {
+int Open(const std::string& path, File::Mode mode, FileStamp* stamp) {
     // Without O_NONBLOCK, opening a FIFO waits for a writer for ever; with it, the open
     // returns at once and the kind check below refuses what is no regular file.
     int flags = mode == File::Mode::Read ? O_RDONLY | O_NONBLOCK : O_RDWR;
@@ -51,6 +61,8 @@ int Open(const std::string& path, File::Mode mode) {
         ::close(handle);
         ThrowNotRegularFile(path);
     }
+    if (stamp)
+        *stamp = StampOf(st);
     // Reads of a regular file never wait, so O_NONBLOCK changes nothing from here on.
     return handle;
 }
@@ -160,13 +172,7 @@ FileStamp Stamp(int handle, const std::string& path) {
     struct stat st {};
     if (::fstat(handle, &st) != 0)
         ThrowErrno(path);
-    FileStamp stamp;
-    stamp.device = static_cast<std::uint64_t>(st.st_dev);
-    stamp.file = static_cast<std::uint64_t>(st.st_ino);
-    stamp.size = static_cast<std::int64_t>(st.st_size);
-    stamp.modified = static_cast<std::int64_t>(st.st_mtim.tv_sec) * 1000000000 +
-                     static_cast<std::int64_t>(st.st_mtim.tv_nsec);
-    return stamp;
+    return StampOf(st);
 }
 
 bool IsFolder(int handle) {

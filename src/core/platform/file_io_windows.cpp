@@ -61,7 +61,7 @@ bool IsDiskFile(int handle) {
 
 } // namespace
 
-int Open(const std::string& path, File::Mode mode) {
+int Open(const std::string& path, File::Mode mode, FileStamp* stamp) {
     const int flags = mode == File::Mode::Read ? _O_RDONLY : _O_RDWR;
     const int handle =
         _wopen(ToPath(path).c_str(), flags | _O_BINARY | _O_NOINHERIT, _S_IREAD | _S_IWRITE);
@@ -70,6 +70,14 @@ int Open(const std::string& path, File::Mode mode) {
     if (!IsDiskFile(handle)) {
         _close(handle);
         ThrowNotRegularFile(path);
+    }
+    if (stamp) {
+        try {
+            *stamp = Stamp(handle, path);
+        } catch (...) {
+            _close(handle);
+            throw;
+        }
     }
     return handle;
 }
