@@ -121,11 +121,15 @@ int main(int argc, char* argv[]) {
         return 3;
     }
     // On the minimal platform (a job from a script without a display) there is no screen:
-    // the window runs as always but lays out and paints nothing.
-    if (QGuiApplication::platformName() == QLatin1String("minimal")) {
+    // the window runs as always but lays out and paints nothing. Every control counts as
+    // sized already, so that showing them does not work out sizes nobody sees.
+    const bool noScreen = QGuiApplication::platformName() == QLatin1String("minimal");
+    if (noScreen) {
         form.setUpdatesEnabled(false);
         for (QLayout* layout : form.findChildren<QLayout*>())
             layout->setEnabled(false);
+        for (QWidget* control : form.findChildren<QWidget*>())
+            control->setAttribute(Qt::WA_Resized);
     }
     form.show();
     trevo::TerminationSignals::OnSignal(&form, [&form] { form.EndOnRequest(); });
@@ -133,5 +137,17 @@ int main(int argc, char* argv[]) {
     const int status = loop != 0 ? loop : form.ExitStatus();
     // A job that went right but whose messages could not all be written is not reported as
     // a success: the script reading them missed something.
-    return status == 0 && trevo::MessageBox::PrintFailed() ? 1 : status;
+    int result = status == 0 && trevo::MessageBox::PrintFailed() ? 1 : status;
+#if !defined(__SANITIZE_ADDRESS__)
+    // A job from a script without a display has written everything and saved the settings
+    // by now; taking the window apart control by control would only keep the script waiting
+    // for the status. (Builds with AddressSanitizer end normally: their leak check runs
+    // at exit.)
+    if (noScreen && form.JobsIdle()) {
+        if (std::fflush(nullptr) != 0 && result == 0)
+            result = 1;
+        std::_Exit(result);
+    }
+#endif
+    return result;
 }

@@ -320,6 +320,11 @@ void TFormMain::PageControlMainChange(int /*index*/) {
     Message(guard->second);
 }
 
+bool TFormMain::JobsIdle() const {
+    return jobs_->Slot(JobSlot::Join).Phase() == JobPhase::Idle &&
+           jobs_->Slot(JobSlot::Split).Phase() == JobPhase::Idle;
+}
+
 void TFormMain::EndOnRequest() {
     bool jobStopping = false;
     for (const JobSlot slot : {JobSlot::Join, JobSlot::Split}) {

@@ -69,6 +69,8 @@ class TFormMain : public QMainWindow {
 
     // Both job slots and the bars they share.
     JobControl& Jobs() { return *jobs_; }
+    // Neither slot runs or stops a job.
+    bool JobsIdle() const;
     // The exit status the program ends with: 0 normal end, 1 a command-line job that was
     // aborted or failed, 2 a refused command line or command-line start.
     int ExitStatus() const { return exitStatus_; }
