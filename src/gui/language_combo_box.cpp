@@ -89,7 +89,6 @@ QSize LanguageItemDelegate::sizeHint(const QStyleOptionViewItem& option,
 }
 
 LanguageComboBox::LanguageComboBox(QWidget* parent) : QComboBox(parent) {
-    setItemDelegate(new LanguageItemDelegate(this));
     // The box measures its items with an icon of the flag's size and a gap of 4 in front of
     // the text, which is the room the drawing takes: the flags are also the items' icons,
     // which only that measuring reads. They are rendered when first painted, so a window
@@ -103,6 +102,16 @@ LanguageComboBox::LanguageComboBox(QWidget* parent) : QComboBox(parent) {
                     painter->drawPixmap(rect, LanguageFlag(i));
                 }),
                 QString());
+}
+
+void LanguageComboBox::showPopup() {
+    // Setting a delegate makes the popup's list and its frame: done when the list is first
+    // opened, not for every window (a job from the command line never opens it).
+    if (!delegateSet_) {
+        setItemDelegate(new LanguageItemDelegate(this));
+        delegateSet_ = true;
+    }
+    QComboBox::showPopup();
 }
 
 void LanguageComboBox::paintEvent(QPaintEvent*) {

@@ -45,8 +45,14 @@ class LanguageComboBox final : public QComboBox {
   public:
     explicit LanguageComboBox(QWidget* parent = nullptr);
 
+    // Opens the list, drawn by LanguageItemDelegate.
+    void showPopup() override;
+
   protected:
     void paintEvent(QPaintEvent* event) override;
+
+  private:
+    bool delegateSet_ = false;
 };
 
 } // namespace trevo

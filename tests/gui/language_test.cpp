@@ -524,7 +524,9 @@ void LanguageTest::checkBoxCaptionWrapsWhenTheRowIsNarrow() {
 void LanguageTest::languageListIsDrawnByItsDelegate() {
     WindowFixture w;
     QComboBox* box = w.view->ComboBoxLanguage;
+    box->showPopup();
     QVERIFY(qobject_cast<LanguageItemDelegate*>(box->itemDelegate()));
+    box->hidePopup();
     QVERIFY(qobject_cast<LanguageComboBox*>(box));
     QCOMPARE(box->count(), kLanguageCount);
     const QSize item =
