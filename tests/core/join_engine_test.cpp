@@ -1076,6 +1076,32 @@ const JoinFaultCase kJoinFaults[] = {
 
 INSTANTIATE_TEST_SUITE_P(JoinEngine, JoinFaultTest, ::testing::ValuesIn(kJoinFaults), kByLabel);
 
+// Small files reach the LOF in batches: a batch that cannot be written stops the join as
+// any failed write does, with or without the digests running beside the copy.
+class JoinBatchFaultTest : public ::testing::TestWithParam<bool> {};
+
+TEST_P(JoinBatchFaultTest, DiskFullWhileSmallFilesAreWrittenStopsCleanly) {
+    const bool hashing = GetParam();
+    TempDir dir;
+    std::vector<std::string> paths;
+    for (int i = 0; i < 40; ++i)
+        paths.push_back(dir.Write("f" + std::to_string(i), PatternBytes(50 * 1000, i)));
+    RecordingJobControl jc;
+    const std::string first = paths.front();
+    const FaultScene scene{dir.Folder(), first + ".lof.log", {first + ".lof", first + ".lofi"}};
+    const FaultRow row{"DiskFullInABatch", FileOperation::Write, ".lof", ENOSPC, 0, "Creating LOF"};
+    ExpectFaultContract(row, jc, JobSlot::Join, scene,
+                        [&] { JoinFiles(Request(paths, hashing, false, true), jc.JoinSlot()); });
+    // The failure comes once about a megabyte of files is gathered, within the join.
+    const auto lines = LogMessages(first + ".lof.log");
+    ASSERT_GE(lines.size(), 2u);
+    EXPECT_TRUE(lines[lines.size() - 2].starts_with("Start creating LOF part for"))
+        << lines[lines.size() - 2];
+}
+
+INSTANTIATE_TEST_SUITE_P(JoinEngine, JoinBatchFaultTest, ::testing::Bool(),
+                         [](const auto& info) { return info.param ? "Hashing" : "NoHashing"; });
+
 TEST(JoinFailureTest, LofxNameThatCannotBeReplacedStopsTheJob) {
     TempDir dir;
     const std::string a = dir.Write("a.txt", "abc");

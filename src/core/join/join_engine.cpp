@@ -191,9 +191,13 @@ class LofCopier {
     bool CopyOpened(std::size_t i) {
         if (threaded_ && states_[i].size < kInlineHashBytes)
             return CopyThroughMemory(i);
+        if (states_[i].size < kInlineHashBytes)
+            return CopySmall(i);
         try {
             const FileState& opened = states_[i];
             const std::int64_t size = opened.size;
+            // The small files before it reach the LOF first, in their order.
+            WriteBatch();
             // Exactly the size the entry states: a file that grew gives its first bytes.
             const std::int64_t copied =
                 CopyBytes(source_, lof_, size, buffer_, [&](std::int64_t done) {
@@ -208,21 +212,69 @@ class LofCopier {
             // of /proc reads as 0 bytes and yet gives its text).
             char probe = 0;
             const bool longer = copied == size && source_.Read(&probe, 1) != 0;
-            const FileStamp atEnd = source_.Stamp();
-            source_.Close();
-            {
-                std::lock_guard lock(mutex_);
-                states_[i].done = true;
-                states_[i].copied = copied;
-                states_[i].atEnd = atEnd;
-                states_[i].longer = longer;
-            }
-            changed_.notify_all();
-            return copied == size && !longer && atEnd == opened.atOpen;
+            return Copied(i, copied, longer);
         } catch (...) {
             Failed(i);
             return false;
         }
+    }
+
+    // CopyOpened for a file of less than one block, on the caller's thread: read whole (one
+    // byte more than measured tells a file that grew) into the batch for the LOF.
+    bool CopySmall(std::size_t i) {
+        try {
+            const auto size = static_cast<std::size_t>(states_[i].size);
+            const std::size_t got = source_.Read(BatchRoom(), size + 1);
+            const bool longer = got > size;
+            const std::size_t kept = std::min(got, size);
+            batchUsed_ += kept;
+            const auto copied = static_cast<std::int64_t>(kept);
+            copied_.store(copied, std::memory_order_relaxed);
+            if (onBlock_ && !onBlock_(copied))
+                stop_.store(true, std::memory_order_relaxed);
+            if (stop_.load(std::memory_order_relaxed))
+                return false;
+            if (batchUsed_ >= kBatchBytes || i + 1 == paths_.size())
+                WriteBatch();
+            return Copied(i, copied, longer);
+        } catch (...) {
+            Failed(i);
+            return false;
+        }
+    }
+
+    // File i is copied: closed, with its stamp at the end kept for the engine. False when it
+    // changed (the engine fails the join at this file).
+    bool Copied(std::size_t i, std::int64_t copied, bool longer) {
+        const FileStamp atEnd = source_.Stamp();
+        source_.Close();
+        {
+            std::lock_guard lock(mutex_);
+            states_[i].done = true;
+            states_[i].copied = copied;
+            states_[i].atEnd = atEnd;
+            states_[i].longer = longer;
+        }
+        changed_.notify_all();
+        return copied == states_[i].size && !longer && atEnd == states_[i].atOpen;
+    }
+
+    // Writes the small files gathered so far into the LOF. A write of the LOF costs about as
+    // much for a few bytes as for a megabyte (each updates the file's times), so small files
+    // go in batches; a failed write fails the file being copied when it is made.
+    void WriteBatch() {
+        if (batchUsed_ == 0)
+            return;
+        lof_.Write(batch_.data(), batchUsed_);
+        batchUsed_ = 0;
+    }
+
+    // Where the next small file goes in the batch: room for a file of less than one block
+    // and one byte more.
+    char* BatchRoom() {
+        if (batch_.empty())
+            batch_.resize(kBatchBytes + kInlineHashBytes + 1);
+        return batch_.data() + batchUsed_;
     }
 
     // CopyOpened for a file of less than one block beside the hashing: read whole, written
@@ -249,7 +301,10 @@ class LofCopier {
             bytes.resize(std::min(got, size));
             const FileStamp atEnd = source_.Stamp();
             source_.Close();
-            lof_.Write(bytes.data(), bytes.size());
+            std::copy(bytes.begin(), bytes.end(), BatchRoom());
+            batchUsed_ += bytes.size();
+            if (batchUsed_ >= kBatchBytes || i + 1 == paths_.size())
+                WriteBatch();
             const auto copied = static_cast<std::int64_t>(bytes.size());
             copied_.store(copied, std::memory_order_relaxed);
             std::string hash;
@@ -299,6 +354,11 @@ class LofCopier {
     File source_;
     // Bytes pass through this buffer only where the kernel does not copy for us.
     std::vector<char> buffer_ = std::vector<char>(kCopyBlockSize);
+    // Small files on their way into the LOF, written once there are this many bytes, before
+    // a large file and after the last.
+    std::vector<char> batch_;
+    std::size_t batchUsed_ = 0;
+    static constexpr std::size_t kBatchBytes = 1024 * 1024;
     // The most bytes kept in memory for the engine at once, and how many make the copy hash
     // the next files itself.
     static constexpr std::size_t kKeptBytes = 8 * 1024 * 1024;
