@@ -198,6 +198,8 @@ class LofCopier {
             const std::int64_t size = opened.size;
             // The small files before it reach the LOF first, in their order.
             WriteBatch();
+            if (buffer_.empty())
+                buffer_.resize(kCopyBlockSize);
             // Exactly the size the entry states: a file that grew gives its first bytes.
             const std::int64_t copied =
                 CopyBytes(source_, lof_, size, buffer_, [&](std::int64_t done) {
@@ -265,16 +267,17 @@ class LofCopier {
     void WriteBatch() {
         if (batchUsed_ == 0)
             return;
-        lof_.Write(batch_.data(), batchUsed_);
+        lof_.Write(batch_.get(), batchUsed_);
         batchUsed_ = 0;
     }
 
     // Where the next small file goes in the batch: room for a file of less than one block
-    // and one byte more.
+    // and one byte more. Left uninitialised, so that a join of a few small files touches only
+    // the pages it fills.
     char* BatchRoom() {
-        if (batch_.empty())
-            batch_.resize(kBatchBytes + kInlineHashBytes + 1);
-        return batch_.data() + batchUsed_;
+        if (!batch_)
+            batch_ = std::make_unique_for_overwrite<char[]>(kBatchBytes + kInlineHashBytes + 1);
+        return batch_.get() + batchUsed_;
     }
 
     // CopyOpened for a file of less than one block beside the hashing: read whole, written
@@ -352,11 +355,12 @@ class LofCopier {
     File& lof_;
     OnBlock onBlock_;
     File source_;
-    // Bytes pass through this buffer only where the kernel does not copy for us.
-    std::vector<char> buffer_ = std::vector<char>(kCopyBlockSize);
+    // Bytes of large files pass through this buffer only where the kernel does not copy for
+    // us; sized for the first large file.
+    std::vector<char> buffer_;
     // Small files on their way into the LOF, written once there are this many bytes, before
     // a large file and after the last.
-    std::vector<char> batch_;
+    std::unique_ptr<char[]> batch_;
     std::size_t batchUsed_ = 0;
     static constexpr std::size_t kBatchBytes = 1024 * 1024;
     // The most bytes kept in memory for the engine at once, and how many make the copy hash
