@@ -7,10 +7,12 @@
 #include <QImage>
 #include <QPainter>
 #include <QStylePainter>
+#include <QtMath>
 #ifndef TREVO_FLAGS_AS_PNG
 #include <QSvgRenderer>
 #endif
 
+#include <algorithm>
 #include <array>
 
 // The flags live in the window library's resources; a static library's resources are
@@ -89,19 +91,37 @@ QSize LanguageItemDelegate::sizeHint(const QStyleOptionViewItem& option,
 }
 
 LanguageComboBox::LanguageComboBox(QWidget* parent) : QComboBox(parent) {
-    // The box measures its items with an icon of the flag's size and a gap of 4 in front of
-    // the text, which is the room the drawing takes: the flags are also the items' icons,
-    // which only that measuring reads. They are rendered when first painted, so a window
-    // built for a job from the command line, which never shows the box, does not render them.
-    setIconSize(QSize(kFlagWidth, kFlagHeight));
-    // The names change with the language ("Ελληνικά" is wider than "Greek"): the box takes
-    // the width of its longest name each time they change, not only when first shown.
-    setSizeAdjustPolicy(QComboBox::AdjustToContents);
+    // The flags are the items' icons, rendered when first painted, so that a window built for
+    // a job from the command line, which never shows the box, does not render them.
     for (int i = 0; i < kLanguageCount; ++i)
         addItem(PaintedIcon([i](QPainter* painter, const QRect& rect, QIcon::Mode) {
                     painter->drawPixmap(rect, LanguageFlag(i));
                 }),
                 QString());
+    // The names change with the language ("Ελληνικά" is wider than "Greek"): the box asks
+    // for the width of its longest name each time they change, not only when first shown.
+    connect(model(), &QAbstractItemModel::dataChanged, this, [this] { updateGeometry(); });
+}
+
+// Measured as a combo box measures items with icons, for an icon of the flag's size and a
+// gap of 4 in front of the text (the room the drawing takes), from the names as they are
+// now. Neither the icon size nor the adjust-to-contents policy is set, since setting either
+// makes the popup's list for every window.
+QSize LanguageComboBox::sizeHint() const {
+    const QFontMetrics metrics = fontMetrics();
+    int width = 0;
+    for (int i = 0; i < count(); ++i)
+        width =
+            std::max(width, metrics.boundingRect(itemText(i)).width() + kFlagWidth + kFlagTextGap);
+    // Never lower than a combo box's 14 pixels of contents.
+    const int height = std::max({qCeil(QFontMetricsF(metrics).height()), 14, kFlagHeight}) + 2;
+    QStyleOptionComboBox option;
+    initStyleOption(&option);
+    return style()->sizeFromContents(QStyle::CT_ComboBox, &option, QSize(width, height), this);
+}
+
+QSize LanguageComboBox::minimumSizeHint() const {
+    return sizeHint();
 }
 
 void LanguageComboBox::showPopup() {

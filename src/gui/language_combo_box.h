@@ -47,6 +47,9 @@ class LanguageComboBox final : public QComboBox {
 
     // Opens the list, drawn by LanguageItemDelegate.
     void showPopup() override;
+    // Room for the flag in front of the longest name.
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
 
   protected:
     void paintEvent(QPaintEvent* event) override;

@@ -220,6 +220,8 @@ class LanguageTest : public QObject {
     void everyPageLaysOutAtTheMinimumSize();
     void checkBoxCaptionWrapsWhenTheRowIsNarrow();
     void languageBoxShowsTheWholeNameAfterAChange();
+    void languageBoxMeasuresAsABoxWithFlagIcons_data();
+    void languageBoxMeasuresAsABoxWithFlagIcons();
     void fileDialogsSpeakTheChosenLanguage_data();
     void fileDialogsSpeakTheChosenLanguage();
 
@@ -491,6 +493,47 @@ void LanguageTest::languageBoxShowsTheWholeNameAfterAChange() {
                                                          .arg(field.width())
                                                          .arg(needed)));
     }
+}
+
+// The box measures itself without making its popup: exactly as a combo box that takes the
+// width of its contents measures items with icons of the flag's size, in every language's
+// names and in small and large fonts.
+void LanguageTest::languageBoxMeasuresAsABoxWithFlagIcons_data() {
+    QTest::addColumn<QStringList>("names");
+    QTest::addColumn<int>("pointSize");
+    const QStringList english = {QStringLiteral("English"), QStringLiteral("Greek"),
+                                 QStringLiteral("Italian")};
+    const QStringList greek = {QStringLiteral("Αγγλικά"), QStringLiteral("Ελληνικά"),
+                               QStringLiteral("Ιταλικά")};
+    QTest::newRow("english") << english << 0;
+    QTest::newRow("greek") << greek << 0;
+    QTest::newRow("greek, small font") << greek << 5;
+    QTest::newRow("english, large font") << english << 24;
+    QTest::newRow("no names") << QStringList{QString(), QString(), QString()} << 0;
+}
+
+void LanguageTest::languageBoxMeasuresAsABoxWithFlagIcons() {
+    QFETCH(QStringList, names);
+    QFETCH(int, pointSize);
+    LanguageComboBox box;
+    QComboBox reference;
+    reference.setIconSize(QSize(kFlagWidth, kFlagHeight));
+    reference.setSizeAdjustPolicy(QComboBox::AdjustToContents);
+    QPixmap flag(kFlagWidth, kFlagHeight);
+    flag.fill(Qt::red);
+    for (int i = 0; i < kLanguageCount; ++i)
+        reference.addItem(QIcon(flag), QString());
+    for (QComboBox* each : {static_cast<QComboBox*>(&box), &reference}) {
+        if (pointSize > 0) {
+            QFont font = each->font();
+            font.setPointSize(pointSize);
+            each->setFont(font);
+        }
+        for (int i = 0; i < kLanguageCount; ++i)
+            each->setItemText(i, names.at(i));
+    }
+    QCOMPARE(box.sizeHint(), reference.sizeHint());
+    QCOMPARE(box.minimumSizeHint(), reference.minimumSizeHint());
 }
 
 void LanguageTest::checkBoxCaptionWrapsWhenTheRowIsNarrow() {
