@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <random>
 #include <system_error>
 #include <type_traits>
@@ -217,9 +218,13 @@ void File::Adopt(int handle, const std::string& path) {
     written_ = 0;
 }
 
-std::int64_t CopyBytes(File& in, File& out, std::int64_t count, std::vector<char>& buffer,
-                       const std::function<bool(std::int64_t bytesDone)>& afterBlock,
-                       const SeeBytes& seeBytes) {
+namespace {
+
+// The copy of CopyBytes and CopyBytesAt: from in's position, or with an offset from there.
+std::int64_t CopyFrom(File& in, std::optional<std::int64_t> offset, File& out, std::int64_t count,
+                      std::vector<char>& buffer,
+                      const std::function<bool(std::int64_t bytesDone)>& afterBlock,
+                      const SeeBytes& seeBytes) {
     std::int64_t done = 0;
     // The hook sees every write, and seeBytes every byte, only when the bytes pass through
     // our buffer.
@@ -227,9 +232,11 @@ std::int64_t CopyBytes(File& in, File& out, std::int64_t count, std::vector<char
     while (done < count) {
         const auto want =
             static_cast<std::size_t>(std::min<std::int64_t>(count - done, buffer.size()));
+        const std::optional<std::int64_t> at =
+            offset ? std::optional(*offset + done) : std::nullopt;
         if (kernelCopy) {
             const std::int64_t moved =
-                native::KernelCopy(in.NativeHandle(), out.NativeHandle(), want);
+                native::KernelCopy(in.NativeHandle(), at, out.NativeHandle(), want);
             // Nothing moved: an error, or the end of the input, which some file systems
             // report early; a plain read tells which.
             if (moved <= 0) {
@@ -241,7 +248,8 @@ std::int64_t CopyBytes(File& in, File& out, std::int64_t count, std::vector<char
                 break;
             continue;
         }
-        const std::size_t got = in.Read(buffer.data(), want);
+        const std::size_t got =
+            at ? in.ReadAt(buffer.data(), want, *at) : in.Read(buffer.data(), want);
         if (got == 0)
             break;
         if (seeBytes)
@@ -256,38 +264,18 @@ std::int64_t CopyBytes(File& in, File& out, std::int64_t count, std::vector<char
     return done;
 }
 
+} // namespace
+
+std::int64_t CopyBytes(File& in, File& out, std::int64_t count, std::vector<char>& buffer,
+                       const std::function<bool(std::int64_t bytesDone)>& afterBlock,
+                       const SeeBytes& seeBytes) {
+    return CopyFrom(in, std::nullopt, out, count, buffer, afterBlock, seeBytes);
+}
+
 std::int64_t CopyBytesAt(File& in, std::int64_t offset, File& out, std::int64_t count,
                          std::vector<char>& buffer,
                          const std::function<bool(std::int64_t bytesDone)>& afterBlock) {
-    std::int64_t done = 0;
-    bool kernelCopy = !FaultHookInstalled();
-    while (done < count) {
-        const auto want =
-            static_cast<std::size_t>(std::min<std::int64_t>(count - done, buffer.size()));
-        if (kernelCopy) {
-            const std::int64_t moved =
-                native::KernelCopyAt(in.NativeHandle(), offset + done, out.NativeHandle(), want);
-            // Nothing moved: an error or the end of the input; a plain read tells which.
-            if (moved <= 0) {
-                kernelCopy = false;
-                continue;
-            }
-            done += moved;
-            if (!afterBlock(done))
-                break;
-            continue;
-        }
-        const std::size_t got = in.ReadAt(buffer.data(), want, offset + done);
-        if (got == 0)
-            break;
-        out.Write(buffer.data(), got);
-        done += static_cast<std::int64_t>(got);
-        if (!afterBlock(done))
-            break;
-        if (got < want)
-            break;
-    }
-    return done;
+    return CopyFrom(in, offset, out, count, buffer, afterBlock, {});
 }
 
 std::string NormalPath(const std::string& path) {

@@ -7,6 +7,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 
 namespace trevo::native {
@@ -40,12 +41,11 @@ bool IsFolder(int handle);
 void Sync(int handle, const std::string& path);
 void Close(int handle, const std::string& path);
 void CloseQuietly(int handle) noexcept;
-// Lets the kernel move up to want bytes between two open files. Answers the bytes moved,
-// or -1 when the kernel does not copy between these files (the caller then reads and
-// writes, which also reports a real error with its own text).
-std::int64_t KernelCopy(int in, int out, std::size_t want);
-// KernelCopy from offset in of in, leaving in's position alone; -1 in the same cases.
-std::int64_t KernelCopyAt(int in, std::int64_t offset, int out, std::size_t want);
+// Lets the kernel move up to want bytes between two open files, from in's position or, with
+// an offset, from there, leaving in's position alone. Answers the bytes moved, or -1 when the
+// kernel does not copy between these files (the caller then reads and writes, which also
+// reports a real error with its own text).
+std::int64_t KernelCopy(int in, std::optional<std::int64_t> offset, int out, std::size_t want);
 
 // What a path leads to, through links. Other: a FIFO, a device, a socket.
 enum class PathKind { Missing, File, Folder, Other };

@@ -195,28 +195,12 @@ void CloseQuietly(int handle) noexcept {
     ::close(handle);
 }
 
-std::int64_t KernelCopy(int in, int out, std::size_t want) {
+std::int64_t KernelCopy(int in, std::optional<std::int64_t> offset, int out, std::size_t want) {
 #ifdef __linux__
+    off_t from = offset ? static_cast<off_t>(*offset) : 0;
     while (true) {
-        const ssize_t moved = ::copy_file_range(in, nullptr, out, nullptr, want, 0);
-        if (moved >= 0)
-            return moved;
-        if (errno != EINTR)
-            return -1;
-    }
-#else
-    (void)in;
-    (void)out;
-    (void)want;
-    return -1;
-#endif
-}
-
-std::int64_t KernelCopyAt(int in, std::int64_t offset, int out, std::size_t want) {
-#ifdef __linux__
-    auto from = static_cast<off_t>(offset);
-    while (true) {
-        const ssize_t moved = ::copy_file_range(in, &from, out, nullptr, want, 0);
+        const ssize_t moved =
+            ::copy_file_range(in, offset ? &from : nullptr, out, nullptr, want, 0);
         if (moved >= 0)
             return moved;
         if (errno != EINTR)

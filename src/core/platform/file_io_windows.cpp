@@ -193,11 +193,7 @@ void CloseQuietly(int handle) noexcept {
     _close(handle);
 }
 
-std::int64_t KernelCopy(int, int, std::size_t) {
-    return -1;
-}
-
-std::int64_t KernelCopyAt(int, std::int64_t, int, std::size_t) {
+std::int64_t KernelCopy(int, std::optional<std::int64_t>, int, std::size_t) {
     return -1;
 }
 
