@@ -6,6 +6,7 @@ import json
 import os
 import platform
 import shutil
+import statistics
 import subprocess
 
 
@@ -40,17 +41,27 @@ class Bench:
         return os.path.join(folder, "trevo")
 
     def hyperfine(self, commands, prepare="true", runs=5):
-        """Times the commands (name -> command) side by side; name -> (mean, min) in s."""
-        self.exported += 1
-        export = self.path(f"hyperfine-{self.exported}.json")
-        args = ["hyperfine", "--warmup", "1", "--runs", str(runs), "--prepare", prepare,
-                "--export-json", export, "--style", "none"]
-        for name, command in commands.items():
-            args += ["-n", name, command]
-        subprocess.run(args, check=True, env=self.env, cwd=self.scratch,
-                       stdout=subprocess.DEVNULL)
-        with open(export) as f:
-            return {r["command"]: (r["mean"], r["min"]) for r in json.load(f)["results"]}
+        """Times the commands (name -> command) side by side; name -> (mean, min) in s.
+
+        The commands take turns: each round is one hyperfine run of every command once, after
+        a round for warming up, so that a machine whose speed drifts while it is measured (a
+        VM beside other guests) weighs on every command alike."""
+        times = {name: [] for name in commands}
+        for round_number in range(runs + 1):
+            self.exported += 1
+            export = self.path(f"hyperfine-{self.exported}.json")
+            args = ["hyperfine", "--runs", "1", "--prepare", prepare, "--export-json", export,
+                    "--style", "none"]
+            for name, command in commands.items():
+                args += ["-n", name, command]
+            subprocess.run(args, check=True, env=self.env, cwd=self.scratch,
+                           stdout=subprocess.DEVNULL)
+            if round_number == 0:
+                continue
+            with open(export) as f:
+                for r in json.load(f)["results"]:
+                    times[r["command"]] += r["times"]
+        return {name: (statistics.mean(t), min(t)) for name, t in times.items()}
 
     def measured_on(self):
         """The line that says when, on what machine and on what file system."""

@@ -33,7 +33,7 @@ cli = shlex.quote(os.path.join(build, "bin", "trevo-cli"))
 def hyperfine(label, commands, prepare):
     """Times the commands (name -> command) side by side; name -> mean in seconds."""
     print(f"bench: {label}")
-    return {name: mean for name, (mean, _) in bench.hyperfine(commands, prepare).items()}
+    return {name: mean for name, (mean, _) in bench.hyperfine(commands, prepare, 10).items()}
 
 
 def measured(command, settle=None):
