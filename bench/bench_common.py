@@ -41,11 +41,12 @@ class Bench:
         return os.path.join(folder, "trevo")
 
     def hyperfine(self, commands, prepare="true", runs=5):
-        """Times the commands (name -> command) side by side; name -> (mean, min) in s.
+        """Times the commands (name -> command) side by side; name -> (median, min) in s.
 
         The commands take turns: each round is one hyperfine run of every command once, after
         a round for warming up, so that a machine whose speed drifts while it is measured (a
-        VM beside other guests) weighs on every command alike."""
+        VM beside other guests) weighs on every command alike; the median, so that one round
+        that met the kernel's writeback of gigabytes does not decide the row."""
         times = {name: [] for name in commands}
         for round_number in range(runs + 1):
             self.exported += 1
@@ -61,7 +62,7 @@ class Bench:
             with open(export) as f:
                 for r in json.load(f)["results"]:
                     times[r["command"]] += r["times"]
-        return {name: (statistics.mean(t), min(t)) for name, t in times.items()}
+        return {name: (statistics.median(t), min(t)) for name, t in times.items()}
 
     def measured_on(self):
         """The line that says when, on what machine and on what file system."""

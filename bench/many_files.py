@@ -4,7 +4,7 @@
 Called by bench/run.sh with the Release build folder, a scratch folder and bench/README.md,
 after whole_program.py. Rows:
 - 5000 files of 1-64 KiB in 50 folders joined and extracted, against tar (and md5sum for the
-  digests), each pair in one hyperfine run (ours / theirs on the means);
+  digests), each pair side by side in alternating rounds (ours / theirs on the medians);
 - a set of 1,000,000 empty entries: extracted by the window from the command line and by
   trevo-cli, and loaded into the window (time until it is idle), with peak memory;
 - a set whose one stored name is 40 MB: how long trevo-cli takes to call it damaged and
@@ -31,9 +31,9 @@ cli = shlex.quote(os.path.join(build, "bin", "trevo-cli"))
 
 
 def hyperfine(label, commands, prepare):
-    """Times the commands (name -> command) side by side; name -> mean in seconds."""
+    """Times the commands (name -> command) side by side; name -> median in seconds."""
     print(f"bench: {label}")
-    return {name: mean for name, (mean, _) in bench.hyperfine(commands, prepare, 10).items()}
+    return {name: median for name, (median, _) in bench.hyperfine(commands, prepare, 10).items()}
 
 
 def measured(command, settle=None):

@@ -2,8 +2,8 @@
 """Whole-program benchmarks: bin/trevo from the command line against the shell tools.
 
 Called by bench/run.sh with the Release build folder, a scratch folder and bench/README.md.
-Every pair is timed in one hyperfine run (alternating rounds, warm page cache); the ratio
-is ours / theirs on the means. The table, with the date and the machine, replaces the part
+Every pair is timed side by side in alternating rounds (warm page cache); the ratio is
+ours / theirs on the medians. The table, with the date and the machine, replaces the part
 of README.md between the two markers.
 """
 import os
@@ -27,7 +27,7 @@ MARK_END = "<!-- end of whole-program results -->"
 
 
 def hyperfine(label, commands, prepare="true", runs=5):
-    """Times the commands (name -> command) side by side; name -> (mean, min) in seconds."""
+    """Times the commands (name -> command) side by side; name -> (median, min) in seconds."""
     return bench.hyperfine(commands, prepare, runs)
 
 
