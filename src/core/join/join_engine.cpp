@@ -225,19 +225,14 @@ class LofCopier {
     // byte more than measured tells a file that grew) into the batch for the LOF.
     bool CopySmall(std::size_t i) {
         try {
-            const auto size = static_cast<std::size_t>(states_[i].size);
-            const std::size_t got = source_.Read(BatchRoom(), size + 1);
-            const bool longer = got > size;
-            const std::size_t kept = std::min(got, size);
-            batchUsed_ += kept;
-            const auto copied = static_cast<std::int64_t>(kept);
+            bool longer = false;
+            const auto copied = static_cast<std::int64_t>(ReadIntoBatch(i, longer));
             copied_.store(copied, std::memory_order_relaxed);
             if (onBlock_ && !onBlock_(copied))
                 stop_.store(true, std::memory_order_relaxed);
             if (stop_.load(std::memory_order_relaxed))
                 return false;
-            if (batchUsed_ >= kBatchBytes || i + 1 == paths_.size())
-                WriteBatch();
+            WriteBatchIfDue(i);
             return Copied(i, copied, longer);
         } catch (...) {
             Failed(i);
@@ -271,10 +266,28 @@ class LofCopier {
         batchUsed_ = 0;
     }
 
-    // Where the next small file goes in the batch: room for a file of less than one block
-    // and one byte more. Left uninitialised, so that a join of a few small files touches only
-    // the pages it fills.
-    char* BatchRoom() {
+    // The batch once it holds a megabyte, or once the last file is in it.
+    void WriteBatchIfDue(std::size_t i) {
+        if (batchUsed_ >= kBatchBytes || i + 1 == paths_.size())
+            WriteBatch();
+    }
+
+    // Reads the whole of file i (of less than one block) onto the end of the batch; answers
+    // the bytes added, which start at BatchEnd() before the call. One byte more than measured
+    // is asked for: getting it tells a file that grew, or whose size told nothing.
+    std::size_t ReadIntoBatch(std::size_t i, bool& longer) {
+        const auto size = static_cast<std::size_t>(states_[i].size);
+        const std::size_t got = source_.Read(BatchEnd(), size + 1);
+        longer = got > size;
+        const std::size_t kept = std::min(got, size);
+        batchUsed_ += kept;
+        return kept;
+    }
+
+    // Where the next small file goes in the batch, which has room for a file of less than
+    // one block and one byte more. Left uninitialised, so that a join of a few small files
+    // touches only the pages it fills.
+    char* BatchEnd() {
         if (!batch_)
             batch_ = std::make_unique_for_overwrite<char[]>(kBatchBytes + kInlineHashBytes + 1);
         return batch_.get() + batchUsed_;
@@ -297,20 +310,15 @@ class LofCopier {
             }
             if (stop_.load(std::memory_order_relaxed))
                 return false;
-            std::vector<char> bytes(size + 1);
-            // One more byte than measured tells a file that grew, or whose size told nothing.
-            const std::size_t got = source_.Read(bytes.data(), size + 1);
-            const bool longer = got > size;
-            bytes.resize(std::min(got, size));
+            const char* const read = BatchEnd();
+            bool longer = false;
+            const std::size_t kept = ReadIntoBatch(i, longer);
             const FileStamp atEnd = source_.Stamp();
             source_.Close();
-            std::copy(bytes.begin(), bytes.end(), BatchRoom());
-            batchUsed_ += bytes.size();
-            if (batchUsed_ >= kBatchBytes || i + 1 == paths_.size())
-                WriteBatch();
-            const auto copied = static_cast<std::int64_t>(bytes.size());
+            const auto copied = static_cast<std::int64_t>(kept);
             copied_.store(copied, std::memory_order_relaxed);
             std::string hash;
+            std::vector<char> bytes;
             bool behind;
             {
                 std::lock_guard lock(mutex_);
@@ -319,10 +327,12 @@ class LofCopier {
             if (behind) {
                 if (!digester_)
                     digester_ = MakeDigester(kStoredDigest);
-                digester_->Update(bytes.data(), bytes.size());
+                digester_->Update(read, kept);
                 hash = digester_->FinalText();
-                bytes = {};
+            } else {
+                bytes.assign(read, read + kept);
             }
+            WriteBatchIfDue(i);
             {
                 std::lock_guard lock(mutex_);
                 states_[i].done = true;
