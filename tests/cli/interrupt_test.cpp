@@ -79,7 +79,7 @@ TEST(ForcedEndTest, AThirdSignalEndsAtOnceAndRemovesWhatItHalfWrote) {
     const CliResult r = cli.Wait(60s);
     ASSERT_TRUE(r.exited);
     EXPECT_EQ(r.status, 130);
-    EXPECT_TRUE(TemporariesIn(out.Folder()).empty()) << r.errorText;
+    EXPECT_EQ(TemporariesIn(out.Folder()), Names{}) << r.errorText;
 }
 
 // kill -9, as a power cut: what had no name is gone with the process; what had one (a split's

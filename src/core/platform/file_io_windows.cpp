@@ -28,6 +28,30 @@ using StatBuf = struct _stat64;
     ThrowFileError(path, errno);
 }
 
+// The C library's number for the errors that callers tell apart; 0 for the rest, whose text
+// says what happened.
+int ErrnoOfWin32(DWORD error) {
+    switch (error) {
+    case ERROR_FILE_NOT_FOUND:
+    case ERROR_PATH_NOT_FOUND:
+        return ENOENT;
+    case ERROR_INVALID_NAME:
+        return EINVAL;
+    case ERROR_FILENAME_EXCED_RANGE:
+        return ENAMETOOLONG;
+    case ERROR_ACCESS_DENIED:
+    case ERROR_SHARING_VIOLATION:
+        return EACCES;
+    case ERROR_WRITE_PROTECT:
+        return EROFS;
+    case ERROR_DISK_FULL:
+    case ERROR_HANDLE_DISK_FULL:
+        return ENOSPC;
+    default:
+        return 0;
+    }
+}
+
 // The C runtime's stat refuses a folder named with a trailing delimiter ("C:\data\"), which
 // the rest of the program uses freely; the delimiters are dropped, except after a drive
 // letter ("C:\" is the root, "C:" the drive's working folder). A file named with a trailing
@@ -105,13 +129,26 @@ int OpenForRewrite(const std::string& path) {
     return handle;
 }
 
+// A new file, shared for deleting: a forced end of the program removes its temporaries while
+// another thread still writes one, which a handle of the C runtime (shared for reading and
+// writing only) would refuse with a sharing violation, leaving the file behind.
 int CreateNew(const std::string& path) {
-    const int handle =
-        _wopen(ToPath(path).c_str(), _O_RDWR | _O_CREAT | _O_EXCL | _O_BINARY | _O_NOINHERIT,
-               _S_IREAD | _S_IWRITE);
-    if (handle < 0) {
-        if (errno == EEXIST)
+    const HANDLE file = CreateFileW(ToPath(path).c_str(), GENERIC_READ | GENERIC_WRITE,
+                                    FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                    CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE) {
+        const DWORD error = GetLastError();
+        if (error == ERROR_FILE_EXISTS || error == ERROR_ALREADY_EXISTS)
             return -1;
+        // The C library's text where there is one, as the other file calls give.
+        if (const int code = ErrnoOfWin32(error); code != 0)
+            ThrowFileError(path, code);
+        throw FileError(path, Win32ErrorText(error));
+    }
+    const int handle = _open_osfhandle(reinterpret_cast<std::intptr_t>(file), _O_RDWR | _O_BINARY);
+    if (handle < 0) {
+        CloseHandle(file);
+        DeleteFileW(ToPath(path).c_str());
         ThrowErrno(path);
     }
     return handle;
@@ -385,25 +422,10 @@ void Rename(const std::string& from, const std::string& to) {
         Sleep(25);
     }
     if (error != ERROR_SUCCESS) {
-        int code = 0;
-        switch (error) {
-        case ERROR_INVALID_NAME:
-            code = EINVAL;
-            break;
-        case ERROR_FILENAME_EXCED_RANGE:
-            code = ENAMETOOLONG;
-            break;
-        case ERROR_ACCESS_DENIED:
-            // Windows gives this also when a folder holds the name; say so, as POSIX does.
-            code = KindOf(to, nullptr) == PathKind::Folder ? EISDIR : EACCES;
-            break;
-        case ERROR_DISK_FULL:
-        case ERROR_HANDLE_DISK_FULL:
-            code = ENOSPC;
-            break;
-        default:
-            break;
-        }
+        int code = ErrnoOfWin32(error);
+        // Windows denies access also when a folder holds the name; say so, as POSIX does.
+        if (code == EACCES && KindOf(to, nullptr) == PathKind::Folder)
+            code = EISDIR;
         throw FileError(to, Win32ErrorText(error), code);
     }
 }
