@@ -5,6 +5,7 @@
 #include <QObject>
 
 #include <atomic>
+#include <chrono>
 #include <exception>
 #include <thread>
 #include <utility>
@@ -24,29 +25,26 @@ class QueuedProgress final : public JobProgress {
         Wait([this, &message] { slot_.RefuseJob(message); });
     }
     bool IsAbortRequested() const override { return slot_.IsAbortRequested(); }
-    // Nothing to do here: the window's thread handles its own events.
-    void PumpEvents() override {}
+    // The window's thread handles its own events; a bar move held back is sent once due.
+    void PumpEvents() override { PostHeldMoves(false); }
     void SetStatus(const std::string& text) override {
         Post([this, text] { slot_.SetStatus(text); });
     }
     void SetBarRange(Bar bar, std::int32_t max) override {
-        NextMoveAfter(bar);
         Post([this, bar, max] { slot_.SetBarRange(bar, max); });
     }
-    // A copy moves the bar after every block: the moves that come while the window has not
-    // yet shown the last one are merged into it, so that the window takes one event at a
-    // time rather than one per block. The position shown is always the latest.
+    // A copy moves the bar after every block. Each event posted wakes the window's thread,
+    // which costs about as much as copying the block: a move goes out at most every
+    // kMoveInterval, and not while the last one is still on its way (the window shows at
+    // most one move every 30 ms in any case). A move held back goes out before the next
+    // call of the job, or from PumpEvents once it is due.
     void SetBarPosition(Bar bar, std::int32_t position) override {
         BarMove& move = moves_[Index(bar)];
-        move.position.store(position);
-        if (!move.posted.exchange(true))
-            Post([this, &move, bar] {
-                move.posted.store(false);
-                slot_.SetBarPosition(bar, move.position.load());
-            });
+        move.position = position;
+        move.held = true;
+        PostHeldMove(move, bar, false);
     }
     void StepBar(Bar bar) override {
-        NextMoveAfter(bar);
         Post([this, bar] { slot_.StepBar(bar); });
     }
     void ShowPhaseBytes(std::int64_t done, std::int64_t total) override {
@@ -62,20 +60,54 @@ class QueuedProgress final : public JobProgress {
     }
 
   private:
+    using Clock = std::chrono::steady_clock;
+    static constexpr auto kMoveInterval = std::chrono::milliseconds(10);
+
+    // The job's thread alone uses these, but posted, which the window's thread clears.
     struct BarMove {
-        std::atomic<std::int32_t> position{0};
-        std::atomic_bool posted{false};
+        std::int32_t position = 0;
+        bool held = false; // position is newer than what was sent
+        Clock::time_point sentAt{};
+        std::atomic_bool posted{false}; // the last move sent is on its way
     };
     static int Index(Bar bar) { return bar == Bar::CurrentFile ? 0 : 1; }
-    // A move asked for after a change of the bar's range or a step is shown after it.
-    void NextMoveAfter(Bar bar) { moves_[Index(bar)].posted.store(false); }
+
+    // Each move sent shows the position it was sent with: one that read the latest position
+    // when it arrives could show a position of the next file under the last file's range.
+    void PostHeldMove(BarMove& move, Bar bar, bool now) {
+        if (!move.held)
+            return;
+        if (!now && move.posted.load())
+            return;
+        const Clock::time_point time = Clock::now();
+        if (!now && time - move.sentAt < kMoveInterval)
+            return;
+        move.held = false;
+        move.sentAt = time;
+        move.posted.store(true);
+        Send([this, &move, bar, position = move.position] {
+            move.posted.store(false);
+            slot_.SetBarPosition(bar, position);
+        });
+    }
+    // Held moves go before any other call of the job (Post and Wait send them first), so
+    // that the window shows every call in the order the job made it.
+    void PostHeldMoves(bool now) {
+        PostHeldMove(moves_[0], Bar::CurrentFile, now);
+        PostHeldMove(moves_[1], Bar::AllFiles, now);
+    }
 
     template <typename Call> void Post(Call call) {
+        PostHeldMoves(true);
+        Send(std::move(call));
+    }
+    template <typename Call> void Send(Call call) {
         QMetaObject::invokeMethod(context_, std::move(call), Qt::QueuedConnection);
     }
     // Calls that come after the queued ones are run after them, and the engine goes on only
     // once they have been.
     template <typename Call> void Wait(Call call) {
+        PostHeldMoves(true);
         QMetaObject::invokeMethod(context_, std::move(call), Qt::BlockingQueuedConnection);
     }
 
