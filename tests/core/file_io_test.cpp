@@ -5,6 +5,7 @@
 #include "platform/file_io.h"
 #include "platform/platform_text.h"
 
+#include "ext4_mount.h"
 #include "file_faults.h"
 #include "temp_dir.h"
 
@@ -89,6 +90,94 @@ TEST(CopyBytesAt, TwoThreadsCopyFromOneOpenFile) {
         EXPECT_EQ(std::string(last, 4), bytes.substr(bytes.size() - 4));
     }
 }
+
+#ifdef __linux__
+// Large copies set disk room aside ahead of their writes where the file system does that
+// cheaply (ext4). The file must hold exactly the bytes copied and no more room than they take:
+// a copy that ends early (a shorter input, a stop) gives back what it did not fill, and one
+// that meets a full disk fails as any write does and keeps no room beyond its bytes.
+constexpr std::int64_t kMiB = 1024 * 1024;
+
+struct ReservedCopy {
+    const char* label;
+    std::int64_t inputBytes;
+    std::int64_t count;
+    std::int64_t stopAfter; // the copy is stopped once this much is done; 0: never
+    std::int64_t copied;
+};
+
+class ReservedCopyTest : public ::testing::TestWithParam<ReservedCopy> {
+  protected:
+    void SetUp() override {
+        disk_ = std::make_unique<Ext4Mount>(dir_.Path("disk"), 24);
+        if (!disk_->Mounted())
+            GTEST_SKIP() << disk_->Error();
+    }
+    // The room the file takes on the disk.
+    static std::int64_t Room(const std::string& path) {
+        struct stat st {};
+        EXPECT_EQ(::stat(path.c_str(), &st), 0);
+        return static_cast<std::int64_t>(st.st_blocks) * 512;
+    }
+    // The most that bytes may take: whole pages, and a few blocks of the file system's own
+    // bookkeeping (the extents of a file written in pieces); room set aside and not given
+    // back would be megabytes.
+    static std::int64_t MostRoomFor(std::int64_t bytes) {
+        return (bytes + 4095) / 4096 * 4096 + 64 * 1024;
+    }
+
+    TempDir dir_;
+    std::unique_ptr<Ext4Mount> disk_;
+};
+
+TEST_P(ReservedCopyTest, HoldsTheBytesCopiedAndNoMoreRoom) {
+    const ReservedCopy& c = GetParam();
+    const std::string bytes = PatternBytes(static_cast<std::size_t>(c.inputBytes));
+    const std::string out = dir_.Path("disk") + "/out";
+    File in(dir_.Write("in", bytes), File::Mode::Read);
+    File file(out, File::Mode::Create);
+    std::vector<char> buffer(kCopyBlockSize);
+    const std::int64_t copied = CopyBytes(in, file, c.count, buffer, [&](std::int64_t done) {
+        return c.stopAfter == 0 || done < c.stopAfter;
+    });
+    file.Close();
+    EXPECT_EQ(copied, c.copied);
+    EXPECT_EQ(ReadWholeFile(out), bytes.substr(0, static_cast<std::size_t>(c.copied)));
+    EXPECT_LE(Room(out), MostRoomFor(c.copied));
+}
+
+// clang-format off
+const ReservedCopy kReservedCopies[] = {
+    {"Whole",      6 * kMiB,     6 * kMiB, 0,        6 * kMiB},
+    {"ShortInput", 3 * kMiB + 5, 6 * kMiB, 0,        3 * kMiB + 5},
+    {"Stopped",    6 * kMiB,     6 * kMiB, 2 * kMiB, 2 * kMiB},
+};
+// clang-format on
+
+INSTANTIATE_TEST_SUITE_P(Copies, ReservedCopyTest, ::testing::ValuesIn(kReservedCopies),
+                         [](const auto& info) { return std::string(info.param.label); });
+
+TEST_F(ReservedCopyTest, FullDiskFailsTheCopyAndKeepsNoRoomBeyondItsBytes) {
+    const std::int64_t free = disk_->FreeBytes();
+    const std::string out = dir_.Path("disk") + "/out";
+    const std::string bytes = PatternBytes(static_cast<std::size_t>(free + 4 * kMiB));
+    File in(dir_.Write("in", bytes), File::Mode::Read);
+    File file(out, File::Mode::Create);
+    std::vector<char> buffer(kCopyBlockSize);
+    try {
+        CopyBytes(in, file, static_cast<std::int64_t>(bytes.size()), buffer,
+                  [](std::int64_t) { return true; });
+        file.Close();
+        FAIL() << "more bytes than the disk holds were copied";
+    } catch (const FileError& error) {
+        EXPECT_EQ(error.Code(), ENOSPC) << error.what();
+    }
+    file.CloseQuietly();
+    EXPECT_LE(Room(out), MostRoomFor(FileSizeOf(out)));
+    std::filesystem::remove(ToPath(out));
+    EXPECT_EQ(disk_->FreeBytes(), free);
+}
+#endif
 
 TEST(FileStamp, ChangesWhenTheFileIsWrittenAndOnlyThen) {
     TempDir dir;

@@ -220,6 +220,10 @@ void File::Adopt(int handle, const std::string& path) {
 
 namespace {
 
+// Copies of at least this many bytes set room aside on the disk, this many bytes at a time.
+constexpr std::int64_t kReserveMinimum = std::int64_t{1} << 20;
+constexpr std::int64_t kReserveStep = std::int64_t{256} << 20;
+
 // The copy of CopyBytes and CopyBytesAt: from in's position, or with an offset from there.
 std::int64_t CopyFrom(File& in, std::optional<std::int64_t> offset, File& out, std::int64_t count,
                       std::vector<char>& buffer,
@@ -229,7 +233,28 @@ std::int64_t CopyFrom(File& in, std::optional<std::int64_t> offset, File& out, s
     // The hook sees every write, and seeBytes every byte, only when the bytes pass through
     // our buffer.
     bool kernelCopy = !seeBytes && !FaultHookInstalled();
+    // Room on the disk for a large copy is set aside a step at a time ahead of the writes
+    // (each step a call of a fraction of a millisecond); what a copy that ended early did not
+    // fill is given back.
+    std::int64_t roomEnd = 0; // the bytes of the copy that the room set aside covers
+    bool reserving = count >= kReserveMinimum && !FaultHookInstalled();
+    struct GiveBack {
+        File& out;
+        const std::int64_t& end;
+        const std::int64_t& done;
+        ~GiveBack() {
+            if (done < end)
+                native::ReleaseRoom(out.NativeHandle());
+        }
+    } giveBack{out, roomEnd, done};
     while (done < count) {
+        if (reserving && done >= roomEnd) {
+            const std::int64_t step = std::min(count - done, kReserveStep);
+            if (native::ReserveRoom(out.NativeHandle(), step))
+                roomEnd = done + step;
+            else
+                reserving = false;
+        }
         const auto want =
             static_cast<std::size_t>(std::min<std::int64_t>(count - done, buffer.size()));
         const std::optional<std::int64_t> at =

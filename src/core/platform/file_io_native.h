@@ -46,6 +46,14 @@ void CloseQuietly(int handle) noexcept;
 // kernel does not copy between these files (the caller then reads and writes, which also
 // reports a real error with its own text).
 std::int64_t KernelCopy(int in, std::optional<std::int64_t> offset, int out, std::size_t want);
+// Sets aside room on the disk for the next count bytes written at out's position, leaving
+// its size alone, so that the writes fill blocks that exist instead of having each page
+// allocated as it comes. False where nothing was set aside (no such call, a file system
+// without it, too little room: the writes then take their blocks as usual and meet a full
+// disk where they would have).
+bool ReserveRoom(int out, std::int64_t count) noexcept;
+// Gives back the room set aside past the end of out that the writes did not fill.
+void ReleaseRoom(int out) noexcept;
 
 // What a path leads to, through links. Other: a FIFO, a device, a socket.
 enum class PathKind { Missing, File, Folder, Other };

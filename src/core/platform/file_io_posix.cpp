@@ -9,6 +9,10 @@
 
 #include <fcntl.h>
 #include <sys/file.h>
+#ifdef __linux__
+#include <linux/magic.h>
+#include <sys/vfs.h>
+#endif
 #include <sys/stat.h>
 #include <sys/types.h>
 #include <unistd.h>
@@ -212,6 +216,43 @@ std::int64_t KernelCopy(int in, std::optional<std::int64_t> offset, int out, std
     (void)out;
     (void)want;
     return -1;
+#endif
+}
+
+bool ReserveRoom(int out, std::int64_t count) noexcept {
+#ifdef __linux__
+    // Only where it costs next to nothing: ext4 and XFS mark the blocks as taken (a few
+    // milliseconds for gigabytes), and writes into them then cost a fifth less. tmpfs clears
+    // every page at once (seconds per gigabyte, in one call that no abort can cut short).
+    struct statfs system {};
+    if (::fstatfs(out, &system) != 0 ||
+        (system.f_type != EXT4_SUPER_MAGIC && system.f_type != XFS_SUPER_MAGIC))
+        return false;
+    const off_t at = ::lseek(out, 0, SEEK_CUR);
+    if (at < 0)
+        return false;
+    if (::fallocate(out, FALLOC_FL_KEEP_SIZE, at, static_cast<off_t>(count)) != 0) {
+        // A disk too full for all of it may keep a part: that goes back at once.
+        ReleaseRoom(out);
+        return false;
+    }
+    return true;
+#else
+    (void)out;
+    (void)count;
+    return false;
+#endif
+}
+
+void ReleaseRoom(int out) noexcept {
+#ifdef __linux__
+    // Cutting a file at its own size frees the blocks past its end (ext4 and XFS keep room
+    // set aside there otherwise, and punching a hole past the end does nothing on ext4).
+    struct stat st {};
+    if (::fstat(out, &st) == 0 && ::ftruncate(out, st.st_size) != 0) {
+    }
+#else
+    (void)out;
 #endif
 }
 

@@ -234,6 +234,12 @@ std::int64_t KernelCopy(int, std::optional<std::int64_t>, int, std::size_t) {
     return -1;
 }
 
+bool ReserveRoom(int, std::int64_t) noexcept {
+    return false; // NTFS allocates large runs by itself
+}
+
+void ReleaseRoom(int) noexcept {}
+
 PathKind KindOf(const std::string& path, std::int64_t* size) {
     StatBuf st{};
     if (StatPath(path, &st) != 0)

@@ -1,0 +1,64 @@
+#include "ext4_mount.h"
+
+#include "run_command.h"
+
+#include <filesystem>
+#include <system_error>
+
+#ifdef __linux__
+#include <sys/mount.h>
+#include <sys/statvfs.h>
+#include <unistd.h>
+#endif
+
+namespace trevo::test {
+
+Ext4Mount::Ext4Mount(const std::string& folder, int mebibytes)
+    : folder_(folder), image_(folder + ".ext4") {
+#ifdef __linux__
+    if (::geteuid() != 0) {
+        error_ = "mounting an ext4 image needs root";
+        return;
+    }
+    if (!ProgramExists("mkfs.ext4") || !ProgramExists("mount")) {
+        error_ = "mkfs.ext4 or mount is missing";
+        return;
+    }
+    std::error_code ec;
+    std::filesystem::create_directories(folder, ec);
+    if (RunCommand({"truncate", "-s", std::to_string(mebibytes) + "M", image_}).status != 0 ||
+        RunCommand({"mkfs.ext4", "-q", "-F", image_}).status != 0) {
+        error_ = "could not make an ext4 image";
+        return;
+    }
+    mounted_ = RunCommand({"mount", "-o", "loop", image_, folder}).status == 0;
+    if (!mounted_)
+        error_ = "mounting an ext4 image on a loop device is not permitted here";
+#else
+    (void)mebibytes;
+    error_ = "ext4 images are only used on Linux";
+#endif
+}
+
+Ext4Mount::~Ext4Mount() {
+#ifdef __linux__
+    // The loop device goes with the last unmount (mount sets it up to clear itself).
+    if (mounted_)
+        ::umount2(folder_.c_str(), 0);
+    std::error_code ec;
+    std::filesystem::remove(image_, ec);
+#endif
+}
+
+std::int64_t Ext4Mount::FreeBytes() const {
+#ifdef __linux__
+    struct statvfs info {};
+    if (!mounted_ || ::statvfs(folder_.c_str(), &info) != 0)
+        return -1;
+    return static_cast<std::int64_t>(info.f_bfree) * static_cast<std::int64_t>(info.f_frsize);
+#else
+    return -1;
+#endif
+}
+
+} // namespace trevo::test
