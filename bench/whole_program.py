@@ -90,7 +90,7 @@ def pair(label, ours, theirs, target, prepare, runs=5):
 
 clean_join = "rm -f a.bin.lof a.bin.lofi out.bin"
 pair("join 2 x 1 GiB, hashing off / cat", f"{plain} join a.bin b.bin",
-     "cat a.bin b.bin > out.bin", "≤ 1.10", clean_join)
+     "cat a.bin b.bin > out.bin", "≤ 1.00", clean_join)
 pair("join 2 x 1 GiB, hashing on / md5sum + cat", f"{hashing} join a.bin b.bin",
      "md5sum a.bin b.bin > /dev/null && cat a.bin b.bin > out.bin", "≤ 0.60", clean_join)
 pair("join 1 x 1 GiB, hashing on / md5sum + cat", f"{hashing} join a.bin",
