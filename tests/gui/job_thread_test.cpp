@@ -77,7 +77,10 @@ void JobThreadTest::lastMoveOfABurstIsShownWhileTheJobWaits() {
         progress.SetBarRange(Bar::CurrentFile, kMoves);
         for (std::int32_t i = 1; i <= kMoves; ++i) {
             progress.SetBarPosition(Bar::CurrentFile, i);
-            std::this_thread::sleep_for(std::chrono::microseconds(200));
+            // Busy, as a copy is: a sleep this short lasts a millisecond or more on Windows.
+            const auto next = std::chrono::steady_clock::now() + std::chrono::microseconds(200);
+            while (std::chrono::steady_clock::now() < next) {
+            }
         }
         // The job now only waits, as for a digest: it pumps and looks at what the window shows
         // (read on the window's thread, which sends nothing held back).
