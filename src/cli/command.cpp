@@ -45,9 +45,16 @@ CLI::App* AddCommand(CLI::App& app, const char* name, const char* description,
     return command;
 }
 
+void AddNoSyncFlag(CLI::App& command, CommonOptions& common) {
+    command.add_flag("--no-sync", common.noSync,
+                     "Do not wait for the outputs to reach the disk (scratch work on a RAM "
+                     "disk; a power cut may then lose them)");
+}
+
 namespace {
 
 int RunCommand(const CommonOptions& common, const std::function<int(Console&)>& body) {
+    SetSyncOutputs(!common.noSync);
     Console console(common.quiet);
     try {
         // A job that was done before an interrupt reached it is done: its status stands.

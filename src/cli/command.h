@@ -27,6 +27,7 @@ struct TerminalJob;
 struct CommonOptions {
     bool quiet = false;    // only errors are printed
     bool progress = false; // a progress line also when standard error is not a terminal
+    bool noSync = false;   // outputs are not waited for until they reach the disk
 };
 
 // What the parse leaves behind: the options every command accepts and the status to end with.
@@ -47,6 +48,9 @@ struct UsageError : std::runtime_error {
 // Adds a subcommand with --quiet, --progress and the exit statuses under its help.
 CLI::App* AddCommand(CLI::App& app, const char* name, const char* description,
                      CommonOptions& common);
+
+// Adds --no-sync to a command that writes files.
+void AddNoSyncFlag(CLI::App& command, CommonOptions& common);
 
 // Makes body what the command does when the command line names it: it runs with a console
 // of the common options, and what it answers, or raises, becomes the exit status (a

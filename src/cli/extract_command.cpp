@@ -83,6 +83,7 @@ void AddExtractCommand(CLI::App& app, CommandContext& context) {
         app, "extract",
         "Write the entries of a set as [k]name into a folder and check each against its MD5",
         context.common);
+    AddNoSyncFlag(*command, context.common);
     command->add_option("SET", o->set, "The .lofi or .lofx")->required();
     command->add_option("-C,--directory", o->folder,
                         "Folder to write into (default: the set's folder)");

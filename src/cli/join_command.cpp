@@ -95,6 +95,7 @@ void AddJoinCommand(CLI::App& app, CommandContext& context) {
                    "Join files, in the order given, into FIRST.lof + FIRST.lofi (or FIRST.lofx), "
                    "named after the first file",
                    context.common);
+    AddNoSyncFlag(*command, context.common);
     command
         ->add_option("FILE", o->files,
                      "Files to join; '-' reads a list (one path a line) from standard input, "

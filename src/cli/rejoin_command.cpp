@@ -75,6 +75,7 @@ void AddRejoinCommand(CLI::App& app, CommandContext& context) {
         app, "rejoin",
         "Rebuild FILE from FILE.001, FILE.002, ...; checks against FILE.md5 when it is there",
         context.common);
+    AddNoSyncFlag(*command, context.common);
     command->add_option("FIRST_PART", o->firstPart, "The first part, FILE.001")->required();
     command->add_option("-o,--output", o->output,
                         "The file to write (default: FILE beside the parts); a folder "

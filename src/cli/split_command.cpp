@@ -140,6 +140,7 @@ void AddSplitCommand(CLI::App& app, CommandContext& context) {
         app, "split",
         "Cut a file into numbered raw parts FILE.001, FILE.002, ... (at most 99999 parts)",
         context.common);
+    AddNoSyncFlag(*command, context.common);
     command->add_option("FILE", o->file, "The file to split")->required();
     CLI::Option* parts = command->add_option("-n,--parts", o->parts,
                                              "Into N parts of equal size (the last shorter)");

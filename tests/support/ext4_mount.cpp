@@ -61,4 +61,47 @@ std::int64_t Ext4Mount::FreeBytes() const {
 #endif
 }
 
+Ext4PowerCut::Ext4PowerCut(const Ext4Mount& disk, const std::string& folder)
+    : folder_(folder), image_(folder + ".ext4") {
+#ifdef __linux__
+    if (!disk.Mounted()) {
+        error_ = disk.Error();
+        return;
+    }
+    if (!ProgramExists("e2fsck")) {
+        error_ = "e2fsck is missing";
+        return;
+    }
+    std::error_code ec;
+    std::filesystem::create_directories(folder, ec);
+    // Read at once through the loop device's backing file: what the file system has sent to
+    // its disk, nothing of what it holds back in memory.
+    if (RunCommand({"cp", "--sparse=always", disk.Image(), image_}).status != 0) {
+        error_ = "could not copy the ext4 image";
+        return;
+    }
+    // 0: clean, 1: errors corrected (a replayed journal counts as none).
+    const int check = RunCommand({"e2fsck", "-f", "-y", image_}).status;
+    if (check != 0 && check != 1) {
+        error_ = "e2fsck could not repair the copied image (status " + std::to_string(check) + ")";
+        return;
+    }
+    mounted_ = RunCommand({"mount", "-o", "loop,ro", image_, folder}).status == 0;
+    if (!mounted_)
+        error_ = "mounting the copied ext4 image was refused";
+#else
+    (void)disk;
+    error_ = "ext4 images are only used on Linux";
+#endif
+}
+
+Ext4PowerCut::~Ext4PowerCut() {
+#ifdef __linux__
+    if (mounted_)
+        ::umount2(folder_.c_str(), 0);
+    std::error_code ec;
+    std::filesystem::remove(image_, ec);
+#endif
+}
+
 } // namespace trevo::test

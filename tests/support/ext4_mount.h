@@ -23,6 +23,30 @@ class Ext4Mount {
     const std::string& Error() const { return error_; }
     // The bytes still free for files; -1 when that cannot be told.
     std::int64_t FreeBytes() const;
+    // The image file the loop device writes to.
+    const std::string& Image() const { return image_; }
+
+  private:
+    std::string folder_;
+    std::string image_;
+    bool mounted_ = false;
+    std::string error_;
+};
+
+// What the disk of an Ext4Mount holds at one moment, as a power cut would leave it: the image
+// is copied as it stands (what the file system has written to its disk so far, not what it
+// still keeps in memory), its journal replayed by e2fsck as the next boot would, and the
+// copy mounted read-only on folder. Mounted() is false, with Error() saying why, where that
+// cannot be done.
+class Ext4PowerCut {
+  public:
+    Ext4PowerCut(const Ext4Mount& disk, const std::string& folder);
+    ~Ext4PowerCut();
+    Ext4PowerCut(const Ext4PowerCut&) = delete;
+    Ext4PowerCut& operator=(const Ext4PowerCut&) = delete;
+
+    bool Mounted() const { return mounted_; }
+    const std::string& Error() const { return error_; }
 
   private:
     std::string folder_;

@@ -42,6 +42,9 @@ void OperationLog::Write(const std::string& message) {
 }
 
 void OperationLog::Close() {
+    // The log is a job's output too: it has reached the disk when the job ends.
+    if (file_.IsOpen() && SyncOutputs())
+        file_.SyncData();
     file_.Close();
 }
 

@@ -104,6 +104,7 @@ class TargetWriters {
         std::atomic<std::int64_t> progress{0};
         std::size_t entry = 0;
         bool done = false;
+        std::uint64_t finished = 0; // how many targets the writers had finished with this one
     };
 
     TargetWriters(File& data, std::int64_t dataLeft, std::size_t count, PromisedOf promised,
@@ -147,6 +148,12 @@ class TargetWriters {
             done_.wait_for(lock, interval, [&] { return target.entry == k && target.done; });
         waitingFor_ = 0;
         return done ? &target : nullptr;
+    }
+    // How many targets the writers have finished: every one whose finished count is at most
+    // this has all its bytes written.
+    std::uint64_t Finished() {
+        std::lock_guard lock(mutex_);
+        return finished_;
     }
     // The bytes of entry k written so far (0 before it is begun).
     std::int64_t Progress(std::size_t k) {
@@ -242,6 +249,7 @@ class TargetWriters {
             {
                 std::lock_guard lock(mutex_);
                 target->done = true;
+                target->finished = ++finished_;
                 wanted = waitingFor_ == k;
             }
             if (wanted)
@@ -262,6 +270,7 @@ class TargetWriters {
     std::size_t next_ = 1;         // the next entry to begin
     std::size_t taken_ = 1;        // the engine's next entry
     std::size_t waitingFor_ = 0;   // the entry the engine waits for, if any
+    std::uint64_t finished_ = 0;   // targets finished, in the order they were
     unsigned idle_ = 0;            // writers waiting for room
     // Set under the lock, so that a writer waiting for room sees it; read without it after
     // every block.
@@ -317,6 +326,10 @@ class Extraction final : public Job {
     TargetWriters::Target* WaitForTarget(std::size_t k, std::int64_t want);
     // An entry whose target the file system refused by its name: said, counted, skipped.
     void NotWritten(std::size_t k, const FileError& error);
+    // Makes the target's bytes reach the disk before it takes its name: one flush of the file
+    // system serves every target finished so far, so that the system writes many small ones
+    // together and the job waits once for them.
+    void Flush(TargetWriters::Target& target);
     void CheckHashes();
     void Summarize(bool damaged);
 
@@ -336,6 +349,8 @@ class Extraction final : public Job {
     // Bytes of the data area not yet taken. A LOFx's data area ends where its index
     // begins, so index bytes never end up in a target.
     std::int64_t dataLeft_ = std::numeric_limits<std::int64_t>::max();
+    std::optional<FileSystemFlush> flush_;
+    std::uint64_t flushedUpTo_ = 0; // targets finished before the last flush began
     // Declared after the data file they read, so that they are stopped before it goes.
     std::optional<TargetWriters> writers_;
 };
@@ -379,6 +394,10 @@ void Extraction::DoWork() {
     progress_.SetBarRange(Bar::AllFiles, ClampToBar(static_cast<std::int64_t>(n)));
     progress_.SetBarPosition(Bar::AllFiles, 1);
     progress_.SetBarPosition(Bar::CurrentFile, 0);
+    // Opened before any target is written, so that its flushes report a write of any of them
+    // that failed.
+    if (SyncOutputs())
+        flush_.emplace(r_.OutputFolder);
     writers_.emplace(
         data_, dataLeft_, n, [this](std::size_t k) { return entries_[k - 1].FileSize; },
         [this](std::size_t k) {
@@ -396,6 +415,10 @@ void Extraction::DoWork() {
     }
     writers_->Stop();
     data_.Close();
+    // The targets' names reach the disk before the job is done (and before the check, which
+    // reads the targets back).
+    if (!Aborted())
+        SyncFolder(r_.OutputFolder);
     if (Aborted())
         CancelDigests();
     if (!Aborted() && r_.CheckHashes)
@@ -437,7 +460,8 @@ void Extraction::ExtractEntry(std::size_t k) {
     try {
         if (target->error)
             std::rethrow_exception(target->error);
-        target->output.Commit();
+        Flush(*target);
+        target->output.Commit(OutputFile::FolderSync::Later);
     } catch (const FileError& error) {
         if (!error.IsNameError())
             throw;
@@ -464,6 +488,23 @@ void Extraction::ExtractEntry(std::size_t k) {
         Warn(FormatTr(Rs::target_short, ShownTarget(k), std::to_string(copied),
                       std::to_string(promised)));
     }
+}
+
+void Extraction::Flush(TargetWriters::Target& target) {
+    // An empty target has no bytes that a power cut could lose; where the file system cannot
+    // be flushed at once, the commit flushes the target alone.
+    if (target.copied == 0) {
+        target.output.MarkFlushed();
+        return;
+    }
+    if (!flush_ || !flush_->Available())
+        return;
+    if (target.finished > flushedUpTo_) {
+        const std::uint64_t finished = writers_->Finished();
+        flush_->Flush();
+        flushedUpTo_ = finished;
+    }
+    target.output.MarkFlushed();
 }
 
 void Extraction::NotWritten(std::size_t k, const FileError& error) {

@@ -5,6 +5,7 @@
 #include "platform/temporaries.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <filesystem>
 #include <memory>
@@ -185,7 +186,51 @@ FileStamp File::Stamp() const {
 }
 
 void File::Sync() {
+    CheckFault(FileOperation::Sync, path_, 0);
     native::Sync(handle_, path_);
+}
+
+void File::SyncData() {
+    CheckFault(FileOperation::Sync, path_, 0);
+    native::SyncData(handle_, path_);
+}
+
+namespace {
+std::atomic_bool syncOutputs{true};
+} // namespace
+
+void SetSyncOutputs(bool on) {
+    syncOutputs.store(on, std::memory_order_relaxed);
+}
+
+bool SyncOutputs() {
+    return syncOutputs.load(std::memory_order_relaxed);
+}
+
+namespace {
+std::string FolderOrHere(const std::string& folder) {
+    return folder.empty() ? std::string(".") : folder;
+}
+} // namespace
+
+void SyncFolder(const std::string& folder) {
+    if (!SyncOutputs())
+        return;
+    const std::string path = FolderOrHere(folder);
+    CheckFault(FileOperation::Sync, path, 0);
+    native::SyncFolder(path);
+}
+
+FileSystemFlush::FileSystemFlush(const std::string& folder)
+    : folder_(FolderOrHere(folder)), handle_(native::OpenFileSystemFlush(folder_)) {}
+
+FileSystemFlush::~FileSystemFlush() {
+    native::CloseFileSystemFlush(handle_);
+}
+
+void FileSystemFlush::Flush() {
+    CheckFault(FileOperation::Sync, folder_, 0);
+    native::FlushFileSystem(handle_, folder_);
 }
 
 void File::Close() {
@@ -389,6 +434,7 @@ int CreateInPlaceOf(const std::string& path) {
 void OutputFile::Create(const std::string& finalPath) {
     Discard();
     finalPath_ = finalPath;
+    flushed_ = false;
     try {
         CheckFault(FileOperation::Open, finalPath, 0);
         const std::string folder = ExtractFilePath(finalPath);
@@ -436,24 +482,31 @@ bool OutputFile::LinkAsFinal() {
     return true;
 }
 
-void OutputFile::Commit() {
+void OutputFile::Commit(FolderSync folder) {
     try {
+        // The bytes reach the disk before the name does: a power cut then leaves the earlier
+        // file or the whole new one under the name, never an empty or torn one.
+        if (SyncOutputs() && !flushed_)
+            file_.SyncData();
         // A file without a name takes its final one in a single step when nothing has that
         // name (the link never replaces anything); otherwise it gets a temporary name first
         // and replaces what is there.
-        if (unnamed_ && LinkAsFinal())
-            return;
-        NameTemporary();
-        file_.Close();
-        if (const int refusal = native::ReplaceRefusal(finalPath_))
-            ThrowFileError(finalPath_, refusal);
-        MoveFileReplacing(temporaryPath_, finalPath_);
+        if (!(unnamed_ && LinkAsFinal())) {
+            NameTemporary();
+            file_.Close();
+            if (const int refusal = native::ReplaceRefusal(finalPath_))
+                ThrowFileError(finalPath_, refusal);
+            MoveFileReplacing(temporaryPath_, finalPath_);
+            ForgetTemporary(std::exchange(slot_, -1));
+            temporaryPath_.clear();
+        }
     } catch (...) {
         Discard();
         throw;
     }
-    ForgetTemporary(std::exchange(slot_, -1));
-    temporaryPath_.clear();
+    // The file is in place; a failure to flush its name now fails the job, the file stays.
+    if (folder == FolderSync::Now)
+        SyncFolder(ExtractFilePath(finalPath_));
 }
 
 void OutputFile::Discard() noexcept {

@@ -99,6 +99,10 @@ class File {
     // Makes what was written reach the disk before the caller goes on (for a file that is
     // about to replace another one).
     void Sync();
+    // Makes the file's bytes (and what it takes to read them back: its size, its blocks)
+    // reach the disk; a write the system could not carry out after it took it (a failing
+    // disk) is reported here. Raises FileError.
+    void SyncData();
     // Closes and reports a failure of the close itself (delayed write errors).
     void Close();
     // Closes without reporting; for clean-up after another error.
@@ -153,6 +157,34 @@ bool PathExists(const std::string& path);
 bool SameFile(const std::string& a, const std::string& b);
 // Renames within a folder, replacing an existing target.
 void MoveFileReplacing(const std::string& from, const std::string& to);
+// Whether outputs reach the disk before they take their names, and their folders after (on
+// unless turned off, for scratch work on a RAM disk where a power cut loses everything anyway).
+void SetSyncOutputs(bool on);
+bool SyncOutputs();
+// Makes the names in folder (created, renamed or removed there) reach the disk. Raises
+// FileError naming the folder.
+void SyncFolder(const std::string& folder);
+
+// One wait for the disk instead of one per file, for a job that writes many outputs to one
+// file system: Flush makes everything written there so far reach the disk at once (the
+// system writes all the files together and the job waits once), and reports a write that
+// failed since this object was made, in any file of that file system. Where the system has
+// no such call (Windows), Available() is false and each output is flushed on its own.
+class FileSystemFlush {
+  public:
+    explicit FileSystemFlush(const std::string& folder);
+    ~FileSystemFlush();
+    FileSystemFlush(const FileSystemFlush&) = delete;
+    FileSystemFlush& operator=(const FileSystemFlush&) = delete;
+    bool Available() const { return handle_ >= 0; }
+    // Raises FileError naming the folder.
+    void Flush();
+
+  private:
+    std::string folder_;
+    int handle_ = -1;
+};
+
 // Deletes a file; answers whether it worked.
 bool DeleteFileQuietly(const std::string& path);
 // Gives the file open in to the permissions (and, where allowed, the owner) of the file at
@@ -201,11 +233,16 @@ class OutputFile {
     void Create(const std::string& finalPath);
     bool IsOpen() const { return file_.IsOpen(); }
     File& Stream() { return file_; }
-    // Closes the file, reporting a failed close, and gives it its final name, replacing a
-    // file of that name. On a failure the temporary is removed and the error raised.
-    // Replacing a file can keep the system busy for a long time (ext4 writes the new file's
-    // data out first): a job runs on a thread of its own, where that wait holds up nobody.
-    void Commit();
+    // Makes the bytes reach the disk (unless MarkFlushed said they have, or syncing is off),
+    // closes the file, reporting a failed close, and gives it its final name, replacing a
+    // file of that name; then, with FolderSync::Now, makes the name reach the disk too. On a
+    // failure the temporary is removed and the error raised. A job runs on a thread of its
+    // own, where the wait for the disk holds up nobody.
+    enum class FolderSync { Now, Later };
+    void Commit(FolderSync folder = FolderSync::Now);
+    // The bytes written so far have reached the disk by other means (a FileSystemFlush
+    // made after they were written): Commit does not flush the file again.
+    void MarkFlushed() { flushed_ = true; }
 
     // Closes the file quietly and removes it; nothing happens when there is none.
     void Discard() noexcept;
@@ -221,6 +258,7 @@ class OutputFile {
     std::string finalPath_;
     std::string temporaryPath_; // empty while the file has no name
     bool unnamed_ = false;
+    bool flushed_ = false;
     int slot_ = -1; // in the list of named temporaries
 };
 
@@ -251,7 +289,8 @@ inline constexpr std::size_t kCopyBlockSize = 256 * 1024;
 // this File has written so far (so a test can fail a file after N bytes); for the others
 // it is 0. While a hook is installed, copies go through read and write, never through the
 // kernel's copy, so that every write passes the hook.
-enum class FileOperation { Open, Read, Write, Close, Rename, Remove };
+// Sync is any wait for the disk (a file's, a folder's, a file system's).
+enum class FileOperation { Open, Read, Write, Close, Rename, Remove, Sync };
 using FileFaultHook =
     std::function<int(FileOperation operation, const std::string& path, std::int64_t bytes)>;
 void SetFileFaultHook(FileFaultHook hook);

@@ -39,6 +39,16 @@ std::int64_t Size(int handle, const std::string& path);
 FileStamp Stamp(int handle, const std::string& path);
 bool IsFolder(int handle);
 void Sync(int handle, const std::string& path);
+// The file's bytes and what it takes to read them back, without its other metadata.
+void SyncData(int handle, const std::string& path);
+// The names in the folder at path.
+void SyncFolder(const std::string& path);
+// A handle for FlushFileSystem on the file system that holds folder, opened now so that
+// write errors from now on are reported; -1 where the system cannot flush a whole file
+// system (each file is then flushed on its own).
+int OpenFileSystemFlush(const std::string& folder);
+void CloseFileSystemFlush(int handle) noexcept;
+void FlushFileSystem(int handle, const std::string& folder);
 void Close(int handle, const std::string& path);
 void CloseQuietly(int handle) noexcept;
 // Lets the kernel move up to want bytes between two open files, from in's position or, with

@@ -189,6 +189,80 @@ void Sync(int handle, const std::string& path) {
         ThrowErrno(path);
 }
 
+namespace {
+// A file system that cannot flush at all answers EINVAL (or ENOTSUP): there is nothing to
+// wait for there.
+bool FlushUnsupported(int error) {
+    return error == EINVAL || error == ENOTSUP;
+}
+} // namespace
+
+void SyncData(int handle, const std::string& path) {
+    while (::fdatasync(handle) != 0) {
+        if (errno == EINTR)
+            continue;
+        if (FlushUnsupported(errno))
+            return;
+        ThrowErrno(path);
+    }
+}
+
+void SyncFolder(const std::string& path) {
+    int handle;
+    do {
+        handle = ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    } while (handle < 0 && errno == EINTR);
+    if (handle < 0)
+        ThrowErrno(path);
+    int error = 0;
+    while (::fsync(handle) != 0) {
+        // Some file systems flush no folders (they keep names safe otherwise).
+        if (errno != EINTR) {
+            if (!FlushUnsupported(errno))
+                error = errno;
+            break;
+        }
+    }
+    ::close(handle);
+    if (error != 0)
+        ThrowFileError(path, error);
+}
+
+int OpenFileSystemFlush(const std::string& folder) {
+#ifdef __linux__
+    int handle;
+    do {
+        handle = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    } while (handle < 0 && errno == EINTR);
+    return handle;
+#else
+    (void)folder;
+    return -1;
+#endif
+}
+
+void CloseFileSystemFlush(int handle) noexcept {
+    if (handle >= 0)
+        ::close(handle);
+}
+
+void FlushFileSystem(int handle, const std::string& folder) {
+#ifdef __linux__
+    // syncfs writes every file of the file system and waits once; since Linux 5.8 it also
+    // reports a write that failed since the handle was opened.
+    while (::syncfs(handle) != 0) {
+        if (errno == EINTR)
+            continue;
+        if (FlushUnsupported(errno))
+            return;
+        ThrowErrno(folder);
+    }
+#else
+    (void)handle;
+    ThrowFileError(folder, ENOTSUP);
+#endif
+}
+
 void Close(int handle, const std::string& path) {
     // After EINTR the descriptor is gone on Linux; only a real failure is reported.
     if (::close(handle) != 0 && errno != EINTR)

@@ -221,6 +221,25 @@ void Sync(int handle, const std::string& path) {
         ThrowErrno(path);
 }
 
+void SyncData(int handle, const std::string& path) {
+    Sync(handle, path);
+}
+
+void SyncFolder(const std::string&) {
+    // NTFS keeps its names in its own journal, and renames are made with
+    // MOVEFILE_WRITE_THROUGH: a name has reached the disk when the rename returns.
+}
+
+int OpenFileSystemFlush(const std::string&) {
+    return -1; // flushing a whole volume needs administrator rights
+}
+
+void CloseFileSystemFlush(int) noexcept {}
+
+void FlushFileSystem(int, const std::string& folder) {
+    ThrowFileError(folder, ENOTSUP);
+}
+
 void Close(int handle, const std::string& path) {
     if (_close(handle) != 0)
         ThrowErrno(path);
@@ -417,7 +436,8 @@ void Rename(const std::string& from, const std::string& to) {
     // second before it fails.
     DWORD error = ERROR_SUCCESS;
     for (int attempt = 0; attempt < 40; ++attempt) {
-        if (MoveFileExW(wideFrom.c_str(), wideTo.c_str(), MOVEFILE_REPLACE_EXISTING)) {
+        if (MoveFileExW(wideFrom.c_str(), wideTo.c_str(),
+                        MOVEFILE_REPLACE_EXISTING | (SyncOutputs() ? MOVEFILE_WRITE_THROUGH : 0))) {
             error = ERROR_SUCCESS;
             break;
         }

@@ -180,6 +180,21 @@ void RecoverInterruptedCommit(const std::string& firstOutput) {
 void PendingOutputs::Add(OutputFile& output) {
     Entry e;
     try {
+        if (entries_.empty()) {
+            folder_ = ExtractFilePath(output.finalPath_);
+            // Opened before the later outputs are written, so that the one flush of them all
+            // reports a write of theirs that failed.
+            if (SyncOutputs())
+                flush_.emplace(folder_);
+        }
+        // The first few outputs are flushed one by one (a pair of index and data needs no
+        // more); the rest wait for one flush of the whole file system, where there is one.
+        if (SyncOutputs() && !output.flushed_) {
+            if (entries_.size() < kOutputsFlushedAlone || !flush_->Available())
+                output.file_.SyncData();
+            else
+                flushAll_ = true;
+        }
         output.NameTemporary();
         const FileStamp stamp = output.file_.Stamp();
         e.device = stamp.device;
@@ -189,8 +204,6 @@ void PendingOutputs::Add(OutputFile& output) {
         output.Discard();
         throw;
     }
-    if (entries_.empty())
-        folder_ = ExtractFilePath(output.finalPath_);
     e.temporaryName = ExtractFileName(output.temporaryPath_);
     e.finalName = ExtractFileName(output.finalPath_);
     // The temporary is ours now: the output forgets it.
@@ -206,6 +219,8 @@ void PendingOutputs::Discard() noexcept {
         ForgetTemporary(e.slot);
     }
     entries_.clear();
+    flush_.reset();
+    flushAll_ = false;
 }
 
 void PendingOutputs::Commit() {
@@ -219,6 +234,9 @@ void PendingOutputs::Commit(const FolderLock& held) {
     if (entries_.empty())
         return;
     try {
+        // Every new file is on the disk before any name changes.
+        if (flushAll_)
+            flush_->Flush();
         RecoverInterruptedCommit(folder_ + entries_.front().finalName, held);
         // Every name must be able to take its file before any is touched: a folder under
         // one of the names would otherwise fail the commit half way.
@@ -259,6 +277,17 @@ void PendingOutputs::Commit(const FolderLock& held) {
         Discard();
         std::rethrow_exception(error);
     }
+    // The new names reach the disk before the job says it is done. Should that fail, every
+    // new file is in place all the same, and the next recovery removes what is left aside.
+    try {
+        SyncFolder(folder_);
+    } catch (...) {
+        for (const Entry& e : entries_)
+            ForgetTemporary(e.slot);
+        entries_.clear();
+        flush_.reset();
+        throw;
+    }
     // Done: the earlier files go, then the journal. A kill from here on leaves what the next
     // recovery finishes, since the first output is in place.
     for (const Entry& e : entries_) {
@@ -269,6 +298,8 @@ void PendingOutputs::Commit(const FolderLock& held) {
     if (entries_.size() > 1)
         RemoveQuietly(journal);
     entries_.clear();
+    flush_.reset();
+    flushAll_ = false;
 }
 
 void PendingOutputs::WriteJournal() {
@@ -283,7 +314,12 @@ void PendingOutputs::WriteJournal() {
     try {
         const std::string text = FormatJournal(journal);
         file.Write(text.data(), text.size());
+        // The journal, whole and under its name, is on the disk before the first rename:
+        // after a power cut the recovery finds what it needs to finish or undo the commit.
+        if (SyncOutputs())
+            file.SyncData();
         file.Close();
+        SyncFolder(folder_);
     } catch (...) {
         file.CloseQuietly();
         native::Delete(path);

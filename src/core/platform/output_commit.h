@@ -12,6 +12,7 @@
 #include "platform/file_io.h"
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -61,11 +62,12 @@ class PendingOutputs {
     // the commit's first output, put in place last.
     void Add(OutputFile& output);
     std::size_t Count() const { return entries_.size(); }
-    // Gives every output its final name, the first one last. Before anything is renamed it
-    // recovers an interrupted commit with the same first output and checks that every name
-    // can take a file (a folder under one of the names fails here, with nothing changed). A
-    // failure while renaming puts the earlier files back and removes the new ones, then is
-    // raised. Nothing is pending afterwards.
+    // Gives every output its final name, the first one last. Every output reaches the disk
+    // first, then the journal of the commit; the names reach it after. Before anything is renamed
+    // it recovers an interrupted commit with the same first output and checks that every name can
+    // take a file (a folder under one of the names fails here, with nothing changed). A failure
+    // while renaming puts the earlier files back and removes the new ones, then is raised. Nothing
+    // is pending afterwards.
     void Commit(const FolderLock& held);
     // Takes the folder's lock for the commit.
     void Commit();
@@ -88,8 +90,14 @@ class PendingOutputs {
     void Place(Entry& e);
     void RollBack();
 
+    // How many outputs are flushed one by one as they are added, before one flush of the
+    // whole file system serves the rest.
+    static constexpr std::size_t kOutputsFlushedAlone = 4;
+
     std::string folder_; // with a trailing delimiter, or empty for the working folder
     std::vector<Entry> entries_;
+    std::optional<FileSystemFlush> flush_;
+    bool flushAll_ = false; // some outputs wait for flush_
 };
 
 } // namespace trevo
