@@ -43,6 +43,10 @@ TEST_P(CliHelpTest, EveryCommandHasHelpWithTheExitStatuses) {
         EXPECT_NE(r.output.find(status), std::string::npos) << status;
     if (*GetParam()) {
         EXPECT_NE(r.output.find("--quiet"), std::string::npos);
+        // The commands that write files may leave out the waits for the disk.
+        const std::string command = GetParam();
+        const bool writes = command != "list" && command != "verify";
+        EXPECT_EQ(r.output.find("--no-sync") != std::string::npos, writes) << command;
     }
 }
 

@@ -45,14 +45,14 @@ struct Event {
 class EventLog {
   public:
     explicit EventLog(int failSyncWith = 0) {
-        SetFileFaultHook([this, failSyncWith](FileOperation op, const std::string& path,
-                                              std::int64_t) {
-            if (op != FileOperation::Sync && op != FileOperation::Rename)
-                return 0;
-            std::lock_guard lock(mutex_);
-            events_.push_back({op, path});
-            return op == FileOperation::Sync ? failSyncWith : 0;
-        });
+        SetFileFaultHook(
+            [this, failSyncWith](FileOperation op, const std::string& path, std::int64_t) {
+                if (op != FileOperation::Sync && op != FileOperation::Rename)
+                    return 0;
+                std::lock_guard lock(mutex_);
+                events_.push_back({op, path});
+                return op == FileOperation::Sync ? failSyncWith : 0;
+            });
     }
     ~EventLog() { SetFileFaultHook({}); }
     std::vector<Event> Events() {
