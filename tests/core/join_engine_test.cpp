@@ -1071,6 +1071,9 @@ const JoinFaultCase kJoinFaults[] = {
     {{"LofiCloseFails",      FileOperation::Close,  ".lofi",     EIO,    0,    "Creating LOF"},  false, true},
     {{"LofxCannotBeNamed",   FileOperation::Rename, ".lofx",     EACCES, 0,    "Creating LOF"},  true,  true},
     {{"DiskFullInTheLofx",   FileOperation::Write,  ".lofx",     ENOSPC, 0,    "Creating LOF"},  true,  true},
+    {{"LofNeverReachesTheDisk",  FileOperation::Sync, "a.txt.lof",  EIO, 0,    "Creating LOF"},  false, true},
+    {{"LofiNeverReachesTheDisk", FileOperation::Sync, ".lofi",      EIO, 0,    "Creating LOF"},  false, true},
+    {{"LofxNeverReachesTheDisk", FileOperation::Sync, ".lofx",      EIO, 0,    "Creating LOF"},  true,  true},
 };
 // clang-format on
 

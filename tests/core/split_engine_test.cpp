@@ -467,6 +467,7 @@ const FaultRow kSplitFaults[] = {
     {"PartCannotBeCreated", FileOperation::Open,  "movie.avi.002", EROFS,  0,    "Splitting file [2 of 2]"},
     {"DiskFullInAPart",     FileOperation::Write, "movie.avi.001", ENOSPC, kMiB, "Splitting file [1 of 2]"},
     {"PartCloseFails",      FileOperation::Close, "movie.avi.001", EIO,    0,    "Splitting file [1 of 2]"},
+    {"PartNeverReachesTheDisk", FileOperation::Sync, "movie.avi.002", EIO, 0,    "Splitting file [2 of 2]"},
 };
 // clang-format on
 
