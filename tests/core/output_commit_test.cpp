@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <filesystem>
 #include <string>
@@ -115,6 +116,49 @@ TEST_P(FailingCommitStep, PutsTheEarlierPairBackAndRemovesTheNewOne) {
 }
 
 INSTANTIATE_TEST_SUITE_P(EachRename, FailingCommitStep, ::testing::Range(0, 4));
+
+// After a power cut the journal must be whole and under its name, or the recovery cannot tell
+// where the earlier files went: it is flushed, then its folder, before any name changes; the
+// new names are flushed before the earlier files are removed.
+TEST_F(CommitTogetherTest, TheJournalReachesTheDiskBeforeTheFirstRename) {
+    WriteOld(kOld);
+    std::vector<std::pair<FileOperation, std::string>> events;
+    SetFileFaultHook([&events](FileOperation op, const std::string& path, std::int64_t) {
+        if (op == FileOperation::Sync || op == FileOperation::Rename || op == FileOperation::Remove)
+            events.emplace_back(op, path);
+        return 0;
+    });
+    CommitNew(kNew);
+    SetFileFaultHook({});
+    const auto at = [&](FileOperation op, const std::string& path) {
+        return std::find(events.begin(), events.end(), std::pair(op, path)) - events.begin();
+    };
+    const auto firstRename =
+        std::find_if(events.begin(), events.end(),
+                     [](const auto& e) { return e.first == FileOperation::Rename; }) -
+        events.begin();
+    const auto journal = at(FileOperation::Sync, CommitJournalPath(index));
+    ASSERT_LT(journal, firstRename) << "the journal was not flushed before the first rename";
+    const auto folderAfterJournal = std::find(events.begin() + journal, events.end(),
+                                              std::pair(FileOperation::Sync, dir.Folder())) -
+                                    events.begin();
+    EXPECT_LT(folderAfterJournal, firstRename) << "the journal's name was not flushed";
+    const auto lastRename =
+        events.rend() - std::find_if(events.rbegin(), events.rend(), [](const auto& e) {
+            return e.first == FileOperation::Rename;
+        });
+    const auto folderAfterNames = std::find(events.begin() + lastRename, events.end(),
+                                            std::pair(FileOperation::Sync, dir.Folder())) -
+                                  events.begin();
+    const auto firstRemoval =
+        std::find_if(events.begin() + lastRename, events.end(),
+                     [](const auto& e) { return e.first == FileOperation::Remove; }) -
+        events.begin();
+    EXPECT_LT(folderAfterNames, firstRemoval)
+        << "the earlier files went before the new names reached the disk";
+    EXPECT_LT(firstRemoval, static_cast<std::ptrdiff_t>(events.size()));
+    EXPECT_EQ(OnDisk(), kNew);
+}
 
 TEST(CommitBackupPath, KeepsWithinTheLengthLimitAndApartForLongNames) {
     const std::string longName(250, 'n');
