@@ -124,12 +124,12 @@ void File::Open(const std::string& path, Mode mode) {
     handle_ = native::Open(path, mode, &stampAtOpen_);
 }
 
-bool File::CreateNew(const std::string& path) {
+bool File::CreateNew(const std::string& path, std::uint32_t modeLimit) {
     CloseQuietly();
     path_ = path;
     written_ = 0;
     CheckFault(FileOperation::Open, path, 0);
-    handle_ = native::CreateNew(path);
+    handle_ = native::CreateNew(path, modeLimit);
     return handle_ >= 0;
 }
 
@@ -406,11 +406,11 @@ std::string TemporaryNameFor(const std::string& finalPath) {
     return ExtractFilePath(finalPath) + "." + std::string(kept) + tail + RandomSuffix();
 }
 
-std::string CreateTemporaryFor(const std::string& finalPath, File& file) {
+std::string CreateTemporaryFor(const std::string& finalPath, File& file, std::uint32_t modeLimit) {
     for (int attempt = 0; attempt <= 100; ++attempt) {
         std::string temporary = TemporaryNameFor(finalPath);
         // Created exclusively: never a file that existed, nor another job's temporary.
-        if (file.CreateNew(temporary))
+        if (file.CreateNew(temporary, modeLimit))
             return temporary;
     }
     ThrowFileError(finalPath, EEXIST);
@@ -420,8 +420,11 @@ std::string CreateTemporaryFor(const std::string& finalPath, File& file) {
 // a device), which is never opened; answers its open handle.
 int CreateInPlaceOf(const std::string& path) {
     File file;
-    const std::string temporary = CreateTemporaryFor(path, file);
+    // A regular file found here after all (it took the name meanwhile) passes on its
+    // permissions, as emptying it would have kept them.
+    const std::string temporary = CreateTemporaryFor(path, file, native::ModeLimit(path, false));
     try {
+        native::KeepModeOf(path, file.NativeHandle(), kAnyMode);
         native::Rename(temporary, path);
     } catch (...) {
         file.CloseQuietly();
@@ -431,19 +434,24 @@ int CreateInPlaceOf(const std::string& path) {
     return file.Release();
 }
 
-void OutputFile::Create(const std::string& finalPath) {
+void OutputFile::Create(const std::string& finalPath, std::uint32_t modeLimit) {
     Discard();
     finalPath_ = finalPath;
     flushed_ = false;
+    modeLimit_ = modeLimit;
     try {
         CheckFault(FileOperation::Open, finalPath, 0);
         const std::string folder = ExtractFilePath(finalPath);
-        if (const int handle = native::CreateUnnamed(folder); handle >= 0) {
+        if (const int handle = native::CreateUnnamed(folder, modeLimit); handle >= 0) {
             file_.Adopt(handle, finalPath);
             unnamed_ = true;
             return;
         }
-        temporaryPath_ = CreateTemporaryFor(finalPath, file_);
+        // Nobody else can open a file without a name, and it takes the permissions of the
+        // file it replaces before it gets one (Commit); a file under a temporary name can be
+        // opened while it is written, so it is made no more open than that file at once.
+        temporaryPath_ =
+            CreateTemporaryFor(finalPath, file_, modeLimit & native::ModeLimit(finalPath, false));
         slot_ = RememberTemporary(temporaryPath_);
     } catch (const FileError& error) {
         // The error names the file the user asked for, not our temporary.
@@ -482,8 +490,14 @@ bool OutputFile::LinkAsFinal() {
     return true;
 }
 
+void OutputFile::KeepModeOfReplaced() noexcept {
+    if (file_.IsOpen())
+        native::KeepModeOf(finalPath_, file_.NativeHandle(), modeLimit_);
+}
+
 void OutputFile::Commit(FolderSync folder) {
     try {
+        KeepModeOfReplaced();
         // The bytes reach the disk before the name does: a power cut then leaves the earlier
         // file or the whole new one under the name, never an empty or torn one.
         if (SyncOutputs() && !flushed_)
@@ -583,7 +597,15 @@ bool DeleteFileQuietly(const std::string& path) {
 
 void CopyPermissions(const std::string& model, File& to) {
     if (to.IsOpen())
-        native::CopyPermissions(model, to.NativeHandle());
+        native::KeepModeOf(model, to.NativeHandle(), kAnyMode);
+}
+
+std::uint32_t ModeLimitOf(const std::string& path) {
+    return native::ModeLimit(path, true);
+}
+
+std::uint32_t ModeLimitOf(const File& source) {
+    return source.IsOpen() ? native::ModeLimit(source.NativeHandle()) : kAnyMode;
 }
 
 } // namespace trevo

@@ -51,6 +51,10 @@ struct FileStamp {
     friend bool operator==(const FileStamp&, const FileStamp&) = default;
 };
 
+// Permission bits (read, write and run for the owner, the group and everyone else) as a mask
+// of those a new file may have at most; kAnyMode leaves them to the umask alone.
+inline constexpr std::uint32_t kAnyMode = 0777;
+
 class File {
   public:
     enum class Mode {
@@ -72,9 +76,10 @@ class File {
     File& operator=(File&& other) noexcept;
 
     void Open(const std::string& path, Mode mode);
-    // Creates a new file for reading and writing; answers false, opening nothing, when the
-    // name exists already (whatever it names). Raises FileError for any other failure.
-    bool CreateNew(const std::string& path);
+    // Creates a new file for reading and writing, with no permission bits outside modeLimit
+    // (see ModeLimitOf) and none that the umask takes away; answers false, opening nothing,
+    // when the name exists already (whatever it names). Raises FileError for any other failure.
+    bool CreateNew(const std::string& path, std::uint32_t modeLimit = kAnyMode);
     bool IsOpen() const { return handle_ >= 0; }
     // The path the file's errors name (the opened path unless ReportAs changed it).
     const std::string& Path() const { return path_; }
@@ -191,6 +196,14 @@ bool DeleteFileQuietly(const std::string& path);
 // model, so that a file written anew to replace model looks like it; quietly does nothing
 // where that cannot be done.
 void CopyPermissions(const std::string& model, File& to);
+// The most open permission bits that a file holding bytes of the regular file at path (through
+// links) or open in source may have, so that nobody reads them who could not read the source:
+// everyone else's bits only when everyone may read the source, the group's only when its
+// group and everyone may (the new file's group need not be the source's), the owner's always.
+// The masks of several sources combine with &. kAnyMode where there is no regular file, or
+// on a system without such bits (Windows).
+std::uint32_t ModeLimitOf(const std::string& path);
+std::uint32_t ModeLimitOf(const File& source);
 
 // The absolute, normalised form of a path ("." and ".." and the links among its existing
 // parts resolved), to compare names of files that may not exist yet; empty when it cannot
@@ -229,8 +242,12 @@ class OutputFile {
     OutputFile& operator=(const OutputFile&) = delete;
 
     // Creates the temporary file for finalPath (discarding one made before). Raises FileError
-    // with the final path when the folder cannot take it.
-    void Create(const std::string& finalPath);
+    // with the final path when the folder cannot take it. The new file gets the permission
+    // bits the umask gives, within modeLimit (the ModeLimitOf mask of what it is made from).
+    // A regular file that it replaces passes on its permission bits (within modeLimit) and,
+    // where the process may set them, its owner and group, as emptying it would have kept
+    // them; while the file is written it is no more open than that one.
+    void Create(const std::string& finalPath, std::uint32_t modeLimit = kAnyMode);
     bool IsOpen() const { return file_.IsOpen(); }
     File& Stream() { return file_; }
     // Makes the bytes reach the disk (unless MarkFlushed said they have, or syncing is off),
@@ -254,18 +271,24 @@ class OutputFile {
     // Gives a file without a name its final name and closes it; false, changing nothing,
     // when that name is taken. A failed close removes the name again and raises.
     bool LinkAsFinal();
+    // Gives the file the permissions, owner and group of a regular file under the final name
+    // (within the limit), before the file can be seen under any name.
+    void KeepModeOfReplaced() noexcept;
     File file_;
     std::string finalPath_;
     std::string temporaryPath_; // empty while the file has no name
     bool unnamed_ = false;
     bool flushed_ = false;
     int slot_ = -1; // in the list of named temporaries
+    std::uint32_t modeLimit_ = kAnyMode;
 };
 
 // Creates a new, empty file beside finalPath under a temporary name of its own
 // (".<name>.trevo-<owner>-XXXXXX", created exclusively, so it is never a file that existed,
-// nor one that another job writes at the same time), opened in file; answers its path.
-std::string CreateTemporaryFor(const std::string& finalPath, File& file);
+// nor one that another job writes at the same time), opened in file, with no permission bits
+// outside modeLimit; answers its path.
+std::string CreateTemporaryFor(const std::string& finalPath, File& file,
+                               std::uint32_t modeLimit = kAnyMode);
 
 // The whole regular file at path. Raises FileError when it cannot be opened or read, and
 // when it holds more than maxBytes (a settings file linked to a huge one must not fill the

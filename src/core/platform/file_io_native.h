@@ -23,8 +23,9 @@ int Open(const std::string& path, File::Mode mode, FileStamp* stamp = nullptr);
 // the name. Answers -1, opening nothing, when something else has the name (a link, a FIFO, a
 // device, a socket): the caller then puts a new file in its place. A folder raises EISDIR.
 int OpenForRewrite(const std::string& path);
-// Creates path exclusively for reading and writing; -1 when the name exists already.
-int CreateNew(const std::string& path);
+// Creates path exclusively for reading and writing, with no permission bits outside
+// modeLimit; -1 when the name exists already.
+int CreateNew(const std::string& path, std::uint32_t modeLimit);
 // One read: the bytes read, 0 at the end of the file.
 std::size_t ReadSome(int handle, const std::string& path, void* buffer, std::size_t count);
 // One read of the bytes from offset on, leaving alone the position that ReadSome reads from
@@ -78,9 +79,9 @@ bool IdentityOf(const std::string& path, std::uint64_t& device, std::uint64_t& f
 // on Windows: EACCES).
 int ReplaceRefusal(const std::string& path);
 // A new file in folder that has no name yet (Linux's O_TMPFILE): it vanishes if the process
-// dies before LinkUnnamed names it. Answers -1, creating nothing, where the system or the
-// file system cannot make one.
-int CreateUnnamed(const std::string& folder);
+// dies before LinkUnnamed names it, with no permission bits outside modeLimit. Answers -1,
+// creating nothing, where the system or the file system cannot make one.
+int CreateUnnamed(const std::string& folder, std::uint32_t modeLimit);
 // Gives the unnamed file open in handle the name path; false when path is taken. Raises
 // FileError for any other failure.
 bool LinkUnnamed(int handle, const std::string& path);
@@ -105,6 +106,14 @@ bool SameFile(const std::string& a, const std::string& b);
 bool SamePathText(const std::string& a, const std::string& b);
 void Rename(const std::string& from, const std::string& to);
 bool Delete(const std::string& path);
-void CopyPermissions(const std::string& model, int handle);
+// The ModeLimitOf mask of the regular file at path (through links with followLinks, else of
+// what has the name itself) or open in handle; kAnyMode where there is none.
+std::uint32_t ModeLimit(const std::string& path, bool followLinks);
+std::uint32_t ModeLimit(int handle);
+// Gives the file open in handle the permission bits of the regular file at model (not through
+// a link), within modeLimit, and its owner and group as far as the process may set them;
+// where the group cannot be kept, the group may read only where everyone could. Does nothing
+// when model is no regular file, and quietly less where the system refuses.
+void KeepModeOf(const std::string& model, int handle, std::uint32_t modeLimit) noexcept;
 
 } // namespace trevo::native

@@ -116,10 +116,10 @@ int OpenForRewrite(const std::string& path) {
     return handle;
 }
 
-int CreateNew(const std::string& path) {
+int CreateNew(const std::string& path, std::uint32_t modeLimit) {
     int handle;
     do {
-        handle = ::open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        handle = ::open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666 & modeLimit);
     } while (handle < 0 && errno == EINTR);
     if (handle < 0) {
         if (errno == EEXIST)
@@ -367,18 +367,19 @@ int ReplaceRefusal(const std::string& path) {
     return KindOfEntry(path) == EntryKind::Folder ? EISDIR : 0;
 }
 
-int CreateUnnamed(const std::string& folder) {
+int CreateUnnamed(const std::string& folder, std::uint32_t modeLimit) {
 #ifdef O_TMPFILE
     int handle;
     do {
-        handle =
-            ::open(folder.empty() ? "." : folder.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0666);
+        handle = ::open(folder.empty() ? "." : folder.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC,
+                        0666 & modeLimit);
     } while (handle < 0 && errno == EINTR);
     // Any failure (no O_TMPFILE on this file system, a folder that cannot take files) leaves
     // the named temporary to try, which reports the folder's own reason.
     return handle;
 #else
     (void)folder;
+    (void)modeLimit;
     return -1;
 #endif
 }
@@ -495,15 +496,53 @@ bool Delete(const std::string& path) {
     return ::unlink(path.c_str()) == 0;
 }
 
-void CopyPermissions(const std::string& model, int handle) {
-    struct stat old {};
-    if (::stat(model.c_str(), &old) != 0)
-        return;
-    if (::fchmod(handle, old.st_mode & 07777) != 0) {
-        // The default permissions serve as well.
+namespace {
+
+// See ModeLimitOf: a new file's group is the process's (or its folder's), which need not be
+// the source's, so the group may read the new file only where everyone may read the source.
+std::uint32_t ReadersMask(mode_t mode) {
+    std::uint32_t mask = 0700;
+    if ((mode & S_IROTH) != 0) {
+        mask |= 0007;
+        if ((mode & S_IRGRP) != 0)
+            mask |= 0070;
     }
-    if (::fchown(handle, old.st_uid, old.st_gid) != 0) {
-        // Only a privileged process may give the file away; nothing is lost.
+    return mask;
+}
+
+} // namespace
+
+std::uint32_t ModeLimit(const std::string& path, bool followLinks) {
+    struct stat st {};
+    const int looked = followLinks ? ::stat(path.c_str(), &st) : ::lstat(path.c_str(), &st);
+    return looked == 0 && S_ISREG(st.st_mode) ? ReadersMask(st.st_mode) : kAnyMode;
+}
+
+std::uint32_t ModeLimit(int handle) {
+    struct stat st {};
+    return ::fstat(handle, &st) == 0 && S_ISREG(st.st_mode) ? ReadersMask(st.st_mode) : kAnyMode;
+}
+
+void KeepModeOf(const std::string& model, int handle, std::uint32_t modeLimit) noexcept {
+    struct stat old {};
+    if (::lstat(model.c_str(), &old) != 0 || !S_ISREG(old.st_mode))
+        return;
+    // Owner and group first, since a change of owner clears bits that the chmod then sets.
+    // Only a privileged process may give the file away; any process may give it a group it
+    // belongs to.
+    if (::fchown(handle, old.st_uid, old.st_gid) != 0 &&
+        ::fchown(handle, static_cast<uid_t>(-1), old.st_gid) != 0) {
+        // The process's own group stays; see below.
+    }
+    // Permission bits only: a set-user-ID bit is not handed to bytes it never had.
+    auto mode = static_cast<mode_t>(old.st_mode & 0777 & modeLimit);
+    // The earlier group's bits would open the file to the process's group instead, which
+    // could read the earlier file only as everyone could.
+    struct stat now {};
+    if (::fstat(handle, &now) != 0 || now.st_gid != old.st_gid)
+        mode &= static_cast<mode_t>(ReadersMask(old.st_mode));
+    if (::fchmod(handle, mode) != 0) {
+        // The bits it was created with stay: the umask's, within the limit.
     }
 }
 

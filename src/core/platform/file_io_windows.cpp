@@ -132,7 +132,7 @@ int OpenForRewrite(const std::string& path) {
 // A new file, shared for deleting: a forced end of the program removes its temporaries while
 // another thread still writes one, which a handle of the C runtime (shared for reading and
 // writing only) would refuse with a sharing violation, leaving the file behind.
-int CreateNew(const std::string& path) {
+int CreateNew(const std::string& path, std::uint32_t) {
     const HANDLE file = CreateFileW(ToPath(path).c_str(), GENERIC_READ | GENERIC_WRITE,
                                     FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                                     CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
@@ -312,7 +312,7 @@ int ReplaceRefusal(const std::string& path) {
     return 0;
 }
 
-int CreateUnnamed(const std::string&) {
+int CreateUnnamed(const std::string&, std::uint32_t) {
     return -1; // Windows has no file without a name
 }
 
@@ -460,9 +460,17 @@ bool Delete(const std::string& path) {
     return _wunlink(ToPath(path).c_str()) == 0;
 }
 
-void CopyPermissions(const std::string&, int) {
-    // A new file takes the folder's inherited permissions, as the replaced one did.
+// A new file takes the folder's inherited permissions, as the replaced one did; the file's
+// own access lists are not copied.
+std::uint32_t ModeLimit(const std::string&, bool) {
+    return kAnyMode;
 }
+
+std::uint32_t ModeLimit(int) {
+    return kAnyMode;
+}
+
+void KeepModeOf(const std::string&, int, std::uint32_t) noexcept {}
 
 } // namespace trevo::native
 

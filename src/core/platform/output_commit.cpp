@@ -180,6 +180,7 @@ void RecoverInterruptedCommit(const std::string& firstOutput) {
 void PendingOutputs::Add(OutputFile& output) {
     Entry e;
     try {
+        output.KeepModeOfReplaced();
         if (entries_.empty()) {
             folder_ = ExtractFilePath(output.finalPath_);
             // Opened before the later outputs are written, so that the one flush of them all
