@@ -1,6 +1,8 @@
 // Who may read what the jobs write. A file that replaces another keeps its permission bits,
-// owner and group, as emptying it in place would have; all else gets what the umask gives.
-// While an output takes its name, its temporary is no more open than the output will be.
+// owner and group, as emptying it in place would have; a new output is no more open than
+// what it is made of (the parts of a private file, the set of one, the files extracted from
+// one, the file rebuilt from private parts); all else gets what the umask gives. While an
+// output takes its name, its temporary is no more open than the output will be.
 #include "extract/extract_engine.h"
 #include "file_faults.h"
 #include "join/join_engine.h"
@@ -198,16 +200,25 @@ TEST_P(OutputModeTest, OutputsAreNoMoreOpenThanWhatTheyReplaceOrHold) {
 // clang-format off
 const ModeCase kModeCases[] = {
     // label                                 engine               umask  source earlier expected
+    {"SplitOfAPrivateFile",                  Engine::Split,       022,   0600,  -1,     0600},
+    // The parts' group need not be the file's: only what everyone could read is open to it.
+    {"SplitOfAFileOnlyItsGroupReads",        Engine::Split,       022,   0640,  -1,     0600},
     {"SplitOfAnOpenFileAsTheUmaskSays",      Engine::Split,       022,   0644,  -1,     0644},
     {"SplitUnderAStricterUmask",             Engine::Split,       077,   0644,  -1,     0600},
     {"SplitOverPrivateParts",                Engine::Split,       022,   0644,  0600,   0600},
+    {"RejoinOfPrivateParts",                 Engine::Rejoin,      022,   0600,  -1,     0600},
     {"RejoinOfOpenPartsAsTheUmaskSays",      Engine::Rejoin,      022,   0644,  -1,     0644},
     {"RejoinOverAPrivateFile",               Engine::Rejoin,      022,   0644,  0600,   0600},
+    {"RejoinOfPrivatePartsOverAnOpenFile",   Engine::Rejoin,      022,   0600,  0644,   0600},
     // As emptying the earlier file would have: its bits stay, whatever the umask.
     {"RejoinOverAnExecutable",               Engine::Rejoin,      022,   0644,  0755,   0755},
     {"RejoinOverAFileMoreOpenThanTheUmask",  Engine::Rejoin,      077,   0644,  0644,   0644},
+    {"ExtractionFromAPrivateLof",            Engine::Extract,     022,   0600,  -1,     0600},
+    {"ExtractionFromAPrivateLofx",           Engine::ExtractLofx, 022,   0600,  -1,     0600},
     {"ExtractionFromAnOpenSetAsTheUmaskSays",Engine::ExtractLofx, 022,   0644,  -1,     0644},
     {"ExtractionOverPrivateTargets",         Engine::Extract,     022,   0644,  0600,   0600},
+    {"JoinWithAPrivateFile",                 Engine::Join,        022,   0600,  -1,     0600},
+    {"JoinIntoALofxWithAPrivateFile",        Engine::JoinLofx,    022,   0600,  -1,     0600},
     {"JoinOfOpenFilesAsTheUmaskSays",        Engine::Join,        022,   0644,  -1,     0644},
     {"JoinOverAPrivateSet",                  Engine::Join,        022,   0644,  0600,   0600},
     {"JoinOverAPrivateLofx",                 Engine::JoinLofx,    022,   0644,  0600,   0600},

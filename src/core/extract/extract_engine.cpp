@@ -90,6 +90,7 @@ class TargetWriters {
     struct Plan {
         std::string path;
         bool digest = false;
+        std::uint32_t modeLimit = kAnyMode; // see OutputFile::Create
     };
     using PlanOf = std::function<Plan(std::size_t k)>;
     using PromisedOf = std::function<std::int64_t(std::size_t k)>;
@@ -223,7 +224,7 @@ class TargetWriters {
             }
             try {
                 const Plan plan = plan_(k);
-                target->output.Create(plan.path);
+                target->output.Create(plan.path, plan.modeLimit);
                 File& out = target->output.Stream();
                 if (plan.digest && want < kInlineHashBytes) {
                     const std::size_t got =
@@ -380,6 +381,8 @@ void Extraction::DoWork() {
     if (Aborted())
         return;
     data_.Open(DataFileOf(r_.Path), File::Mode::Read);
+    // The targets hold bytes of the data file: none is more open than it.
+    const std::uint32_t modeLimit = ModeLimitOf(data_);
     if (kind == ContainerKind::Lofx) {
         dataLeft_ = LocateIndex(data_, kind).start;
         data_.Seek(0);
@@ -400,11 +403,11 @@ void Extraction::DoWork() {
         flush_.emplace(r_.OutputFolder);
     writers_.emplace(
         data_, dataLeft_, n, [this](std::size_t k) { return entries_[k - 1].FileSize; },
-        [this](std::size_t k) {
+        [this, modeLimit](std::size_t k) {
             const TFileIndex& entry = entries_[k - 1];
             return TargetWriters::Plan{
                 r_.OutputFolder + TargetFileName(k, entry.NameText(), r_.OriginalNames, nullptr),
-                r_.CheckHashes && entry.HashText() != kNoHash};
+                r_.CheckHashes && entry.HashText() != kNoHash, modeLimit};
         });
     writers_->Start();
     for (std::size_t k = 1; k <= n; ++k) {

@@ -415,11 +415,16 @@ class Joiner final : public Job {
             log_.Open(out_->log);
             log_.Write(Tr(Rs::start_creating) + " " + out_->lof);
         }
+        // The set holds every source's bytes, and its index their names and digests: it is no
+        // more open than the most private of them.
+        std::uint32_t modeLimit = kAnyMode;
+        for (const std::string& path : r_.Paths)
+            modeLimit &= ModeLimitOf(path);
         // With LOFx on, the data is written where the LOFx will be and the index beside it,
         // under temporary names only: no LOF or LOFi of the set's name is touched. The copy
         // of the data starts at once and runs beside the hashing.
-        lof_.Create(r_.MakeLOFx ? out_->lofx : out_->lof);
-        lofi_.Create(out_->lofi);
+        lof_.Create(r_.MakeLOFx ? out_->lofx : out_->lof, modeLimit);
+        lofi_.Create(out_->lofi, modeLimit);
         // The copy runs beside the hashing; a join without it copies each file in its turn,
         // moving the bar and looking at the abort flag after every block.
         copier_.emplace(r_.Paths, lof_.Stream(), [this](std::int64_t copied) {

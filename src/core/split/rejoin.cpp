@@ -208,7 +208,11 @@ class Rejoiner final : public Job {
         const std::size_t n = parts_.Paths.size();
         // Temporaries of jobs here that were killed go; those of running jobs stay.
         RemoveTemporariesOfEndedProcesses(ExtractFilePath(RejoinOutputPath(r_)));
-        output_.Create(RejoinOutputPath(r_));
+        // The rebuilt file holds the bytes of every part: it is no more open than any of them.
+        std::uint32_t modeLimit = kAnyMode;
+        for (const std::string& path : parts_.Paths)
+            modeLimit &= ModeLimitOf(path);
+        output_.Create(RejoinOutputPath(r_), modeLimit);
         std::vector<char> buffer(kCopyBlockSize);
         const std::unique_ptr<Digester> whole = MakeDigester(kStoredDigest);
         const std::unique_ptr<Digester> part = MakeDigester(kStoredDigest);

@@ -110,6 +110,9 @@ class Splitter final : public Job {
         progress_.SetStatus(Tr(Rs::reading_file));
         log_.Write(Tr(Rs::reading_file));
         input_.Open(r_.InputPath, File::Mode::Read);
+        // The parts, and the checksums and scripts that describe them, are no more open than
+        // the file they come from.
+        modeLimit_ = ModeLimitOf(input_);
 
         progress_.SetBarRange(Bar::AllFiles, ClampToBar(layout_.PartCount));
         progress_.SetBarPosition(Bar::AllFiles, 1);
@@ -137,7 +140,7 @@ class Splitter final : public Job {
 
             const std::string name = SplitPartName(r_.InputPath, i);
             log_.Write(Tr(Rs::start_splitting) + " " + name + Numbered(i, layout_.PartCount));
-            part_.Create(r_.OutputFolder + name);
+            part_.Create(r_.OutputFolder + name, modeLimit_);
 
             // Reads past the end of the input return fewer bytes or none: the part that
             // reaches the end is shorter and later parts stay empty.
@@ -192,7 +195,7 @@ class Splitter final : public Job {
 
     void Pend(const std::string& path, const std::string& bytes) {
         OutputFile file;
-        file.Create(path);
+        file.Create(path, modeLimit_);
         file.Stream().Write(bytes.data(), bytes.size());
         pending_.Add(file);
         written_.push_back(path);
@@ -253,6 +256,7 @@ class Splitter final : public Job {
     const SplitRequest& r_;
     SplitLayout layout_;
     File input_;
+    std::uint32_t modeLimit_ = kAnyMode; // for every output, from the input
     OutputFile part_;
     PendingOutputs pending_;
     SplitDigests digests_;
