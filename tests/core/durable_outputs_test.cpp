@@ -214,9 +214,10 @@ TEST_P(DurableOutputsTest, AFailingFlushFailsTheJobAndNamesNothing) {
     // An extraction names each target in its turn; none before the first flush.
     for (const std::string& name : c.outputs)
         EXPECT_FALSE(PathExists(out.Path(name))) << name;
-    if (std::string(c.label) == "RejoinThatDeletesTheParts")
+    if (std::string(c.label) == "RejoinThatDeletesTheParts") {
         for (int k = 1; k <= 3; ++k)
             EXPECT_TRUE(FileExists(in.Path("whole.bin.00" + std::to_string(k))));
+    }
 }
 
 // Scratch work: with the waits turned off no job waits for the disk at all.
