@@ -5,6 +5,7 @@
 
 #include "lof_fixtures.h"
 #include "platform/file_io.h"
+#include "platform/platform_text.h"
 #include "run_command.h"
 #include "split/part_manifest.h"
 #include "split/split_engine.h"
@@ -14,7 +15,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <ostream>
+
+#ifndef _WIN32
+#include <sys/stat.h>
+#endif
 
 namespace trevo::test {
 namespace {
@@ -31,10 +37,14 @@ TEST(PosixRejoinScriptTest, NamesTheFileOnceAndThePartsThroughIt) {
     const std::string script = PosixRejoinScript("it's $HOME.avi", 3);
     EXPECT_EQ(script.rfind("#!/bin/sh\n", 0), 0u);
     EXPECT_NE(script.find("\nwhole='it'\\''s $HOME.avi'\n"), std::string::npos) << script;
-    EXPECT_NE(script.find("cat -- \"$whole.001\" \"$whole.002\" \"$whole.003\" >>\"$temporary\"\n"),
+    EXPECT_NE(script.find("cp -- \"$whole.001\" \"$temporary\"\n"
+                          "cat -- \"$whole.002\" \"$whole.003\" >>\"$temporary\"\n"),
               std::string::npos)
         << script;
-    EXPECT_NE(script.find("md5sum -c -- \"$whole.md5\""), std::string::npos);
+    EXPECT_NE(script.find("done <\"$whole.md5\"\n"), std::string::npos) << script;
+    // The rebuild takes the name last, once it has passed the check.
+    const std::string last = "\nmv -f -- \"$temporary\" \"$whole\"\n";
+    EXPECT_EQ(script.compare(script.size() - last.size(), last.size(), last), 0) << script;
 }
 
 TEST(PosixRejoinScriptTest, ManyPartsTakeSeveralShortLines) {
@@ -131,9 +141,12 @@ TEST_P(PosixRejoinScriptRunTest, RebuildsAndChecksTheFile) {
     std::sort(expected.begin(), expected.end());
     EXPECT_EQ(NamesIn(out.Folder()), expected) << "a command ran, or a temporary stayed";
 
-    // A part changed: md5sum says so and the script fails.
+    // A part changed: md5sum says so, the script fails, and the file rebuilt before stays
+    // as it was.
     WriteAll(out.Path(name + ".003"), PatternBytes(60001, 9));
-    EXPECT_NE(RunCommand({"sh", script}).status, 0);
+    EXPECT_EQ(RunCommand({"sh", script}).status, 1);
+    EXPECT_TRUE(ReadAll(out.Path(name)) == input);
+    EXPECT_EQ(NamesIn(out.Folder()), expected) << "a temporary stayed";
 }
 
 INSTANTIATE_TEST_SUITE_P(Names, PosixRejoinScriptRunTest,
@@ -141,6 +154,105 @@ INSTANTIATE_TEST_SUITE_P(Names, PosixRejoinScriptRunTest,
                                            "$(touch pwned) `touch pwned2` ; touch pwned3",
                                            "new\nline $HOME", "-starts-with-dash"),
                          [](const auto& info) { return "Name" + std::to_string(info.index); });
+
+// A rebuild that fails its check never takes the file's name: whatever had the name (the
+// original beside its parts, or nothing) stays as it was, and the script says so.
+enum class BadRebuild { DamagedPart, MissingPart, WrongDigestListed };
+
+struct BadRebuildCase {
+    const char* label;
+    BadRebuild fault;
+    bool originalThere;
+    bool checked; // the rebuild got as far as the check (a missing part stops it before)
+};
+
+void PrintTo(const BadRebuildCase& c, std::ostream* os) {
+    *os << c.label;
+}
+
+class PosixRejoinScriptCheckTest : public ::testing::TestWithParam<BadRebuildCase> {};
+
+TEST_P(PosixRejoinScriptCheckTest, FailedCheckLeavesTheNameAlone) {
+    if (!ProgramExists("md5sum"))
+        GTEST_SKIP() << "md5sum is not installed";
+    const BadRebuildCase& c = GetParam();
+    const std::string name = "film.avi";
+    TempDir dir;
+    const std::string input = PatternBytes(300001, 3);
+    const std::string path = dir.Write(name, input);
+    SplitIntoParts(path, dir.Folder(), 4, true);
+    const std::string script = PosixRejoinScriptPath(dir.Folder(), name);
+    WriteOutputFile(script, PosixRejoinScript(name, 4));
+    if (!c.originalThere)
+        std::filesystem::remove(ToPath(path));
+    const std::string manifest = dir.Path(name + ".md5");
+    switch (c.fault) {
+    case BadRebuild::DamagedPart: {
+        std::string part = ReadAll(dir.Path(name + ".002"));
+        part[1000] ^= 0x20;
+        WriteAll(dir.Path(name + ".002"), part);
+        break;
+    }
+    case BadRebuild::MissingPart:
+        std::filesystem::remove(ToPath(dir.Path(name + ".004")));
+        break;
+    case BadRebuild::WrongDigestListed: {
+        // Every part matches; only the whole file's line (the last) disagrees.
+        std::string text = ReadAll(manifest);
+        const std::size_t line = text.rfind("  " + name + "\n") - 32;
+        text.replace(line, 32, std::string(32, 'a'));
+        WriteAll(manifest, text);
+        break;
+    }
+    }
+    const std::vector<std::string> before = NamesIn(dir.Folder());
+
+    const CommandResult run = RunCommand({"sh", "-c", "sh \"$1\" 2>&1", "sh", script});
+    EXPECT_EQ(run.status, 1) << run.output;
+    if (c.checked) {
+        EXPECT_NE(run.output.find(name + ": FAILED"), std::string::npos) << run.output;
+        EXPECT_NE(run.output.find("The rebuilt file does not match " + name + ".md5; " + name +
+                                  " is left as it was."),
+                  std::string::npos)
+            << run.output;
+    }
+    if (c.originalThere)
+        EXPECT_TRUE(ReadAll(path) == input) << "the original was replaced";
+    else
+        EXPECT_FALSE(std::filesystem::exists(ToPath(path)));
+    EXPECT_EQ(NamesIn(dir.Folder()), before) << "a temporary stayed";
+}
+
+// clang-format off
+const BadRebuildCase kBadRebuilds[] = {
+    {"DamagedPartBesideTheOriginal",  BadRebuild::DamagedPart,       true,  true},
+    {"DamagedPartWithoutTheOriginal", BadRebuild::DamagedPart,       false, true},
+    {"WrongDigestBesideTheOriginal",  BadRebuild::WrongDigestListed, true,  true},
+    {"MissingPartBesideTheOriginal",  BadRebuild::MissingPart,       true,  false},
+};
+// clang-format on
+
+INSTANTIATE_TEST_SUITE_P(Faults, PosixRejoinScriptCheckTest, ::testing::ValuesIn(kBadRebuilds),
+                         [](const auto& info) { return std::string(info.param.label); });
+
+// The rebuilt file is no more open than its first part, whatever the umask allows.
+TEST(PosixRejoinScriptModeTest, RebuildTakesTheFirstPartsPermissions) {
+    TempDir dir;
+    const std::string input = PatternBytes(5000, 4);
+    const std::string path = dir.Write("secret.txt", input);
+    SplitIntoParts(path, dir.Folder(), 2, false);
+    std::filesystem::remove(ToPath(path));
+    ASSERT_EQ(::chmod(dir.Path("secret.txt.001").c_str(), 0640), 0);
+    const std::string script = PosixRejoinScriptPath(dir.Folder(), "secret.txt");
+    WriteOutputFile(script, PosixRejoinScript("secret.txt", 2));
+
+    const CommandResult run = RunCommand({"sh", "-c", "umask 022 && sh \"$1\"", "sh", script});
+    ASSERT_EQ(run.status, 0) << run.output;
+    EXPECT_TRUE(ReadAll(path) == input);
+    struct stat st {};
+    ASSERT_EQ(::stat(path.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0640u);
+}
 #endif
 
 } // namespace

@@ -85,6 +85,10 @@ std::string PartManifestPath(std::string_view partsFolder, std::string_view whol
     return std::string(partsFolder) + std::string(wholeName) + ".md5";
 }
 
+std::string ManifestName(std::string_view name) {
+    return NeedsEscape(name) ? Escaped(name) : std::string(name);
+}
+
 std::string FormatManifest(const std::vector<ManifestEntry>& entries) {
     std::string text;
     for (const ManifestEntry& e : entries) {

@@ -24,6 +24,10 @@ std::string PartManifestPath(std::string_view partsFolder, std::string_view whol
 // escaped ("\\", "\n", "\r").
 std::string FormatManifest(const std::vector<ManifestEntry>& entries);
 
+// The name as its line in the manifest spells it: escaped as above when it holds one of
+// those characters (the line then starts with a backslash), else as it is.
+std::string ManifestName(std::string_view name);
+
 // The entries of a manifest's text (hashes given back in uppercase). Takes the lines md5sum
 // writes, text ("  ") or binary (" *") mode, escaped or not, LF or CR LF line ends; empty
 // lines are skipped. Nothing, with *badLine set to the line's number (from 1), when a line

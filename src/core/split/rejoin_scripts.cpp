@@ -1,5 +1,6 @@
 #include "split/rejoin_scripts.h"
 
+#include "split/part_manifest.h"
 #include "split/split_engine.h"
 
 #include <cctype>
@@ -70,29 +71,76 @@ std::string PosixRejoinScript(std::string_view wholeName, std::int64_t partCount
     // quotes, which the shell never splits nor reads again.
     std::string s =
         "#!/bin/sh\n"
-        "# Rebuilds a file from the parts trevo-cli split made of it, then checks the parts\n"
-        "# and the file against its .md5 list when that lies beside them.\n"
-        "# Needs only sh, cat, mv and md5sum; run it from anywhere.\n"
+        "# Rebuilds a file from the parts trevo-cli split made of it, checks the parts and\n"
+        "# the rebuilt file against its .md5 list when that lies beside them, and only then\n"
+        "# gives the file its name. Needs only sh, mktemp, cp, cat, mv and md5sum; run it\n"
+        "# from anywhere.\n"
         "set -e\n"
         "case $0 in */*) cd -- \"${0%/*}\" ;; esac\n"
         "whole=" +
         ShellQuoted(wholeName) +
         "\n"
-        "temporary=\".trevo-join.$$\"\n"
-        "# The parts go into a new temporary file, which takes the name only when whole.\n"
-        "(set -C; : >\"$temporary\")\n"
-        "trap 'rm -f -- \"$temporary\"' EXIT\n"
+        "# The parts go into a new file in a new folder of this one, so that a file of the\n"
+        "# name stays as it is until the rebuild has passed its check. cp gives the rebuild\n"
+        "# the first part's permissions, never wider ones.\n"
+        "folder=$(mktemp -d ./.trevo-join.XXXXXX)\n"
+        "temporary=$folder/file\n"
+        "trap 'rm -rf -- \"$folder\"' EXIT\n"
         "trap 'exit 130' INT TERM\n";
-    for (std::int64_t first = 1; first <= partCount; first += kPartsPerShLine) {
+    if (partCount < 1)
+        s += ": >\"$temporary\"\n";
+    else
+        s += "cp -- \"$whole" + PartSuffix(1) + "\" \"$temporary\"\n";
+    for (std::int64_t first = 2; first <= partCount; first += kPartsPerShLine) {
         s += "cat --";
         for (std::int64_t i = first; i < first + kPartsPerShLine && i <= partCount; ++i)
             s += " \"$whole" + PartSuffix(i) + "\"";
         s += " >>\"$temporary\"\n";
     }
-    s += "mv -f -- \"$temporary\" \"$whole\"\n"
-         "if [ -f \"$whole.md5\" ]; then\n"
-         "    md5sum -c -- \"$whole.md5\"\n"
-         "fi\n";
+    // The list's line for the file itself names a file that is not there yet: md5sum -c
+    // checks every other line (the parts), and that one is checked against the rebuild.
+    const std::string listed = ManifestName(wholeName);
+    s +=
+        "if [ -f \"$whole.md5\" ]; then\n"
+        "    # md5sum -c checks the parts' lines; the file's own line is checked against the\n"
+        "    # rebuild, which does not have the name yet.\n"
+        "    listed=" +
+        (listed == wholeName ? std::string("$whole") : ShellQuoted(listed)) +
+        "\n"
+        "    if [ \"$listed\" = \"$whole\" ]; then shown=$whole; else shown=\"\\\\$listed\"; fi\n"
+        "    cr=$(printf '\\r')\n"
+        "    nl='\n'\n"
+        "    others= found= expected=\n"
+        "    while IFS= read -r line || [ -n \"$line\" ]; do\n"
+        "        entry=${line%\"$cr\"}\n"
+        "        name=$whole\n"
+        "        case $entry in \\\\*) entry=${entry#?} name=$listed ;; esac\n"
+        "        rest=${entry#????????????????????????????????}\n"
+        "        case $rest in\n"
+        "        \"  $name\" | \" *$name\") found=1 expected=${entry%\"$rest\"} ;;\n"
+        "        *) others=$others$line$nl ;;\n"
+        "        esac\n"
+        "    done <\"$whole.md5\"\n"
+        "    status=0\n"
+        "    if [ -n \"$others\" ]; then\n"
+        "        printf '%s' \"$others\" | md5sum -c || status=1\n"
+        "    fi\n"
+        "    if [ -n \"$found\" ]; then\n"
+        "        if printf '%s  %s\\n' \"$expected\" \"$temporary\" | md5sum -c >/dev/null 2>&1; "
+        "then\n"
+        "            printf '%s: OK\\n' \"$shown\"\n"
+        "        else\n"
+        "            printf '%s: FAILED\\n' \"$shown\"\n"
+        "            status=1\n"
+        "        fi\n"
+        "    fi\n"
+        "    if [ \"$status\" != 0 ]; then\n"
+        "        printf '%s\\n' \"The rebuilt file does not match $whole.md5; $whole is left as it "
+        "was.\" >&2\n"
+        "        exit 1\n"
+        "    fi\n"
+        "fi\n"
+        "mv -f -- \"$temporary\" \"$whole\"\n";
     return s;
 }
 

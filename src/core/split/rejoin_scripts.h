@@ -1,6 +1,6 @@
 #pragma once
 // Scripts written beside a split's parts that rebuild the file where Trevo is not installed:
-// FILE.join.sh (POSIX sh: cat, then md5sum -c FILE.md5 when it is there) and FILE.join.bat
+// FILE.join.sh (POSIX sh: cp and cat, then md5sum when FILE.md5 is there) and FILE.join.bat
 // (Windows: copy /b, then certutil's MD5 compared with the whole file's digest). A file name
 // may hold any byte; each script quotes it for its shell so that no name can run a command.
 
@@ -19,8 +19,9 @@ std::string WindowsRejoinScriptPath(std::string_view partsFolder, std::string_vi
 std::string ShellQuoted(std::string_view text);
 
 // The sh script for wholeName (the name alone) and its parts .001 to partCount: the parts
-// are joined into a temporary in the script's own folder, renamed to the whole name when
-// complete, and FILE.md5 (when present) then checks the parts and the whole file.
+// are joined into a temporary in a new folder inside the script's own (with the first part's
+// permissions), FILE.md5 (when present) checks the parts and the temporary, and only a
+// rebuild that passes is renamed to the whole name; one that fails leaves the name alone.
 std::string PosixRejoinScript(std::string_view wholeName, std::int64_t partCount);
 
 // The batch file (CR LF lines) for the same, comparing the whole file's MD5 with wholeHash
