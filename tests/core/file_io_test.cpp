@@ -14,6 +14,7 @@
 #include <cerrno>
 #include <filesystem>
 #include <memory>
+#include <ostream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -272,18 +273,75 @@ TEST_P(SpecialInput, IsRefusedForReadingAtOnce) {
 INSTANTIATE_TEST_SUITE_P(Kinds, SpecialInput,
                          ::testing::Values(Special::Fifo, Special::DeviceLink, Special::Socket));
 
-TEST(FileCreate, EmptiesARegularFileInPlace) {
+#endif
+
+// A regular file at the name: one of a single name is emptied in place (the same file, its
+// permissions as they were); one with other names too (a hard link) is never written
+// through: a new file takes the name, with the old one's permissions, and the other names
+// keep their bytes.
+struct RewriteCase {
+    const char* label;
+    bool otherName;
+    unsigned mode; // permission bits of the file at the name (POSIX systems)
+};
+
+void PrintTo(const RewriteCase& c, std::ostream* os) {
+    *os << c.label;
+}
+
+class FileRewrite : public ::testing::TestWithParam<RewriteCase> {};
+
+std::uint64_t FileNumberOf(const std::string& path) {
+    File file(path, File::Mode::Read);
+    return file.StampAtOpen().file;
+}
+
+TEST_P(FileRewrite, EmptiesAFileOfOneNameAndReplacesAHardLink) {
+    const RewriteCase& c = GetParam();
     TempDir dir;
-    const std::string path = dir.Write("Split.log", "an earlier job's lines");
-    // A second name of the same file sees it emptied: the file was not replaced.
-    std::filesystem::create_hard_link(ToPath(path), ToPath(dir.Path("other name")));
+    const std::string earlier = "an earlier job's lines";
+    const std::string path = dir.Write("Split.log", earlier);
+    const std::string other = dir.Path("notes.txt");
+    if (c.otherName) {
+        std::error_code ec;
+        std::filesystem::create_hard_link(ToPath(path), ToPath(other), ec);
+        if (ec)
+            GTEST_SKIP() << "no hard links here: " << ec.message();
+    }
+#ifndef _WIN32
+    ASSERT_EQ(::chmod(path.c_str(), c.mode), 0);
+#endif
+    const std::uint64_t before = FileNumberOf(path);
+
     File file(path, File::Mode::Create);
     file.Write("new", 3);
     file.Close();
-    EXPECT_EQ(ReadAll(dir.Path("other name")), "new");
+
+    EXPECT_EQ(ReadAll(path), "new");
+    EXPECT_EQ(FileNumberOf(path) == before, !c.otherName) << "replaced, or emptied in place";
+    if (c.otherName) {
+        EXPECT_EQ(ReadAll(other), earlier) << "written through the hard link";
+    }
+#ifndef _WIN32
+    struct stat st {};
+    ASSERT_EQ(::stat(path.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, c.mode);
+    EXPECT_EQ(st.st_nlink, 1u);
+#endif
+    EXPECT_TRUE(TemporariesIn(dir.Folder()).empty());
 }
 
-#endif
+// clang-format off
+const RewriteCase kRewrites[] = {
+    {"OneName",                 false, 0644},
+    {"OneNameKeptPrivate",      false, 0600},
+    {"HardLink",                true,  0600},
+    {"HardLinkReadableByGroup", true,  0640},
+};
+// clang-format on
+
+INSTANTIATE_TEST_SUITE_P(Names, FileRewrite, ::testing::ValuesIn(kRewrites),
+                         [](const auto& info) { return std::string(info.param.label); });
 
 } // namespace
 } // namespace trevo::test

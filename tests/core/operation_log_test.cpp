@@ -11,6 +11,7 @@
 
 #include <clocale>
 #include <cstdlib>
+#include <filesystem>
 #include <regex>
 #include <string>
 
@@ -114,6 +115,21 @@ TEST_F(OperationLogTest, OpenEmptiesTheFileOfAnEarlierJob) {
     const std::string text = ReadAll(path);
     EXPECT_EQ(text.find("first job"), std::string::npos);
     EXPECT_NE(text.find("second job"), std::string::npos);
+}
+
+// "ln notes.txt out/Extraction.log" must not make the next job's log overwrite notes.txt.
+TEST_F(OperationLogTest, AHardLinkAtTheLogsNameIsReplacedNotWrittenThrough) {
+    const std::string notes = dir.Write("notes.txt", "my own notes\n");
+    std::error_code ec;
+    std::filesystem::create_hard_link(ToPath(notes), ToPath(path), ec);
+    if (ec)
+        GTEST_SKIP() << "no hard links here: " << ec.message();
+    OperationLog log;
+    log.Open(path);
+    log.Write("Split done");
+    log.Close();
+    EXPECT_EQ(ReadAll(notes), "my own notes\n");
+    EXPECT_NE(ReadAll(path).find("] : Split done\r\n"), std::string::npos) << ReadAll(path);
 }
 
 TEST_F(OperationLogTest, WritingWhenNotOpenDoesNothing) {

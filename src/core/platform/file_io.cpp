@@ -417,11 +417,11 @@ std::string CreateTemporaryFor(const std::string& finalPath, File& file, std::ui
 }
 
 // A new, empty file under path, put in place of whatever had that name (a link, a FIFO,
-// a device), which is never opened; answers its open handle.
+// a device, a file with other names), which is never opened; answers its open handle.
 int CreateInPlaceOf(const std::string& path) {
     File file;
-    // A regular file found here after all (it took the name meanwhile) passes on its
-    // permissions, as emptying it would have kept them.
+    // A regular file here (one with other names, or one that took the name meanwhile)
+    // passes on its permissions, as emptying it would have kept them.
     const std::string temporary = CreateTemporaryFor(path, file, native::ModeLimit(path, false));
     try {
         native::KeepModeOf(path, file.NativeHandle(), kAnyMode);

@@ -61,8 +61,10 @@ class File {
         // Read only, from the start. Only a regular file opens: a FIFO, a device or a socket
         // raises FileError (IsNotRegularFile) without waiting for a writer or reading it.
         Read,
-        // Write only; created, or emptied when it is a regular file. A link, FIFO, device or
-        // socket under the name is never opened or followed: a new file takes its place.
+        // Write only; created, or emptied when it is a regular file of this one name. A link
+        // (symbolic, or another name of a file that has several), FIFO, device or socket under
+        // the name is never opened or followed: a new file takes its place, with the
+        // permissions of a regular file it replaces.
         Create,
         ReadWrite, // read and write, not emptied
     };

@@ -21,7 +21,8 @@ void CheckFault(FileOperation operation, const std::string& path, std::int64_t b
 int Open(const std::string& path, File::Mode mode, FileStamp* stamp = nullptr);
 // Opens the regular file at path for writing and empties it, or creates it when nothing has
 // the name. Answers -1, opening nothing, when something else has the name (a link, a FIFO, a
-// device, a socket): the caller then puts a new file in its place. A folder raises EISDIR.
+// device, a socket) or the file has other names too (hard links, which would see it emptied):
+// the caller then puts a new file in its place. A folder raises EISDIR.
 int OpenForRewrite(const std::string& path);
 // Creates path exclusively for reading and writing, with no permission bits outside
 // modeLimit; -1 when the name exists already.

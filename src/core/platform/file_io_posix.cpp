@@ -89,7 +89,8 @@ int OpenForRewrite(const std::string& path) {
     }
     if (S_ISDIR(before.st_mode))
         ThrowFileError(path, EISDIR);
-    if (!S_ISREG(before.st_mode))
+    // A file that has other names too (hard links) would be emptied under all of them.
+    if (!S_ISREG(before.st_mode) || before.st_nlink > 1)
         return -1;
     // O_NOFOLLOW and O_NONBLOCK: if the name has become a link or a FIFO since the look
     // above, the open neither follows it nor waits.
@@ -103,8 +104,8 @@ int OpenForRewrite(const std::string& path) {
         ThrowErrno(path);
     }
     struct stat now {};
-    if (::fstat(handle, &now) != 0 || !S_ISREG(now.st_mode) || now.st_dev != before.st_dev ||
-        now.st_ino != before.st_ino) {
+    if (::fstat(handle, &now) != 0 || !S_ISREG(now.st_mode) || now.st_nlink > 1 ||
+        now.st_dev != before.st_dev || now.st_ino != before.st_ino) {
         ::close(handle);
         return -1;
     }

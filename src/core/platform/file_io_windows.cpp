@@ -83,6 +83,15 @@ bool IsDiskFile(int handle) {
     return native != INVALID_HANDLE_VALUE && GetFileType(native) == FILE_TYPE_DISK;
 }
 
+// True when the open file has other names too (hard links), or when that cannot be told:
+// emptying it would empty it under every name.
+bool HasOtherNames(int handle) {
+    const auto native = reinterpret_cast<HANDLE>(_get_osfhandle(handle));
+    BY_HANDLE_FILE_INFORMATION info{};
+    return native == INVALID_HANDLE_VALUE || !GetFileInformationByHandle(native, &info) ||
+           info.nNumberOfLinks > 1;
+}
+
 } // namespace
 
 int Open(const std::string& path, File::Mode mode, FileStamp* stamp) {
@@ -117,14 +126,19 @@ int OpenForRewrite(const std::string& path) {
     case EntryKind::File:
         break;
     }
-    const int handle =
-        _wopen(ToPath(path).c_str(), _O_WRONLY | _O_CREAT | _O_TRUNC | _O_BINARY | _O_NOINHERIT,
-               _S_IREAD | _S_IWRITE);
+    // Emptied only once it is known to be a file of the disk with this one name.
+    const int handle = _wopen(ToPath(path).c_str(), _O_WRONLY | _O_CREAT | _O_BINARY | _O_NOINHERIT,
+                              _S_IREAD | _S_IWRITE);
     if (handle < 0)
         ThrowErrno(path);
-    if (!IsDiskFile(handle)) {
+    if (!IsDiskFile(handle) || HasOtherNames(handle)) {
         _close(handle);
         return -1;
+    }
+    if (_chsize(handle, 0) != 0) {
+        const int error = errno;
+        _close(handle);
+        ThrowFileError(path, error);
     }
     return handle;
 }
