@@ -17,6 +17,7 @@
 #include <cstring>
 #include <filesystem>
 #include <optional>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -716,6 +717,108 @@ TEST_F(SettingsFileTest, Utf8SignatureIsKept) {
 TEST_F(SettingsFileTest, MissingFileIsAnErrorAndIsNotCreated) {
     EXPECT_THROW(WriteSettings(path, Settings{}), FileError);
     EXPECT_TRUE(Listing(dir.Folder()).empty());
+}
+
+// What the INI library cannot keep (it works on C strings and knows sections, keys and
+// comments only) must never be lost at a save: such a file is refused at the load, with a
+// message naming the line, and at the save, and stays byte for byte as it was. Each file has
+// the dialog folders and a section of the user's own below the odd line.
+struct UnkeptCase {
+    const char* label;
+    std::string text;
+    std::string why; // what the message says of the line
+};
+
+void PrintTo(const UnkeptCase& c, std::ostream* os) {
+    *os << c.label;
+}
+
+class SettingsUnkeptTest : public SettingsFileTest,
+                           public ::testing::WithParamInterface<UnkeptCase> {};
+
+using namespace std::string_literals;
+
+const std::string kBelow = "[Folders]\nSets=/data/sets/\n[Mine]\nkey=value\n";
+
+TEST_P(SettingsUnkeptTest, FileIsRefusedAndLeftAsItWas) {
+    const UnkeptCase& c = GetParam();
+    WriteAll(path, c.text);
+    Settings s;
+    s.Language = 1;
+    const LoadSettingsResult r = LoadSettings(kName, dir.Folder(), "", s);
+    EXPECT_TRUE(r.found);
+    EXPECT_FALSE(r.unreadable) << "shown to the user, not only printed";
+    EXPECT_NE(r.error.find(path + ": " + c.why), std::string::npos) << r.error;
+    EXPECT_EQ(s.Language, 1) << "a key of a refused file was applied";
+    EXPECT_TRUE(s.SetsFolder.empty());
+
+    s.Language = 2;
+    try {
+        SaveSettings(kName, dir.Folder(), "", s);
+        ADD_FAILURE() << "saved";
+    } catch (const FileError& e) {
+        EXPECT_NE(std::string(e.what()).find(c.why), std::string::npos) << e.what();
+    }
+    EXPECT_TRUE(ReadAll(path) == c.text);
+    EXPECT_EQ(Listing(dir.Folder()), std::vector<std::string>{kName});
+}
+
+// clang-format off
+const UnkeptCase kUnkept[] = {
+    {"NulByteInAValue",
+     "[Settings]\nLanguage=2\nNote=ab\0cd\n"s + kBelow,
+     "line 3 holds a NUL byte"},
+    {"NulByteInAComment",
+     "[Settings]\nLanguage=2\n; a\0b\n"s + kBelow,
+     "line 3 holds a NUL byte"},
+    {"Latin1LineWithoutKey",
+     "[Settings]\nLanguage=2\n\xE9t\xE9 \xE0 Paris\n" + kBelow,
+     "line 3 is neither a section, a key nor a comment"},
+    {"TextAfterASection",
+     "[Settings]\nLanguage=2\n[Mine] my own\nkey=value\n" + kBelow,
+     "line 3 holds text after the \"]\" of its section"},
+    {"SectionNotClosed",
+     "[Settings]\nLanguage=2\n[Mine\n" + kBelow,
+     "line 3 opens a section without closing it with \"]\""},
+    {"ValueWithoutKey",
+     "[Settings]\r\nLanguage=2\r\n=value\r\n" + kBelow,
+     "line 3 has no key before its \"=\""},
+    {"CommentAboveARepeatedSection",
+     "[Settings]\nLanguage=2\n" + kBelow + "; more of mine\n[mine]\nother=1\n",
+     "the comment above line 8 would be lost"},
+};
+// clang-format on
+
+INSTANTIATE_TEST_SUITE_P(Files, SettingsUnkeptTest, ::testing::ValuesIn(kUnkept),
+                         [](const auto& info) { return std::string(info.param.label); });
+
+// What the library keeps as bytes survives a save as it was: values, keys and comments that
+// are not UTF-8, and the comments below the last key, which the save puts back itself.
+TEST_F(SettingsFileTest, BytesThatAreNotUtf8AndCommentsBelowTheLastKeySurviveASave) {
+    const std::string before = "[Settings]\n"
+                               "Language=2\n"
+                               "Note=caf\xE9\n"
+                               "; comment\xE9\n"
+                               "[Mine]\n"
+                               "k\xE9y=v\xE0lue\n"
+                               "\n"
+                               "; the last words\n"
+                               "  # and more\n";
+    WriteAll(path, before);
+    Settings s;
+    ASSERT_TRUE(ReadSettings(path, s).ok);
+    EXPECT_EQ(s.Language, 2);
+    s.Language = 1;
+    WriteSettings(path, s);
+    const std::string after = ReadAll(path);
+    for (const std::string line : {"Note=caf\xE9\n", "; comment\xE9\n",
+                                   "[Mine]\nk\xE9y=v\xE0lue\n\n; the last words\n"
+                                   "  # and more\n"})
+        EXPECT_NE(after.find(WrittenText(line)), std::string::npos) << line << "\nin\n" << after;
+    EXPECT_NE(after.find(WrittenText("Language=1\n")), std::string::npos) << after;
+    // The comments at the end are written once, not once more at every save.
+    WriteSettings(path, s);
+    EXPECT_EQ(ReadAll(path), after);
 }
 
 TEST_F(SettingsFileTest, LinkedFileStaysLinkedAndKeepsItsPermissions) {

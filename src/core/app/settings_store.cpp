@@ -12,14 +12,18 @@
 #define SI_IMPLEMENTATION
 #include <SimpleIni.h>
 
+#include <algorithm>
 #include <array>
 #include <charconv>
 #include <cstdlib>
 #include <exception>
 #include <filesystem>
 #include <limits>
+#include <set>
+#include <string_view>
 #include <system_error>
 #include <variant>
+#include <vector>
 
 namespace trevo {
 namespace {
@@ -125,8 +129,120 @@ std::string InvalidBoolean(const std::string& text) {
     return "\"" + text + "\" is not a valid boolean value";
 }
 
-bool HasUtf8Signature(const std::string& data) {
-    return data.rfind(SI_UTF8_SIGNATURE, 0) == 0;
+bool HasUtf8Signature(std::string_view data) {
+    return data.substr(0, 3) == SI_UTF8_SIGNATURE;
+}
+
+// A file that holds what SimpleIni would drop at the next save, refused when it is read (and
+// so when it is saved), so that a save never loses a part of the file it did not understand.
+class UnkeptContent : public FileError {
+  public:
+    using FileError::FileError;
+};
+
+bool IsIniBlank(char c) {
+    return c == ' ' || c == '\t';
+}
+
+std::string_view TrimIniBlanks(std::string_view text) {
+    while (!text.empty() && IsIniBlank(text.front()))
+        text.remove_prefix(1);
+    while (!text.empty() && IsIniBlank(text.back()))
+        text.remove_suffix(1);
+    return text;
+}
+
+bool IsIniComment(std::string_view line) {
+    return !line.empty() && (line.front() == ';' || line.front() == '#');
+}
+
+// The lines of an INI text (its UTF-8 signature left out), each ended by "\r\n", "\n" or
+// "\r" as SimpleIni reads them.
+std::vector<std::string_view> IniLines(std::string_view text) {
+    if (HasUtf8Signature(text))
+        text.remove_prefix(3);
+    std::vector<std::string_view> lines;
+    std::size_t at = 0;
+    while (at < text.size()) {
+        const std::size_t end = std::min(text.find_first_of("\r\n", at), text.size());
+        lines.push_back(text.substr(at, end - at));
+        at = end;
+        if (at < text.size())
+            at += text.compare(at, 2, "\r\n") == 0 ? 2 : 1;
+    }
+    return lines;
+}
+
+// Why a save would lose a part of the INI text, naming its line; nothing when SimpleIni keeps
+// it all. SimpleIni holds the document as C strings, so it ends at a NUL byte; it skips a line
+// that is neither a section, a key nor a comment, and text after a section's "]"; and it drops
+// the comment above a section that it merges into one of the same name further up. (Comments
+// below the last key it drops too, but WriteSettings puts those back: see TrailingComments.)
+std::optional<std::string> WhatASaveWouldDrop(std::string_view text) {
+    const std::vector<std::string_view> lines = IniLines(text);
+    std::set<std::string> sections;
+    bool commentAbove = false;
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        const std::string line = "line " + std::to_string(i + 1);
+        if (lines[i].find('\0') != std::string_view::npos)
+            return line + " holds a NUL byte";
+        const std::string_view body = TrimIniBlanks(lines[i]);
+        if (body.empty())
+            continue;
+        if (IsIniComment(body)) {
+            commentAbove = true;
+            continue;
+        }
+        if (body.front() == '[') {
+            const std::size_t close = body.find(']');
+            if (close == std::string_view::npos)
+                return line + " opens a section without closing it with \"]\"";
+            if (!TrimIniBlanks(body.substr(close + 1)).empty())
+                return line + " holds text after the \"]\" of its section";
+            // Section names are compared without regard to ASCII case, as SimpleIni does.
+            const std::string name = AsciiUpper(TrimIniBlanks(body.substr(1, close - 1)));
+            if (!sections.insert(name).second && commentAbove)
+                return "the comment above " + line +
+                       " would be lost, since that line repeats a section met further up";
+            commentAbove = false;
+            continue;
+        }
+        const std::size_t equals = body.find('=');
+        if (equals == std::string_view::npos)
+            return line + " is neither a section, a key nor a comment";
+        if (equals == 0)
+            return line + " has no key before its \"=\"";
+        if (sections.empty())
+            sections.insert(""); // keys above the first section form a section without a name
+        commentAbove = false;
+    }
+    return std::nullopt;
+}
+
+// The comments below the last section or key of the INI text, with the blank lines among
+// them, ended by SimpleIni's line ends; empty when there are none. SimpleIni keeps a comment
+// only with the entry below it (or at the very top, as the file's own comment), so a save puts
+// these back after what SimpleIni writes.
+std::string TrailingComments(std::string_view text) {
+    const std::vector<std::string_view> lines = IniLines(text);
+    // The file's own comment: the lines from the first on that start with a comment sign.
+    std::size_t from = 0;
+    while (from < lines.size() && IsIniComment(lines[from]))
+        ++from;
+    for (std::size_t i = lines.size(); i > from; --i) {
+        const std::string_view body = TrimIniBlanks(lines[i - 1]);
+        if (!body.empty() && !IsIniComment(body)) {
+            from = i;
+            break;
+        }
+    }
+    std::size_t to = lines.size();
+    while (to > from && TrimIniBlanks(lines[to - 1]).empty())
+        --to;
+    std::string out;
+    for (std::size_t i = from; i < to; ++i)
+        out.append(lines[i]).append(SI_NEWLINE_A);
+    return out;
 }
 
 // An INI document that keeps key order, comments, and keys and sections it does not know.
@@ -140,6 +256,9 @@ std::string LoadIni(const std::string& path, CSimpleIniA& ini, bool& hadSignatur
     // must not hang the start or fill the memory.
     std::string data = ReadWholeFile(path, kMaxConfigFileBytes);
     hadSignature = HasUtf8Signature(data);
+    if (const auto dropped = WhatASaveWouldDrop(data))
+        throw UnkeptContent(path, *dropped + "; the file is left as it is, neither read nor saved, "
+                                             "until that line is mended");
     if (ini.LoadData(data) < 0)
         throw FileError(path, "the settings could not be parsed");
     return data;
@@ -244,6 +363,11 @@ ReadSettingsResult ReadSettings(const std::string& path, Settings& inOut) {
     bool hadSignature = false;
     try {
         LoadIni(path, ini, hadSignature);
+    } catch (const UnkeptContent& e) {
+        // Shown like a value that does not convert: the file is there, but needs mending.
+        result.ok = false;
+        result.error = e.what();
+        return result;
     } catch (const FileError& e) {
         result.ok = false;
         result.unreadable = true;
@@ -331,6 +455,7 @@ void WriteSettings(const std::string& path, const Settings& settings) {
     std::string bytes;
     if (ini.Save(bytes, hadSignature) < 0)
         throw FileError(path, "the settings could not be stored");
+    bytes += TrailingComments(before);
     // A file that already says all this is left alone: replacing it costs a write to the
     // disk (and a wait for it) at every close, for nothing.
     if (bytes == before)

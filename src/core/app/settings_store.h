@@ -58,7 +58,8 @@ struct ReadSettingsResult {
     // why, and no key was applied.
     bool unreadable = false;
     // When not ok: the text of the conversion error, naming the value that did not
-    // convert ("\"abc\" is an invalid integer"), or why the file could not be read.
+    // convert ("\"abc\" is an invalid integer"), why the file could not be read, or which
+    // line of it a save would lose (see ReadSettings).
     std::string error;
     WindowKeysPresent windowKeysPresent;
 };
@@ -96,14 +97,19 @@ std::string PerUserSettingsFolder();
 // most kMaxConfigFileBytes is read. A missing key reads as "0" (except the window keys, see
 // WindowKeysPresent); each value is applied to inOut before the next key is read, so a value that
 // does not convert stops the reading with the keys before it applied and those after it untouched.
-// A file that cannot be read gives an error and leaves inOut untouched.
+// A file that cannot be read gives an error and leaves inOut untouched. So does a file that
+// holds what the INI library would drop at the next save (a NUL byte, a line that is neither a
+// section, a key nor a comment, text after a section's "]", a comment above a section of a
+// name met further up): the error names the line, unreadable stays false (the file is there
+// and needs mending), and WriteSettings refuses the file too.
 ReadSettingsResult ReadSettings(const std::string& path, Settings& inOut);
 
 // Sets the keys of sections "Settings" and "Folders" in the existing file at path and saves
-// it, keeping every other key, section and comment. The file is replaced only once the new text is
-// fully written, so a failed save leaves the old file whole; a linked file is saved as the link's
-// target, and not at all when that is no regular file. Raises FileError when the file is missing,
-// cannot be read, or cannot be saved.
+// it, keeping every other key, section and comment (the comments below the last key too). The file
+// is replaced only once the new text is fully written, so a failed save leaves the old file whole;
+// a linked file is saved as the link's target, and not at all when that is no regular file. Raises
+// FileError when the file is missing, cannot be read, holds what a save would lose (see
+// ReadSettings), or cannot be saved.
 void WriteSettings(const std::string& path, const Settings& settings);
 
 // Finds the settings file and reads it into inOut. found is false when there is no usable
