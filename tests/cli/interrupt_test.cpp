@@ -82,6 +82,28 @@ TEST(ForcedEndTest, AThirdSignalEndsAtOnceAndRemovesWhatItHalfWrote) {
     EXPECT_EQ(TemporariesIn(out.Folder()), Names{}) << r.errorText;
 }
 
+// A split's finished parts wait under temporary names for the last one: however many there
+// are when the third signal comes, every one goes.
+TEST(ForcedEndTest, RemovesEveryTemporaryOfASplitOfManyParts) {
+    TempDir dir, out;
+    const std::string file = SparseFile(dir, "many.bin", std::uintmax_t{1000} << 20);
+    CliProcess cli({{"split", "-n", "1000", file, "-C", out.Folder(), "--log"}});
+    WaitForTheJob(cli, out.Path("Split.log"));
+    for (int i = 0; i < 30000 && TemporariesIn(out.Folder()).size() < 300; ++i)
+        std::this_thread::sleep_for(1ms);
+    ASSERT_GE(TemporariesIn(out.Folder()).size(), 300u) << "the split never got that far";
+    // Three presses of Ctrl-C in quick succession, each taken before the next.
+    for (int i = 0; i < 3; ++i) {
+        cli.Child().Signal(SIGINT);
+        ASSERT_TRUE(cli.Child().WaitUntilTaken(SIGINT, 5s));
+    }
+    const CliResult r = cli.Wait(60s);
+    ASSERT_TRUE(r.exited);
+    EXPECT_EQ(r.status, 130);
+    EXPECT_NE(r.errorText.find("forced to end"), std::string::npos) << r.errorText;
+    EXPECT_EQ(TemporariesIn(out.Folder()).size(), 0u);
+}
+
 // kill -9, as a power cut: what had no name is gone with the process; what had one (a split's
 // finished parts, which wait for the last) is removed by the next job in that folder.
 TEST(KilledJobTest, LeavesNothingThatTheNextJobInItsFolderDoesNotRemove) {

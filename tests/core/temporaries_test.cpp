@@ -85,6 +85,32 @@ TEST(RememberedTemporariesTest, AForcedEndRemovesThoseStillRemembered) {
     EXPECT_EQ(NamesIn(dir.Folder()), std::vector<std::string>{"kept"});
 }
 
+// More than any fixed list would hold, over several blocks of slots, some forgotten and
+// their slots taken again: a forced end removes exactly those still remembered.
+TEST(RememberedTemporariesTest, AForcedEndRemovesEveryOneHoweverMany) {
+    TempDir dir;
+    std::vector<std::string> kept, gone;
+    std::vector<int> slots;
+    for (int i = 0; i < 1200; ++i) {
+        const std::string path = dir.Write("t" + std::to_string(i), "");
+        slots.push_back(RememberTemporary(path));
+        ASSERT_GE(slots.back(), 0) << path;
+        (i % 3 == 0 ? kept : gone).push_back(path);
+    }
+    for (std::size_t i = 0; i < slots.size(); i += 3)
+        ForgetTemporary(slots[i]);
+    for (int i = 0; i < 500; ++i) {
+        const std::string path = dir.Write("u" + std::to_string(i), "");
+        ASSERT_GE(RememberTemporary(path), 0) << path;
+        gone.push_back(path);
+    }
+    RemoveRememberedTemporaries();
+    for (const std::string& path : gone)
+        EXPECT_FALSE(PathExists(path)) << path;
+    for (const std::string& path : kept)
+        EXPECT_TRUE(PathExists(path)) << path;
+}
+
 #ifndef _WIN32
 // The owner tag of a process of this host that has ended: a child that ran and was reaped.
 std::string EndedOwnerTag() {

@@ -67,6 +67,10 @@ class ChildProcess {
     // Whether the child has a handler for the signal now.
     bool Catches(int signal) const;
     void Signal(int signal);
+    // Waits until the child has taken the signals of this kind sent to it so far (none waits
+    // to be handled, so the next one is counted apart rather than merged), at most limit;
+    // false when the limit passed first.
+    bool WaitUntilTaken(int signal, std::chrono::milliseconds limit);
     // Waits for the end, at most limit (then kills it), and reads what was captured.
     ChildEnd Wait(std::chrono::milliseconds limit);
 

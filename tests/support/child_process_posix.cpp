@@ -128,6 +128,30 @@ void ChildProcess::Signal(int signal) {
         ::kill(pid_, signal);
 }
 
+bool ChildProcess::WaitUntilTaken(int signal, std::chrono::milliseconds limit) {
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    const std::uint64_t bit = std::uint64_t{1} << (signal - 1);
+    while (pid_ > 0) {
+        // A signal sent to the process waits among its shared pending ones until a thread
+        // takes it.
+        std::ifstream status("/proc/" + std::to_string(pid_) + "/status");
+        std::string line;
+        bool waiting = false;
+        bool ended = false;
+        while (std::getline(status, line)) {
+            if (line.rfind("ShdPnd:", 0) == 0 || line.rfind("SigPnd:", 0) == 0)
+                waiting = waiting || (std::stoull(line.substr(7), nullptr, 16) & bit) != 0;
+            ended = ended || line.rfind("State:\tZ", 0) == 0;
+        }
+        if (!waiting || ended)
+            return true;
+        if (std::chrono::steady_clock::now() >= deadline)
+            return false;
+        std::this_thread::sleep_for(std::chrono::microseconds(50));
+    }
+    return false;
+}
+
 ChildEnd ChildProcess::Wait(std::chrono::milliseconds limit) {
     ChildEnd end;
     if (pid_ <= 0)

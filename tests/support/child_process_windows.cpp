@@ -194,6 +194,11 @@ bool ChildProcess::WaitUntilCatching(int signal, std::chrono::milliseconds) {
     return Catches(signal);
 }
 
+bool ChildProcess::WaitUntilTaken(int, std::chrono::milliseconds) {
+    // Each console event runs a handler on a thread of its own: none waits for another.
+    return true;
+}
+
 void ChildProcess::Signal(int signal) {
     if (!process_)
         return;

@@ -10,7 +10,11 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <limits>
+#include <mutex>
+#include <new>
 #include <system_error>
+#include <vector>
 
 namespace trevo {
 namespace {
@@ -43,13 +47,64 @@ std::uint64_t DecimalOf(std::string_view text) {
     return value;
 }
 
-// The list of named temporaries for a forced end: fixed slots, so that a signal handler can
-// walk it without allocating or locking. A slot is free (0), being filled (1) or holds a path
-// (2).
-constexpr std::size_t kSlots = 128;
-constexpr std::size_t kPathBytes = 4096;
-std::array<std::atomic<int>, kSlots> slotState{};
-char slotPath[kSlots][kPathBytes];
+// The list of named temporaries for a forced end, which a signal handler walks with atomic
+// loads alone. A slot holds its own copy of a path, or nothing when it is free. The slots
+// come in blocks chained one after the other; a block is made outside the handler, joins the
+// chain whole with one store and is never freed, so the chain only grows and the handler
+// never meets memory that is being given back.
+constexpr std::size_t kBlockSlots = 256;
+
+struct SlotBlock {
+    std::array<std::atomic<const char*>, kBlockSlots> paths{};
+    std::atomic<SlotBlock*> next{nullptr};
+};
+static_assert(std::atomic<const char*>::is_always_lock_free &&
+                  std::atomic<SlotBlock*>::is_always_lock_free,
+              "the handler may only touch lock-free atomics");
+
+constinit SlotBlock firstBlock;
+
+// Set once a forced end walks the list: from then on a forgotten path's copy is kept, since
+// the handler (on another thread, as on Windows) may be reading it.
+constinit std::atomic<int> removing{0};
+
+// What remembering and forgetting share, under a lock of their own that the handler never
+// takes: the blocks after the first, the slots handed out so far and those free again. Made
+// once and never destroyed, so that a thread that forgets a temporary while the process
+// ends finds it still there.
+struct SlotBook {
+    std::mutex lock;
+    std::vector<SlotBlock*> moreBlocks;
+    std::size_t used = 0;
+    std::vector<std::size_t> free;
+
+    std::atomic<const char*>& Slot(std::size_t slot) {
+        SlotBlock& block = slot < kBlockSlots ? firstBlock : *moreBlocks[slot / kBlockSlots - 1];
+        return block.paths[slot % kBlockSlots];
+    }
+};
+
+SlotBook& Book() {
+    static SlotBook* const book = new SlotBook;
+    return *book;
+}
+
+// A slot for a new path: a free one, or the next one, in a new block when the last is full.
+std::size_t TakeSlot(SlotBook& book) {
+    if (!book.free.empty()) {
+        const std::size_t slot = book.free.back();
+        book.free.pop_back();
+        return slot;
+    }
+    if (book.used == (book.moreBlocks.size() + 1) * kBlockSlots) {
+        book.moreBlocks.reserve(book.moreBlocks.size() + 1);
+        SlotBlock* const block = new SlotBlock;
+        SlotBlock* const last = book.moreBlocks.empty() ? &firstBlock : book.moreBlocks.back();
+        book.moreBlocks.push_back(block);
+        last->next.store(block);
+    }
+    return book.used++;
+}
 
 } // namespace
 
@@ -115,28 +170,55 @@ void RemoveTemporariesOfEndedProcesses(const std::string& folder) {
 }
 
 int RememberTemporary(const std::string& path) noexcept {
-    if (path.size() >= kPathBytes)
+    char* const copy = new (std::nothrow) char[path.size() + 1];
+    if (!copy)
         return -1;
-    for (std::size_t i = 0; i < kSlots; ++i) {
-        int expected = 0;
-        if (!slotState[i].compare_exchange_strong(expected, 1))
-            continue;
-        std::memcpy(slotPath[i], path.c_str(), path.size() + 1);
-        slotState[i].store(2);
-        return static_cast<int>(i);
+    std::memcpy(copy, path.c_str(), path.size() + 1);
+    try {
+        SlotBook& book = Book();
+        const std::lock_guard guard(book.lock);
+        const std::size_t slot = TakeSlot(book);
+        if (slot > static_cast<std::size_t>(std::numeric_limits<int>::max())) {
+            book.free.push_back(slot);
+            throw std::bad_alloc();
+        }
+        book.Slot(slot).store(copy);
+        return static_cast<int>(slot);
+    } catch (...) {
+        delete[] copy;
+        return -1;
     }
-    return -1;
 }
 
 void ForgetTemporary(int slot) noexcept {
-    if (slot >= 0 && static_cast<std::size_t>(slot) < kSlots)
-        slotState[static_cast<std::size_t>(slot)].store(0);
+    if (slot < 0)
+        return;
+    try {
+        SlotBook& book = Book();
+        const std::lock_guard guard(book.lock);
+        const auto index = static_cast<std::size_t>(slot);
+        if (index >= book.used)
+            return;
+        const char* const copy = book.Slot(index).exchange(nullptr);
+        if (!copy)
+            return;
+        // The slot is emptied before removing is looked at, and a forced end raises removing
+        // before it reads any slot: either it has not begun and finds the slot empty, or the
+        // copy stays for it to read.
+        if (removing.load() == 0)
+            delete[] copy;
+        book.free.push_back(index);
+    } catch (...) {
+        // The slot is not used again; nothing else depends on it.
+    }
 }
 
 void RemoveRememberedTemporaries() noexcept {
-    for (std::size_t i = 0; i < kSlots; ++i)
-        if (slotState[i].load() == 2)
-            native::DeleteNow(slotPath[i]);
+    removing.fetch_add(1);
+    for (const SlotBlock* block = &firstBlock; block; block = block->next.load())
+        for (const std::atomic<const char*>& path : block->paths)
+            if (const char* const p = path.load())
+                native::DeleteNow(p);
 }
 
 } // namespace trevo

@@ -4,8 +4,8 @@
 // the host, the process number and the process's start time. A job that writes into a
 // folder first removes the temporaries there of processes of this host that have ended (a
 // kill, a power cut, a crash), and never those of a process that still runs. While a
-// temporary has a name, it is also kept in a small list that a forced end of the program
-// (a signal handler) removes without allocating or locking.
+// temporary has a name, it is also kept in a list that a forced end of the program (a
+// signal handler) removes without allocating or locking, however many there are.
 
 #include <string>
 #include <string_view>
@@ -24,7 +24,7 @@ std::string_view OwnerTagOf(std::string_view fileName);
 void RemoveTemporariesOfEndedProcesses(const std::string& folder);
 
 // Keeps path in the list of named temporaries; answers a slot for ForgetTemporary, or -1 when
-// the list is full or the path too long (the temporary is then only removed by the owner or a
+// the memory for it cannot be had (the temporary is then only removed by the owner or a
 // later job in its folder).
 int RememberTemporary(const std::string& path) noexcept;
 void ForgetTemporary(int slot) noexcept;
