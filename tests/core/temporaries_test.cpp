@@ -111,6 +111,30 @@ TEST(RememberedTemporariesTest, AForcedEndRemovesEveryOneHoweverMany) {
         EXPECT_TRUE(PathExists(path)) << path;
 }
 
+TEST(TemporaryNameTest, TellsATemporaryOfAFinalNameFromAnyOtherName) {
+    TempDir dir;
+    const std::string longName = std::string(250, 'n') + ".lof";
+    for (const std::string& final : {std::string("a.txt.lof"), longName}) {
+        File file;
+        const std::string made = ExtractFileName(CreateTemporaryFor(dir.Path(final), file));
+        file.Close();
+        EXPECT_TRUE(IsTemporaryNameOf(made, final)) << made;
+        // Another process's, of this program (a shorter owner leaves room for more of a long
+        // name).
+        const std::string other = TemporaryNameStem(final, "h0123abcdp42s7") + "AbC123";
+        EXPECT_TRUE(IsTemporaryNameOf(other, final)) << other;
+        EXPECT_FALSE(IsTemporaryNameOf(other.substr(0, 2) + other.substr(3), final)) << other;
+        EXPECT_FALSE(IsTemporaryNameOf(made, "b" + final)) << made;
+        EXPECT_FALSE(IsTemporaryNameOf(made + "x", final)) << made;
+        EXPECT_FALSE(IsTemporaryNameOf(made.substr(1), final)) << made;
+    }
+    for (const char* other :
+         {"a.txt.lof", ".a.txt.lof.trevo-AbC123", ".a.txt.lof.trevo-old-0123abcd",
+          ".a.txt.lof.trevo-h0123abcdp42s7-AbC/23", "../a.txt.lof",
+          ".b.lof.trevo-h0123abcdp42s7-AbC123"})
+        EXPECT_FALSE(IsTemporaryNameOf(other, "a.txt.lof")) << other;
+}
+
 #ifndef _WIN32
 // The owner tag of a process of this host that has ended: a child that ran and was reaped.
 std::string EndedOwnerTag() {

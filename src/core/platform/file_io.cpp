@@ -400,10 +400,8 @@ std::string RandomSuffix() {
 // allows (so that one left behind still says what it was), this process as its owner, and six
 // random letters.
 std::string TemporaryNameFor(const std::string& finalPath) {
-    const std::string tail = ".trevo-" + TemporaryOwnerTag() + "-";
-    const std::string name = ExtractFileName(finalPath);
-    const std::string_view kept = CutUtf8(name, kMaxFileNameBytes - 1 - tail.size() - 6);
-    return ExtractFilePath(finalPath) + "." + std::string(kept) + tail + RandomSuffix();
+    return ExtractFilePath(finalPath) +
+           TemporaryNameStem(ExtractFileName(finalPath), TemporaryOwnerTag()) + RandomSuffix();
 }
 
 std::string CreateTemporaryFor(const std::string& finalPath, File& file, std::uint32_t modeLimit) {

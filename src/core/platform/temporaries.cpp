@@ -20,6 +20,8 @@ namespace trevo {
 namespace {
 
 constexpr std::string_view kTail = ".trevo-h";
+// The random letters and digits at the end of a temporary's name.
+constexpr std::size_t kSuffixBytes = 6;
 
 std::string HostDigest() {
     std::uint32_t hash = 2166136261u;
@@ -146,6 +148,26 @@ std::string_view OwnerTagOf(std::string_view fileName) {
         if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f')))
             return {};
     return tag;
+}
+
+std::string TemporaryNameStem(std::string_view finalName, std::string_view owner) {
+    const std::string tail = ".trevo-" + std::string(owner) + "-";
+    const std::size_t room = kMaxFileNameBytes - 1 - kSuffixBytes;
+    const std::string_view kept = CutUtf8(finalName, room > tail.size() ? room - tail.size() : 0);
+    return "." + std::string(kept) + tail;
+}
+
+bool IsTemporaryNameOf(std::string_view temporaryName, std::string_view finalName) {
+    const std::string_view owner = OwnerTagOf(temporaryName);
+    if (owner.empty())
+        return false;
+    const std::string stem = TemporaryNameStem(finalName, owner);
+    if (temporaryName.size() != stem.size() + kSuffixBytes || !temporaryName.starts_with(stem))
+        return false;
+    for (const char c : temporaryName.substr(stem.size()))
+        if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z')))
+            return false;
+    return true;
 }
 
 void RemoveTemporariesOfEndedProcesses(const std::string& folder) {

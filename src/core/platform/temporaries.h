@@ -19,6 +19,14 @@ std::string TemporaryOwnerTag();
 // program with an owner (an older one, a backup, a journal, any other file).
 std::string_view OwnerTagOf(std::string_view fileName);
 
+// The start of the file name of owner's temporary for finalName, to which six random
+// letters or digits are added: "." + as much of finalName as the length limit leaves room
+// for + ".trevo-<owner>-".
+std::string TemporaryNameStem(std::string_view finalName, std::string_view owner);
+
+// Whether temporaryName is a name this program gives a temporary of finalName (of any owner).
+bool IsTemporaryNameOf(std::string_view temporaryName, std::string_view finalName);
+
 // Removes the temporaries in folder whose owner is a process of this host that has ended.
 // Quietly does nothing where the folder cannot be listed or a process's state is unknown.
 void RemoveTemporariesOfEndedProcesses(const std::string& folder);
