@@ -4,6 +4,7 @@
 #include "extract/extract_engine.h"
 #include "extract/lofix_reader.h"
 #include "platform/file_io.h"
+#include "platform/output_commit.h"
 #include "platform/platform_text.h"
 #include "shown_text.h"
 #include "terminal.h"
@@ -56,6 +57,11 @@ namespace {
 int RunCommand(const CommonOptions& common, const std::function<int(Console&)>& body) {
     SetSyncOutputs(!common.noSync);
     Console console(common.quiet);
+    // A commit journal that the recovery leaves alone is told among the other messages.
+    SetCommitWarningHook([&console](const std::string& line) { console.Error(ShownText(line)); });
+    struct HookReset {
+        ~HookReset() { SetCommitWarningHook({}); }
+    } hookReset;
     try {
         // A job that was done before an interrupt reached it is done: its status stands.
         return body(console);

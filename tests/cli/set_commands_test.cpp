@@ -8,13 +8,19 @@
 #include "formats/lof_format.h"
 #include "lof_fixtures.h"
 #include "platform/file_io.h"
+#include "platform/output_commit.h"
 #include "platform/platform_text.h"
 #include "recording_job_control.h"
 #include "temp_dir.h"
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <ostream>
+
+#ifndef _WIN32
+#include <sys/stat.h>
+#endif
 
 namespace trevo::test {
 namespace {
@@ -107,6 +113,47 @@ TEST(ListCommandTest, MissingSetIsRefused) {
     EXPECT_EQ(missing.status, 2);
     EXPECT_EQ(missing.errorText.rfind("trevo-cli: " + dir.Path("gone.lofi") + ": ", 0), 0u);
 }
+
+#ifndef _WIN32
+// A file under the name of a killed join's journal (as another user may leave one in /tmp)
+// that names a file outside the set's folder: the listing goes on, says what it left alone,
+// and removes nothing.
+TEST(ListCommandTest, AJournalThatNamesAFileElsewhereIsLeftAloneAndSaid) {
+    TempDir dir;
+    const std::string victim = dir.Write("doc.txt", "not to be touched");
+    std::filesystem::create_directory(ToPath(dir.Path("shared")));
+    const std::string path =
+        WriteLofiSet(dir, "shared/set.lofi", BuildLofSet({Hashed("a", "abc")}));
+    struct stat st {};
+    ASSERT_EQ(::stat(victim.c_str(), &st), 0);
+    // A join that never placed its index, and a "new file" that is the one outside.
+    const std::vector<std::string> fields{"-",
+                                          "0",
+                                          "0",
+                                          ".set.lofi.trevo-h0123abcdp42s7-AbC123",
+                                          "set.lofi",
+                                          "-",
+                                          std::to_string(st.st_dev),
+                                          std::to_string(st.st_ino),
+                                          "../doc.txt",
+                                          "../doc.txt"};
+    std::string journal;
+    for (const std::string& field : fields)
+        journal += field + '\0';
+    const std::string journalPath = CommitJournalPath(path);
+    WriteAll(journalPath, journal);
+
+    const CliResult r = RunCli({"list", path});
+
+    EXPECT_EQ(r.status, 0) << r.errorText;
+    EXPECT_EQ(r.output, "     1               3  900150983CD24FB0D6963F7D28E17F72  a\n");
+    EXPECT_EQ(r.errorText, "trevo-cli: Not finishing an interrupted commit from " + journalPath +
+                               ": it names files that are not a commit's own in its folder. The "
+                               "file is left as it is.\n");
+    EXPECT_EQ(ReadAll(victim), "not to be touched");
+    EXPECT_EQ(ReadAll(journalPath), journal);
+}
+#endif
 
 // ---- verify ----
 

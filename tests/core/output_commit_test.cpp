@@ -6,6 +6,7 @@
 
 #include "platform/file_io.h"
 #include "platform/platform_text.h"
+#include "platform/temporaries.h"
 #include "temp_dir.h"
 #ifndef _WIN32
 #include "crash.h"
@@ -19,6 +20,12 @@
 #include <string>
 #include <thread>
 #include <vector>
+
+#ifndef _WIN32
+#include <pwd.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
 
 namespace trevo::test {
 namespace {
@@ -75,6 +82,18 @@ class CommitTogetherTest : public ::testing::Test {
 
 const Pair kOld{"old index", "old data"};
 const Pair kNew{"new index", "new data!"};
+
+// The lines the recovery tells of journals it leaves alone, while it lives.
+class CommitWarnings {
+  public:
+    CommitWarnings() {
+        SetCommitWarningHook([this](const std::string& line) { lines.push_back(line); });
+    }
+    ~CommitWarnings() { SetCommitWarningHook({}); }
+    CommitWarnings(const CommitWarnings&) = delete;
+    CommitWarnings& operator=(const CommitWarnings&) = delete;
+    std::vector<std::string> lines;
+};
 
 TEST_F(CommitTogetherTest, ReplacesTheEarlierPairAndLeavesNothingElse) {
     WriteOld(kOld);
@@ -192,7 +211,12 @@ TEST_P(KilledCommit, LeavesWhatRecoveryTurnsIntoTheEarlierPairOrTheNewOne) {
         EXPECT_TRUE(left.index == kMissing || left.data == kMissing)
             << "mixed set: " << left.index << " / " << left.data;
     }
-    RecoverInterruptedCommit(index);
+    {
+        // The dead commit's own journal is trusted.
+        const CommitWarnings warnings;
+        RecoverInterruptedCommit(index);
+        EXPECT_EQ(warnings.lines, std::vector<std::string>{});
+    }
     const Pair recovered = OnDisk();
     EXPECT_TRUE(recovered == kNew || recovered == c.before)
         << recovered.index << " / " << recovered.data;
@@ -216,6 +240,186 @@ std::vector<KilledCase> KilledCases() {
 }
 
 INSTANTIATE_TEST_SUITE_P(EachStep, KilledCommit, ::testing::ValuesIn(KilledCases()));
+
+// A commit of many outputs with long names, as a split of many parts makes, writes a journal
+// of many blocks: killed half way through placing them, or after the last, it is still
+// undone or finished whole.
+TEST(KilledCommitOfManyOutputs, IsUndoneOrFinishedWhole) {
+    constexpr int kOutputs = 1500;
+    const std::string stem(120, 'p');
+    const auto nameOf = [&](int i) { return stem + "." + std::to_string(1000 + i); };
+    for (const int stopAt : {kOutputs / 2, kOutputs}) {
+        TempDir dir;
+        const bool died = RunUntilCommitStep(stopAt, [&] {
+            PendingOutputs pending;
+            for (int i = 0; i < kOutputs; ++i) {
+                OutputFile out;
+                out.Create(dir.Path(nameOf(i)));
+                out.Stream().Write("x", 1);
+                pending.Add(out);
+            }
+            pending.Commit();
+        });
+        ASSERT_TRUE(died) << stopAt;
+        const std::string journal = CommitJournalPath(dir.Path(nameOf(0)));
+        ASSERT_GT(std::filesystem::file_size(ToPath(journal)), 4u * 64 * 1024);
+        const CommitWarnings warnings;
+        RecoverInterruptedCommit(dir.Path(nameOf(0)));
+        EXPECT_EQ(warnings.lines, std::vector<std::string>{});
+        std::vector<std::string> expected;
+        if (stopAt == kOutputs) // every output was in place
+            for (int i = 0; i < kOutputs; ++i)
+                expected.push_back(nameOf(i));
+        std::sort(expected.begin(), expected.end());
+        EXPECT_EQ(NamesIn(dir.Folder()), expected) << stopAt;
+    }
+}
+
+// A journal that someone else put beside a set in a folder that everyone may write into (as
+// /tmp), made to look like a killed join's: the recovery acts on none of it, leaves it and
+// every file as they are, says so, and the caller goes on.
+class PlantedJournal {
+  public:
+    TempDir dir;
+    const std::string shared = dir.Path("shared") + "/";
+    const std::string index = shared + "a.txt.lofi";
+    const std::string journal = CommitJournalPath(index);
+    // Files that a trusting recovery would remove: outside the folder, in a folder inside
+    // it, beside the set, and the set's own data.
+    const std::vector<std::string> files{dir.Path("victim/doc.txt"), shared + "sub/doc.txt",
+                                         shared + "doc.txt", index, shared + "a.txt.lof"};
+
+    PlantedJournal() {
+        std::filesystem::create_directories(ToPath(dir.Path("victim")));
+        std::filesystem::create_directories(ToPath(shared + "sub"));
+        for (const std::string& file : files)
+            WriteAll(file, "the bytes of " + file);
+    }
+
+    // An entry that a killed commit would have written for final, naming the file at
+    // idsOf (the recovery removes that file where it finds it under one of the names).
+    static std::string Entry(const std::string& idsOf, const std::string& temporary,
+                             const std::string& final) {
+        struct stat st {};
+        if (!idsOf.empty()) {
+            EXPECT_EQ(::stat(idsOf.c_str(), &st), 0) << idsOf;
+        }
+        std::string text;
+        for (const std::string& field : {std::string("-"), std::to_string(st.st_dev),
+                                         std::to_string(st.st_ino), temporary, final})
+            text += field + '\0';
+        return text;
+    }
+    // A temporary's name for final, of a process of another host.
+    static std::string TemporaryOf(const std::string& final) {
+        return "." + final + ".trevo-h0123abcdp42s7-AbC123";
+    }
+    // The first entry of a join of the set that never placed its index.
+    static std::string FirstEntry() { return Entry("", TemporaryOf("a.txt.lofi"), "a.txt.lofi"); }
+    // A journal right in every field, whose second entry names the set's data file as the
+    // new one: recovered, it would remove the data.
+    std::string RemovesTheData() const {
+        return FirstEntry() + Entry(shared + "a.txt.lof", TemporaryOf("a.txt.lof"), "a.txt.lof");
+    }
+};
+
+struct PlantedCase {
+    const char* label;
+    void (*plant)(PlantedJournal&);
+    bool asRoot = false; // plants a file of another user
+};
+
+void PrintTo(const PlantedCase& c, std::ostream* os) {
+    *os << c.label;
+}
+
+class PlantedJournalTest : public ::testing::TestWithParam<PlantedCase> {};
+
+TEST_P(PlantedJournalTest, IsLeftAloneAndNoFileIsTouched) {
+    if (GetParam().asRoot && ::geteuid() != 0)
+        GTEST_SKIP() << "only root can give a file to another user";
+    PlantedJournal scene;
+    GetParam().plant(scene);
+    struct stat before {};
+    ASSERT_EQ(::lstat(scene.journal.c_str(), &before), 0);
+
+    const CommitWarnings warnings;
+    EXPECT_NO_THROW(RecoverInterruptedCommit(scene.index));
+
+    for (const std::string& file : scene.files) {
+        ASSERT_TRUE(FileExists(file)) << file;
+        EXPECT_EQ(ReadAll(file), "the bytes of " + file);
+    }
+    struct stat after {};
+    ASSERT_EQ(::lstat(scene.journal.c_str(), &after), 0) << "the journal was removed";
+    // The very file, unchanged.
+    EXPECT_EQ(after.st_ino, before.st_ino);
+    EXPECT_EQ(after.st_mode, before.st_mode);
+    EXPECT_EQ(after.st_uid, before.st_uid);
+    EXPECT_EQ(after.st_size, before.st_size);
+    EXPECT_EQ(after.st_mtim.tv_nsec, before.st_mtim.tv_nsec);
+    EXPECT_EQ(after.st_mtim.tv_sec, before.st_mtim.tv_sec);
+    ASSERT_EQ(warnings.lines.size(), 1u);
+    EXPECT_NE(warnings.lines[0].find(scene.journal), std::string::npos) << warnings.lines[0];
+    EXPECT_NE(warnings.lines[0].find("left as it is"), std::string::npos) << warnings.lines[0];
+}
+
+// clang-format off
+const PlantedCase kPlantedCases[] = {
+    {"DotDotName", [](PlantedJournal& s) {
+        WriteAll(s.journal, s.FirstEntry() +
+                 s.Entry(s.dir.Path("victim/doc.txt"), "../victim/doc.txt", "../victim/doc.txt"));
+    }},
+    {"AbsoluteName", [](PlantedJournal& s) {
+        const std::string victim = s.dir.Path("victim/doc.txt");
+        WriteAll(s.journal, s.FirstEntry() + s.Entry(victim, victim, victim));
+    }},
+    {"NameWithAFolder", [](PlantedJournal& s) {
+        WriteAll(s.journal, s.FirstEntry() +
+                 s.Entry(s.shared + "sub/doc.txt", "sub/doc.txt", "sub/doc.txt"));
+    }},
+    {"NoTemporaryOfItsName", [](PlantedJournal& s) {
+        WriteAll(s.journal, s.FirstEntry() + s.Entry(s.shared + "doc.txt", "doc.txt", "b.lof"));
+    }},
+    {"AnotherCommitsEntries", [](PlantedJournal& s) {
+        WriteAll(s.journal, s.Entry("", s.TemporaryOf("b.lofi"), "b.lofi") +
+                 s.Entry(s.shared + "doc.txt", s.TemporaryOf("doc.txt"), "doc.txt"));
+    }},
+    {"AnotherUsersFile", [](PlantedJournal& s) {
+        WriteAll(s.journal, s.RemovesTheData());
+        const passwd* nobody = ::getpwnam("nobody");
+        ASSERT_NE(nobody, nullptr);
+        ASSERT_EQ(::chown(s.journal.c_str(), nobody->pw_uid, nobody->pw_gid), 0);
+    }, true},
+    {"LargerThanAnyJournal", [](PlantedJournal& s) {
+        WriteAll(s.journal, s.RemovesTheData());
+        std::filesystem::resize_file(ToPath(s.journal), kMaxCommitJournalBytes + 1);
+    }},
+    {"SymbolicLink", [](PlantedJournal& s) {
+        const std::string elsewhere = s.dir.Write("elsewhere", s.RemovesTheData());
+        std::filesystem::create_symlink(ToPath(elsewhere), ToPath(s.journal));
+    }},
+    {"HardLink", [](PlantedJournal& s) {
+        const std::string elsewhere = s.dir.Write("elsewhere", s.RemovesTheData());
+        std::filesystem::create_hard_link(ToPath(elsewhere), ToPath(s.journal));
+    }},
+};
+// clang-format on
+
+INSTANTIATE_TEST_SUITE_P(Cases, PlantedJournalTest, ::testing::ValuesIn(kPlantedCases),
+                         [](const auto& info) { return std::string(info.param.label); });
+
+// The same journal, written by this user, is what a killed join leaves: it is acted on (the
+// data file, named as the new file that has no earlier one, goes) and removed.
+TEST(PlantedJournalControl, TheSameJournalOfThisUserIsRecovered) {
+    PlantedJournal scene;
+    WriteAll(scene.journal, scene.RemovesTheData());
+    const CommitWarnings warnings;
+    RecoverInterruptedCommit(scene.index);
+    EXPECT_FALSE(PathExists(scene.shared + "a.txt.lof"));
+    EXPECT_FALSE(PathExists(scene.journal));
+    EXPECT_EQ(warnings.lines, std::vector<std::string>{});
+}
 
 #endif
 

@@ -75,6 +75,10 @@ enum class EntryKind { Missing, File, Folder, Link, Other };
 EntryKind KindOfEntry(const std::string& path);
 // Which file has the name itself (links not followed): false when nothing has it.
 bool IdentityOf(const std::string& path, std::uint64_t& device, std::uint64_t& file);
+// Whether the open file belongs to this process's user or to the system's administrator
+// (root; on Windows the Administrators group or the system), and has no second name (a hard
+// link) that another user may have made. True on a volume that keeps no owners.
+bool HasTrustedOwner(int handle);
 // 0 when a rename may put another file under path (nothing there, or a file that can be
 // replaced), else the errno-style reason it would fail (a folder: EISDIR; a read-only file
 // on Windows: EACCES).

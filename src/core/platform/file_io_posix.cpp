@@ -364,6 +364,13 @@ bool IdentityOf(const std::string& path, std::uint64_t& device, std::uint64_t& f
     return true;
 }
 
+bool HasTrustedOwner(int handle) {
+    struct stat st {};
+    if (::fstat(handle, &st) != 0)
+        return false;
+    return st.st_nlink == 1 && (st.st_uid == ::geteuid() || st.st_uid == 0);
+}
+
 int ReplaceRefusal(const std::string& path) {
     return KindOfEntry(path) == EntryKind::Folder ? EISDIR : 0;
 }

@@ -12,12 +12,15 @@
 #include <mutex>
 #include <string_view>
 #include <system_error>
+#include <vector>
 
 #include <fcntl.h>
 #include <io.h>
 #include <sys/stat.h>
 #include <sys/types.h>
 #include <windows.h>
+
+#include <aclapi.h>
 
 namespace trevo::native {
 namespace {
@@ -312,6 +315,32 @@ bool IdentityOf(const std::string& path, std::uint64_t& device, std::uint64_t& f
     device = info.dwVolumeSerialNumber;
     file = (std::uint64_t{info.nFileIndexHigh} << 32) | info.nFileIndexLow;
     return true;
+}
+
+bool HasTrustedOwner(int handle) {
+    const auto native = reinterpret_cast<HANDLE>(_get_osfhandle(handle));
+    BY_HANDLE_FILE_INFORMATION info{};
+    if (native == INVALID_HANDLE_VALUE || !GetFileInformationByHandle(native, &info) ||
+        info.nNumberOfLinks != 1)
+        return false;
+    PSID owner = nullptr;
+    PSECURITY_DESCRIPTOR descriptor = nullptr;
+    if (GetSecurityInfo(native, SE_FILE_OBJECT, OWNER_SECURITY_INFORMATION, &owner, nullptr,
+                        nullptr, nullptr, &descriptor) != ERROR_SUCCESS)
+        return true; // a volume that keeps no owners (FAT)
+    bool trusted = owner == nullptr || IsWellKnownSid(owner, WinBuiltinAdministratorsSid) ||
+                   IsWellKnownSid(owner, WinLocalSystemSid);
+    HANDLE token = nullptr;
+    if (!trusted && OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, &token)) {
+        DWORD size = 0;
+        GetTokenInformation(token, TokenUser, nullptr, 0, &size);
+        std::vector<unsigned char> user(size);
+        if (size > 0 && GetTokenInformation(token, TokenUser, user.data(), size, &size))
+            trusted = EqualSid(owner, reinterpret_cast<TOKEN_USER*>(user.data())->User.Sid) != 0;
+        CloseHandle(token);
+    }
+    LocalFree(descriptor);
+    return trusted;
 }
 
 int ReplaceRefusal(const std::string& path) {

@@ -4,10 +4,14 @@
 #include "platform/platform_text.h"
 #include "platform/temporaries.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <charconv>
 #include <cstdio>
 #include <exception>
+#include <mutex>
+#include <optional>
+#include <set>
 #include <string_view>
 #include <utility>
 
@@ -72,31 +76,74 @@ bool ParseNumber(std::string_view text, std::uint64_t& value) {
     return ec == std::errc() && end == text.data() + text.size() && !text.empty();
 }
 
-// The whole entries of a journal; a last one cut short (the process died writing it, before
-// any name changed) is left out.
-std::vector<JournalEntry> ParseJournal(std::string_view text) {
-    std::vector<std::string_view> fields;
-    std::size_t start = 0;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        if (text[i] == '\0') {
-            fields.push_back(text.substr(start, i - start));
-            start = i + 1;
+// The longest field of a journal: a final name of 255 UTF-16 units of a Windows name in UTF-8.
+constexpr std::size_t kMaxJournalField = 3 * kMaxFileNameBytes;
+
+// A name of one file in the journal's own folder: no folder part, nothing that leads
+// elsewhere.
+bool IsPlainFileName(std::string_view name) {
+    return !name.empty() && name != "." && name != ".." &&
+           name.find_first_of(std::string_view("/\\\0", 3)) == std::string_view::npos;
+}
+
+// A journal's entries one after the other from the file's position on, each checked: what
+// no commit of this program writes is Bad. A last entry cut short (the process died writing
+// it, before any name changed) is left out. The journal is read through one small block, so
+// that even the longest costs no more memory than that.
+class JournalReader {
+  public:
+    explicit JournalReader(File& file) : file_(file), block_(64 * 1024) {}
+
+    enum class Next { Entry, End, Bad };
+    Next Read(JournalEntry& e) {
+        std::string fields[5];
+        for (std::string& field : fields) {
+            switch (ReadField(field)) {
+            case Field::Whole:
+                break;
+            case Field::CutShort:
+                return Next::End;
+            case Field::TooLong:
+                return Next::Bad;
+            }
+        }
+        if ((fields[0] != "+" && fields[0] != "-") || !ParseNumber(fields[1], e.device) ||
+            !ParseNumber(fields[2], e.file) || !IsPlainFileName(fields[3]) ||
+            !IsPlainFileName(fields[4]) || !IsTemporaryNameOf(fields[3], fields[4]))
+            return Next::Bad;
+        e.hadFile = fields[0] == "+";
+        e.temporaryName = std::move(fields[3]);
+        e.finalName = std::move(fields[4]);
+        return Next::Entry;
+    }
+
+  private:
+    enum class Field { Whole, CutShort, TooLong };
+    // The bytes up to the next zero byte.
+    Field ReadField(std::string& field) {
+        field.clear();
+        while (true) {
+            const char* const begin = block_.data() + at_;
+            const char* const end = block_.data() + filled_;
+            const char* const zero = std::find(begin, end, '\0');
+            field.append(begin, zero);
+            if (field.size() > kMaxJournalField)
+                return Field::TooLong;
+            if (zero != end) {
+                at_ = static_cast<std::size_t>(zero - block_.data()) + 1;
+                return Field::Whole;
+            }
+            at_ = 0;
+            filled_ = file_.Read(block_.data(), block_.size());
+            if (filled_ == 0)
+                return Field::CutShort;
         }
     }
-    std::vector<JournalEntry> entries;
-    for (std::size_t i = 0; i + 5 <= fields.size(); i += 5) {
-        JournalEntry e;
-        e.hadFile = fields[i] == "+";
-        if (!ParseNumber(fields[i + 1], e.device) || !ParseNumber(fields[i + 2], e.file))
-            break;
-        e.temporaryName = fields[i + 3];
-        e.finalName = fields[i + 4];
-        if (e.finalName.empty() || e.temporaryName.empty())
-            break;
-        entries.push_back(std::move(e));
-    }
-    return entries;
-}
+
+    File& file_;
+    std::vector<char> block_;
+    std::size_t at_ = 0, filled_ = 0;
+};
 
 // Whether the file at path is the very file that a journal entry names as new.
 bool IsNewFileOf(const std::string& path, const JournalEntry& e) {
@@ -119,6 +166,66 @@ void RemoveQuietly(const std::string& path) {
     }
 }
 
+std::mutex warningLock;
+CommitWarningHook warningHook;
+std::set<std::string> warned; // once each: a job looks for the same journal more than once
+
+void Warn(const std::string& line) {
+    CommitWarningHook hook;
+    {
+        const std::lock_guard guard(warningLock);
+        if (!warned.insert(line).second)
+            return;
+        hook = warningHook;
+    }
+    if (hook)
+        hook(line);
+    else
+        std::fprintf(stderr, "%s\n", line.c_str());
+}
+
+// Opens the journal of a commit whose first output is named firstName, for reading, once
+// it is sure that it can be trusted; otherwise answers why it is not used.
+std::optional<std::string> OpenJournal(const std::string& journal, const std::string& firstName,
+                                       File& file) {
+    switch (native::KindOfEntry(journal)) {
+    case native::EntryKind::File:
+        break;
+    case native::EntryKind::Link:
+        return "it is a link";
+    default:
+        return "it is no regular file";
+    }
+    try {
+        file.Open(journal, File::Mode::Read);
+        // The file opened is the one that has the name (no link put there meanwhile), has
+        // no other name, and was written by this user or the administrator.
+        std::uint64_t device = 0, number = 0;
+        if (!native::IdentityOf(journal, device, number) || device != file.StampAtOpen().device ||
+            number != file.StampAtOpen().file)
+            return "it changed while it was opened";
+        if (!native::HasTrustedOwner(file.NativeHandle()))
+            return "it belongs to another user, or has a second name";
+        if (file.StampAtOpen().size > kMaxCommitJournalBytes)
+            return "it is larger than any journal (" + std::to_string(file.StampAtOpen().size) +
+                   " bytes)";
+        // Every entry is checked before any is acted on.
+        JournalReader reader(file);
+        JournalEntry e;
+        bool first = true;
+        JournalReader::Next next;
+        while ((next = reader.Read(e)) == JournalReader::Next::Entry)
+            if (std::exchange(first, false) && e.finalName != firstName)
+                return "its first entry is not " + EscapeControls(firstName);
+        if (next == JournalReader::Next::Bad)
+            return "it names files that are not a commit's own in its folder";
+        file.Seek(0);
+    } catch (const FileError& error) {
+        return "it cannot be read (" + error.SystemText() + ")";
+    }
+    return std::nullopt;
+}
+
 } // namespace
 
 FolderLock::FolderLock(const std::string& folder) : handle_(native::LockFolder(folder)) {}
@@ -135,16 +242,30 @@ std::string CommitJournalPath(const std::string& firstOutput) {
     return HiddenPath(firstOutput, ".trevo-commit-");
 }
 
+void SetCommitWarningHook(CommitWarningHook hook) {
+    const std::lock_guard guard(warningLock);
+    warningHook = std::move(hook);
+}
+
 void RecoverInterruptedCommit(const std::string& firstOutput, const FolderLock&) {
     const std::string journal = CommitJournalPath(firstOutput);
-    if (native::KindOfEntry(journal) != native::EntryKind::File)
+    if (!IsThere(journal))
         return;
+    File file;
+    if (const auto doubt = OpenJournal(journal, ExtractFileName(firstOutput), file)) {
+        Warn("Not finishing an interrupted commit from " + EscapeControls(journal) + ": " + *doubt +
+             ". The file is left as it is.");
+        return;
+    }
     const std::string folder = ExtractFilePath(firstOutput);
-    const std::vector<JournalEntry> entries = ParseJournal(ReadWholeFile(journal));
-    // The first output is put in place last: when it is the new file, every new file is.
-    const bool finished =
-        !entries.empty() && IsNewFileOf(folder + entries.front().finalName, entries.front());
-    for (const JournalEntry& e : entries) {
+    JournalReader reader(file);
+    JournalEntry e;
+    bool first = true, finished = false;
+    JournalReader::Next next;
+    while ((next = reader.Read(e)) == JournalReader::Next::Entry) {
+        // The first output is put in place last: when it is the new file, every new file is.
+        if (std::exchange(first, false))
+            finished = IsNewFileOf(folder + e.finalName, e);
         const std::string final = folder + e.finalName;
         const std::string backup = CommitBackupPath(final);
         if (finished) {
@@ -167,7 +288,10 @@ void RecoverInterruptedCommit(const std::string& firstOutput, const FolderLock&)
             }
         }
     }
-    native::Delete(journal);
+    file.Close();
+    // Only a journal read to its end as it was checked is done with.
+    if (next == JournalReader::Next::End)
+        native::Delete(journal);
 }
 
 void RecoverInterruptedCommit(const std::string& firstOutput) {

@@ -7,13 +7,17 @@
 // removes the earlier files and the journal. If the process dies in the middle, the next
 // commit or recovery with the same first output reads the journal and finishes the commit
 // (the new first output is in place) or undoes it (it is not): the names then hold either
-// all the earlier files or all the new ones.
+// all the earlier files or all the new ones. A journal is trusted for nothing but plain names
+// of its own folder, and only when this user (or the administrator) wrote it: in a folder
+// that others may write into, someone else's file under a journal's name is left alone.
 
 #include "platform/file_io.h"
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace trevo {
@@ -39,14 +43,36 @@ std::string CommitBackupPath(const std::string& finalPath);
 // The hidden journal of a commit whose first output is firstOutput.
 std::string CommitJournalPath(const std::string& firstOutput);
 
+// The most a commit journal may hold; a larger file under a journal's name is not read. The
+// longest journal a commit writes is that of a split into the most parts trevo-cli makes
+// (99999) with its checksum list and two scripts, each entry at its longest: a sign, two
+// numbers of up to 20 digits, a temporary's name of up to 255 bytes and a final name of up
+// to 765 (255 UTF-16 units of a Windows name in UTF-8), each ended by a zero byte. About
+// 107 MB.
+inline constexpr std::int64_t kMaxCommitJournalBytes =
+    (99999 + 3) *
+    static_cast<std::int64_t>(2 + 2 * 21 + (kMaxFileNameBytes + 1) + (3 * kMaxFileNameBytes + 1));
+
 // Finishes or undoes the commit with this first output that a killed process left half
 // done, as its journal says; does nothing when there is no journal. Only files that the
 // journal names are touched: an earlier file goes back under its name, a new file is
 // removed only when it is still the very file that commit wrote. Raises FileError, naming
 // the hidden file, when an earlier file cannot be put back. The form without a lock takes
 // the folder's lock only when there is a journal.
+// A journal is used only when it is a regular file of one name, not a link, that this
+// process's user or the administrator owns, no larger than a commit writes one, whose
+// entries name plain files of its own folder, the first one firstOutput's, each with a
+// temporary of this program for its name. Anything else under the journal's name is left
+// as it is, told through the commit warning, and the caller goes on as if there were none.
 void RecoverInterruptedCommit(const std::string& firstOutput, const FolderLock& held);
 void RecoverInterruptedCommit(const std::string& firstOutput);
+
+// Where the recovery tells of a journal it leaves alone: one line, with the journal's path
+// and why, told once in a process however often the journal is met. By default the line
+// goes to standard error; a front end may show it its own way (an empty hook restores the
+// default). Set it while no job runs.
+using CommitWarningHook = std::function<void(const std::string& line)>;
+void SetCommitWarningHook(CommitWarningHook hook);
 
 // Outputs of one folder, written and closed, that wait under their temporary names to be
 // committed together. Whatever is not committed (an abort, a failure) is removed with them.
