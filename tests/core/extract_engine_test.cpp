@@ -681,6 +681,14 @@ const OriginalNameCase kOriginalNameCases[] = {
     {"TheLogsName", {"Extraction.log"}, {}, {}, true,
      "Both the extraction log and entry [1]Extraction.log would be written as OUT/Extraction.log. Nothing was written."},
     {"TheLogsNameWithoutALog", {"Extraction.log"}, {}, {}, false, nullptr},
+    // Names that a later job in the folder would take for its own working files.
+    {"ACommitJournalsName", {"a", "sub/.x.trevo-commit-0000abcd"}, {}, {}, false,
+     "Entry [2]sub/.x.trevo-commit-0000abcd would be written as OUT/.x.trevo-commit-0000abcd, a name this program keeps for its own unfinished outputs. Nothing was written."},
+    {"AnEarlierFilesHiddenName", {".a.txt.lof.TREVO-OLD-89ABCDEF"}, {}, {}, false,
+     "Entry [1].a.txt.lof.TREVO-OLD-89ABCDEF would be written as OUT/.a.txt.lof.TREVO-OLD-89ABCDEF, a name this program keeps for its own unfinished outputs. Nothing was written."},
+    {"ATemporarysName", {".x.trevo-h0123abcdp42s7-AbC123"}, {}, {}, false,
+     "Entry [1].x.trevo-h0123abcdp42s7-AbC123 would be written as OUT/.x.trevo-h0123abcdp42s7-AbC123, a name this program keeps for its own unfinished outputs. Nothing was written."},
+    {"NamesThatOnlyLookAlike", {".x.trevo-commit-notes", ".x.trevo-AbC123", "x.trevo-old-0000abcd"}, {}, {}, false, nullptr},
     {"NumberedNameIsNoConflict", {"a"}, {"[1]a"}, {}, false, nullptr},
 };
 // clang-format on

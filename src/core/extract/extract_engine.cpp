@@ -608,7 +608,8 @@ void Extraction::Summarize(bool damaged) {
 using EarlierTargets = std::map<std::string, std::vector<std::pair<std::string, std::string>>>;
 
 // An original name as the start checks see it: a name that gives no file of its own (empty,
-// "." or ".."), names something in the output folder, or is an earlier entry's target.
+// "." or ".."), is one of the program's own working files' names (see IsOwnWorkingName),
+// names something in the output folder, or is an earlier entry's target.
 // taken: whether something has the target's name in the folder.
 std::optional<Refusal> CheckOriginalName(const std::string& folder, std::size_t k,
                                          const std::string& name, bool taken,
@@ -622,6 +623,12 @@ std::optional<Refusal> CheckOriginalName(const std::string& folder, std::size_t 
                        "Nothing was written."};
     const std::string fileName = TargetFileName(k, name, true, nullptr);
     const std::string target = folder + fileName;
+    // Such a file would be taken for one of the program's own: a commit journal that a later
+    // job in the folder acts on, an earlier file it puts back, a temporary it removes.
+    if (IsOwnWorkingName(fileName))
+        return Refusal{"Entry " + shown + " would be written as " + EscapeControls(target) +
+                       ", a name this program keeps for its own unfinished outputs. " +
+                       "Nothing was written."};
     if (taken)
         return Refusal{"Entry " + shown + " would be written as " + EscapeControls(target) +
                        ", which exists already. Nothing was written."};

@@ -70,7 +70,10 @@ std::optional<Refusal> CheckSetPath(const std::string& path);
 // file itself. Reads the index for the last check; an index that cannot be read is left
 // for the engine to report. With OriginalNames also a target name that already names
 // something in the output folder, or that an earlier entry's target takes: the numbered
-// names cannot meet, the stored ones can, and no file may silently replace another.
+// names cannot meet, the stored ones can, and no file may silently replace another; and a
+// name of the kind the program gives its own temporaries, commit journals and hidden
+// earlier files, which a later job in the folder would take for its own (the numbered
+// names never start with a dot).
 std::optional<Refusal> CheckExtractStart(const ExtractRequest& request);
 
 // Writes every entry of the set into the output folder, then, unless aborted and when

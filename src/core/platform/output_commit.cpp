@@ -242,6 +242,24 @@ std::string CommitJournalPath(const std::string& firstOutput) {
     return HiddenPath(firstOutput, ".trevo-commit-");
 }
 
+bool IsOwnWorkingName(std::string_view fileName) {
+    std::string lower(fileName);
+    for (char& c : lower)
+        if (c >= 'A' && c <= 'Z')
+            c = static_cast<char>(c - 'A' + 'a');
+    if (!OwnerTagOf(lower).empty())
+        return true;
+    // ".<name>.trevo-commit-XXXXXXXX" and ".<name>.trevo-old-XXXXXXXX", X a hex digit.
+    const std::string_view name = lower;
+    if (!name.starts_with('.') || name.size() < 9)
+        return false;
+    const std::string_view digest = name.substr(name.size() - 8);
+    if (digest.find_first_not_of("0123456789abcdef") != std::string_view::npos)
+        return false;
+    const std::string_view before = name.substr(1, name.size() - 9);
+    return before.ends_with(".trevo-commit-") || before.ends_with(".trevo-old-");
+}
+
 void SetCommitWarningHook(CommitWarningHook hook) {
     const std::lock_guard guard(warningLock);
     warningHook = std::move(hook);

@@ -53,6 +53,12 @@ inline constexpr std::int64_t kMaxCommitJournalBytes =
     (99999 + 3) *
     static_cast<std::int64_t>(2 + 2 * 21 + (kMaxFileNameBytes + 1) + (3 * kMaxFileNameBytes + 1));
 
+// Whether fileName is a name that this program gives its own working files in a folder: a
+// temporary with its owner, a commit's journal or the hidden earlier file of a commit (in
+// any letter case, as Windows compares names). An output under such a name would be taken
+// for one of them by the recovery or by the removal of ended jobs' temporaries.
+bool IsOwnWorkingName(std::string_view fileName);
+
 // Finishes or undoes the commit with this first output that a killed process left half
 // done, as its journal says; does nothing when there is no journal. Only files that the
 // journal names are touched: an earlier file goes back under its name, a new file is
