@@ -2,7 +2,6 @@
 
 #include "console.h"
 #include "extract/extract_engine.h"
-#include "extract/lofix_reader.h"
 #include "platform/file_io.h"
 #include "platform/output_commit.h"
 #include "platform/platform_text.h"
@@ -146,14 +145,9 @@ void CheckSetKind(const std::string& set) {
         throw UsageError(Shown(set) + " is neither a LOFi nor a LOFx file");
 }
 
-void ShowEntries(TerminalPanel& panel, const std::string& set, std::vector<TFileIndex>& entries) {
+void ShowEntries(TerminalPanel& panel, const std::vector<TFileIndex>& entries) {
     if (!panel.ShowsProgress())
         return;
-    try {
-        entries = ReadLOFixIndex(set);
-    } catch (const std::exception&) {
-        return;
-    }
     std::int64_t total = 0;
     for (const TFileIndex& e : entries)
         total += std::max<std::int64_t>(e.FileSize, 0);

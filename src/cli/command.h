@@ -80,9 +80,8 @@ std::string OutputFolder(const std::string& given, const std::string& input);
 // A set's path of neither kind, said as such (the engines refuse it without a word).
 void CheckSetKind(const std::string& set);
 
-// Gives the progress line (when one is shown) the names and sizes of a set's entries, read
-// into entries, which must outlive the job; nothing when the index cannot be read (the job
-// then says why).
-void ShowEntries(TerminalPanel& panel, const std::string& set, std::vector<TFileIndex>& entries);
+// Gives the progress line (when one is shown) the names and sizes of a set's entries, as
+// the job read them; they must stay as they are while the job runs.
+void ShowEntries(TerminalPanel& panel, const std::vector<TFileIndex>& entries);
 
 } // namespace trevo::cli

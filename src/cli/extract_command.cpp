@@ -35,9 +35,14 @@ class ConsoleReport final : public ExtractReport {
     void AddWarning(const std::string& line) override { console_.Error(line); }
     void EntryWritten(std::size_t) override { ++written; }
     void EntryChecked(std::size_t, EntryCheck check) override { ++checks[static_cast<int>(check)]; }
+    void IndexRead(const std::vector<TFileIndex>& entries) override {
+        if (panel)
+            ShowEntries(*panel, entries);
+    }
 
     std::size_t written = 0;
     std::size_t checks[3] = {0, 0, 0}; // Correct, Wrong, NoHash
+    TerminalPanel* panel = nullptr;    // the job's progress line, which names the entries
 
   private:
     Console& console_;
@@ -52,11 +57,9 @@ int Extract(Console& console, const ExtractOptions& o, const CommonOptions& comm
     request.WriteLog = o.log;
     request.CheckHashes = !o.noCheck;
     request.OriginalNames = o.originalNames;
-    std::vector<TFileIndex> entries; // for the progress line
     ConsoleReport report(console, o.verbose);
     return RunJob(
-        console, common, JobSlot::Split,
-        [&](TerminalPanel& panel) { ShowEntries(panel, o.set, entries); },
+        console, common, JobSlot::Split, [&](TerminalPanel& panel) { report.panel = &panel; },
         [&](TerminalJob& job) { return ExtractLOFix(request, job.slot, report); },
         [&](const JobResult&) {
             const std::size_t n = report.written;

@@ -7,6 +7,7 @@
 #include "platform/output_commit.h"
 #include "platform/platform_text.h"
 #include "shown_text.h"
+#include "terminal.h"
 #include "text/texts.h"
 
 #include <CLI/CLI.hpp>
@@ -69,14 +70,19 @@ int List(Console& console, const ListOptions& o) {
         throw UsageError(Shown(FileError(o.set, std::generic_category().message(ENOENT)).what()));
     if (IsSpecialFile(o.set))
         throw UsageError(FormatTr(Rs::not_a_regular_file, Shown(o.set)));
-    bool damaged = false;
-    const std::vector<TFileIndex> entries = ReadLOFixIndex(o.set, {}, &damaged);
+    // Ctrl-C is seen between the blocks of the index, however large it is.
+    const LOFixIndex index = ReadLOFixIndex(o.set, [] { return InterruptSignal() == 0; });
+    if (index.aborted) {
+        console.Error("interrupted: the index was not read to its end");
+        return kExitInterrupted;
+    }
+    const std::vector<TFileIndex>& entries = index.entries;
     if (o.json)
         PrintJson(console, entries);
     else
         PrintLines(console, entries);
-    if (damaged) {
-        console.Error(FormatTr(Rs::index_damaged, std::to_string(entries.size())));
+    if (index.damaged) {
+        console.Error(DamagedIndexLine(entries.size()));
         return kExitCheckFailed;
     }
     return kExitDone;

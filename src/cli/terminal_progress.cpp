@@ -119,7 +119,7 @@ std::string TerminalPanel::Line() const {
         }
     } else if (countsItems_) {
         figures = Duration(std::chrono::duration<double>(Clock::now() - start_).count());
-    } else {
+    } else if (sized_) {
         std::int64_t done = bytesMoved_;
         std::int64_t total = totalBytes_;
         if (total <= 0) { // the current file alone
@@ -187,8 +187,10 @@ bool TerminalSlot::IsAbortRequested() const {
 }
 
 void TerminalSlot::SetBarRange(Bar bar, std::int32_t max) {
-    if (bar == Bar::CurrentFile)
+    if (bar == Bar::CurrentFile) {
         panel_.CountItems(false);
+        panel_.CurrentFileSized();
+    }
     SlotControl::SetBarRange(bar, max);
 }
 

@@ -38,7 +38,13 @@ class TerminalPanel final : public ProgressPanel {
     }
     // The bytes the job copies or hashes in all; the percent, speed and time left then
     // cover the whole job instead of the current file.
-    void SetTotalBytes(std::int64_t bytes) { totalBytes_ = bytes; }
+    void SetTotalBytes(std::int64_t bytes) {
+        totalBytes_ = bytes;
+        sized_ = true;
+    }
+    // The job has given the current-file bar its range: until then (or a total), the line
+    // shows no figures, which would be the bar's default range rather than any file's.
+    void CurrentFileSized() { sized_ = true; }
     // Whether the current-file bar counts items (a hashing pass steps it once per file)
     // or 2048-byte blocks of the current file (copies set its position).
     void CountItems(bool items);
@@ -61,6 +67,7 @@ class TerminalPanel final : public ProgressPanel {
     std::string status_;
     std::function<std::string(std::size_t)> names_;
     std::int64_t totalBytes_ = 0;
+    bool sized_ = false;
     bool countsItems_ = false;
     std::int64_t bytesMoved_ = 0;
     // The phase that counts files, in bytes: done, total, and when it began.

@@ -21,7 +21,7 @@ struct VerifyOptions {
 int Verify(Console& console, const VerifyOptions& o, const CommonOptions& common) {
     CheckSetKind(o.set);
     const VerifyRequest request{o.set};
-    std::vector<TFileIndex> entries; // for the progress line
+    TerminalPanel* panel = nullptr; // the job's progress line, which names the entries
     std::size_t counts[4] = {0, 0, 0, 0};
     const VerifyListener listener = [&](const VerifiedEntry& v) {
         ++counts[static_cast<int>(v.Verdict)];
@@ -43,9 +43,12 @@ int Verify(Console& console, const VerifyOptions& o, const CommonOptions& common
         }
     };
     return RunJob(
-        console, common, JobSlot::Split,
-        [&](TerminalPanel& panel) { ShowEntries(panel, o.set, entries); },
-        [&](TerminalJob& job) { return VerifySet(request, job.slot, listener); },
+        console, common, JobSlot::Split, [&](TerminalPanel& shown) { panel = &shown; },
+        [&](TerminalJob& job) {
+            return VerifySet(
+                request, job.slot, listener,
+                [&](const std::vector<TFileIndex>& entries) { ShowEntries(*panel, entries); });
+        },
         [&](const JobResult& result) {
             const auto count = [&](EntryVerdict v) {
                 return std::to_string(counts[static_cast<int>(v)]);

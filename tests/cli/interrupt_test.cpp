@@ -161,5 +161,42 @@ TEST(InterruptedDigestTest, EndsWithoutHashingTheRest) {
     EXPECT_EQ(NamesIn(dir.Folder()), (Names{"huge.bin", "huge.bin.lof.log"}));
 }
 
+// Reading an index of 20 GiB takes many seconds: Ctrl-C is seen between its blocks, and the
+// command ends as interrupted. The sparse file needs a file system that keeps holes (ext4,
+// tmpfs), as the system's temporary folder does here.
+class InterruptedIndexTest : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(InterruptedIndexTest, EndsWithoutReadingTheRest) {
+    TempDir dir, out;
+    const std::string set = dir.Path("huge.lofi");
+    WriteAll(set, "");
+    fs::resize_file(ToPath(set), std::uintmax_t{20} << 30);
+    WriteAll(dir.Path("huge.lof"), "");
+    std::vector<std::string> args{GetParam(), set};
+    const bool extract = std::string(GetParam()) == "extract";
+    if (extract)
+        args.insert(args.end(), {"-C", out.Folder(), "--log"});
+    CliProcess cli({args});
+    ASSERT_TRUE(cli.Child().WaitUntilCatching(SIGINT, 20s)) << "the program never started";
+    cli.Child().Signal(SIGINT);
+    const CliResult r = cli.Wait(120s);
+    ASSERT_TRUE(r.exited);
+    EXPECT_EQ(r.status, 130) << r.errorText;
+    EXPECT_NE(r.errorText.find("interrupted"), std::string::npos) << r.errorText;
+    EXPECT_EQ(r.output, "");
+    if (extract) {
+        // The reading was begun and never ended.
+        const std::string log = ReadAll(out.Path("Extraction.log"));
+        EXPECT_NE(log.find("] : Reading LOFi\r\n"), std::string::npos) << log;
+        EXPECT_EQ(log.find("Ended reading"), std::string::npos) << log;
+        EXPECT_NE(log.find("] : Split aborted\r\n"), std::string::npos) << log;
+        EXPECT_EQ(NamesIn(out.Folder()), Names{"Extraction.log"});
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Commands, InterruptedIndexTest,
+                         ::testing::Values("list", "verify", "extract"),
+                         [](const auto& info) { return std::string(info.param); });
+
 } // namespace
 } // namespace trevo::test

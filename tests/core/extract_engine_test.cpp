@@ -261,6 +261,42 @@ TEST_P(ExtractKindTest, AbortWhileReadingTheIndexExtractsNothing) {
     EXPECT_EQ(jc.statuses, (Lines{Reading(), "Split aborted"}));
 }
 
+// An index of gigabytes takes many seconds to read: the abort is seen between its blocks,
+// and the reading stops there rather than at the index's end.
+TEST_P(ExtractKindTest, AbortWhileAHugeIndexIsReadStopsTheReading) {
+    const std::string path =
+        WriteSparseIndexSet(src, GetParam() ? "huge.lofx" : "huge.lofi", std::uintmax_t{4} << 30);
+    jc.onPump = [](RecordingJobControl& c) {
+        if (c.pumps == 3)
+            c.Slot(JobSlot::Split).RequestAbort();
+    };
+    const JobResult result = Run(path, true, true);
+    EXPECT_EQ(result.Outcome, JobOutcome::Aborted);
+    EXPECT_LE(jc.pumps, 4) << "the index was read on after the abort";
+    EXPECT_EQ(FilesIn(out.Folder()), Lines{"Extraction.log"});
+    // The reading did not end: the log says it began, and that the job was aborted.
+    EXPECT_EQ(LogMessages(LogPath()), (Lines{"Start extracting : " + path + " into " + out.Folder(),
+                                             Reading(), "Split aborted"}));
+    EXPECT_EQ(jc.statuses, (Lines{Reading(), "Split aborted"}));
+    ExpectIdle();
+}
+
+// The start checks and the job work from one reading of the index.
+TEST_P(ExtractKindTest, ReadsTheIndexOnce) {
+    const std::string path = Write(BuildLofSet({Hashed("a", "abc"), Hashed("b", "de")}));
+    int opened = 0;
+    const ScopedFaultHook hook([&](FileOperation operation, const std::string& file, std::int64_t) {
+        if (operation == FileOperation::Open && file == path)
+            ++opened;
+        return 0;
+    });
+    const JobResult result = Run(path, true, true);
+    EXPECT_EQ(result.Outcome, JobOutcome::Finished);
+    EXPECT_EQ(ReadAll(out.Path("[2]b")), "de");
+    // A LOFx is opened once more, for its data.
+    EXPECT_EQ(opened, GetParam() ? 2 : 1);
+}
+
 TEST_P(ExtractKindTest, AbortDuringHashCheckKeepsEarlierVerdicts) {
     const std::string path =
         Write(BuildLofSet({Hashed("a", "1"), Hashed("b", "22"), Hashed("c", "333")}));
@@ -842,7 +878,7 @@ TEST_P(ExtractFaultTest, StopsCleanlyWithTheSystemsErrorLoggedLast) {
 
 // clang-format off
 const FaultRow kExtractFaults[] = {
-    {"LogCannotBeCreated",    FileOperation::Open,  "Extraction.log", EROFS,  0,   ""},
+    {"LogCannotBeCreated",    FileOperation::Open,  "Extraction.log", EROFS,  0,   "Reading LOFi"},
     {"IndexUnreadable",       FileOperation::Read,  "s.lofi",         EIO,    0,   "Reading LOFi"},
     {"TargetCannotBeCreated", FileOperation::Open,  "[1]small",       EROFS,  0,   "Extracting file [1 of 2]"},
     {"DiskFullInATarget",     FileOperation::Write, "[2]big",         ENOSPC, kMiB, "Extracting file [2 of 2]"},

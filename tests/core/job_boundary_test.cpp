@@ -280,7 +280,7 @@ TEST_P(KilledJoin, LeavesASetThatTheNextReaderOrJoinMakesWholeAgain) {
     // Reading the set puts it right first: the earlier set, or the new one, whole.
     std::vector<TFileIndex> entries;
     try {
-        entries = ReadLOFixIndex(lof + "i");
+        entries = ReadLOFixIndex(lof + "i").entries;
     } catch (const FileError&) {
     }
     const bool earlier = ReadAll(lof) == "earlier data" && ReadAll(lof + "i") == "earlier index";

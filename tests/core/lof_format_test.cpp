@@ -86,12 +86,13 @@ std::string Lofx(const std::string& data, const std::string& index) {
     return data + index + Int64Bytes(static_cast<std::int64_t>(index.size()));
 }
 
-std::vector<TFileIndex> ReadContainer(const std::string& path, int* records = nullptr) {
+std::vector<TFileIndex> ReadContainer(const std::string& path, int* blocks = nullptr) {
     File in(path, File::Mode::Read);
     const IndexArea area = LocateIndex(in, KindOfPath(path));
     return ReadIndex(in, area, [&] {
-        if (records)
-            ++*records;
+        if (blocks)
+            ++*blocks;
+        return true;
     });
 }
 
@@ -286,10 +287,11 @@ TEST_P(LofxEntryCountTest, NEntriesGiveExactlyN) {
             MakeEntry("/d/file" + std::to_string(i), content.size(), Md5::HashTextOf(content)));
     }
     const std::string lofx = dir.Write("set.lofx", Lofx(data, index));
-    int records = 0;
-    const auto entries = ReadContainer(lofx, &records);
+    int blocks = 0;
+    const auto entries = ReadContainer(lofx, &blocks);
     ASSERT_EQ(entries.size(), static_cast<std::size_t>(n));
-    EXPECT_EQ(records, n); // events handled before each record read
+    // Asked before each block that is read, and an index this small is one block.
+    EXPECT_EQ(blocks, n > 0 ? 1 : 0);
     for (int i = 0; i < n; ++i)
         EXPECT_EQ(entries[i].NameText(), "file" + std::to_string(i));
 

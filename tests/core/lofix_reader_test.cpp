@@ -37,12 +37,15 @@ TEST_P(LOFixKindTest, DroppedRecordKeepsNumberingContinuous) {
                      Unhashed("c.txt", PatternBytes(3000))});
     const std::string path = Write(set);
 
-    const auto entries = ReadLOFixIndex(path, [this] { jc.Panel().PumpEvents(); });
+    const auto entries = ReadLOFixIndex(path, [this] {
+                             jc.Panel().PumpEvents();
+                             return true;
+                         }).entries;
     ASSERT_EQ(entries.size(), 2u);
     EXPECT_EQ(entries[1].NameText(), "c.txt");
     EXPECT_EQ(entries[1].FileSize, 3000);
-    // Events are handled before each of the three records is read.
-    EXPECT_GE(jc.pumps, 3);
+    // Events are handled before the index's one block is read.
+    EXPECT_EQ(jc.pumps, 1);
 
     const LOFixInfo info = LoadLOFixInfo(path, jc.Panel());
     EXPECT_FALSE(info.refused);
@@ -96,7 +99,7 @@ TEST(LOFixInfoTest, PathOfNeitherKindIsRefusedUnread) {
     EXPECT_EQ(info.refused->Message, "Please drag and drop a LOFi/LOFx file.");
     EXPECT_TRUE(info.Lines().empty());
     EXPECT_TRUE(jc.statuses.empty());
-    EXPECT_THROW(ReadLOFixIndex(path, [&jc] { jc.Panel().PumpEvents(); }), FileError);
+    EXPECT_THROW(ReadLOFixIndex(path), FileError);
 }
 
 // A LOFx whose trailer names no index inside the file (cut short, a negative length, one
@@ -130,6 +133,37 @@ TEST(LOFixInfoTest, DamagedIndexIsSaidAfterTheEntriesBeforeIt) {
     const LOFixInfo whole =
         LoadLOFixInfo(WriteLofiSet(dir, "y.lofi", BuildLofSet({Hashed("a", "abc")})), jc.Panel());
     EXPECT_EQ(whole.Lines().size(), 3u);
+}
+
+// An index of gigabytes is read for many seconds: an abort asked for while it is read stops
+// the reading at the next block, whatever its size, and is no damage.
+TEST(LOFixIndexTest, ReadingStopsWhenToldAtTheNextBlock) {
+    TempDir dir;
+    for (const char* name : {"huge.lofi", "huge.lofx"}) {
+        SCOPED_TRACE(name);
+        const std::string path = WriteSparseIndexSet(dir, name, std::uintmax_t{4} << 30);
+        int asked = 0;
+        const LOFixIndex index = ReadLOFixIndex(path, [&asked] { return ++asked < 3; });
+        EXPECT_EQ(asked, 3);
+        EXPECT_TRUE(index.aborted);
+        EXPECT_FALSE(index.damaged);
+        EXPECT_TRUE(index.entries.empty());
+    }
+    // Stopped inside a good index, the entries are those of the blocks read, none cut short.
+    std::vector<FixtureEntry> many;
+    for (int i = 0; i < 20000; ++i)
+        many.push_back(Unhashed("entry" + std::to_string(i), ""));
+    const std::string path = WriteLofiSet(dir, "many.lofi", BuildLofSet(many));
+    const std::size_t all = ReadLOFixIndex(path).entries.size();
+    ASSERT_EQ(all, many.size());
+    int asked = 0;
+    const LOFixIndex index = ReadLOFixIndex(path, [&asked] { return ++asked < 2; });
+    EXPECT_TRUE(index.aborted);
+    EXPECT_FALSE(index.damaged);
+    ASSERT_GT(index.entries.size(), 0u);
+    ASSERT_LT(index.entries.size(), all);
+    for (std::size_t k = 0; k < index.entries.size(); ++k)
+        EXPECT_EQ(index.entries[k].NameText(), many[k].name);
 }
 
 TEST(LOFixInfoTest, ControlCharactersInNamesAreShownEscaped) {

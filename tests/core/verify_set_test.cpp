@@ -107,6 +107,21 @@ TEST_P(VerifySetTest, AbortStopsBetweenBlocks) {
     EXPECT_EQ(result.FailedCheck, "");
 }
 
+// An index of gigabytes takes many seconds to read: the abort is seen between its blocks.
+TEST_P(VerifySetTest, AbortWhileAHugeIndexIsReadStopsTheReading) {
+    const std::string path =
+        WriteSparseIndexSet(dir, GetParam() ? "huge.lofx" : "huge.lofi", std::uintmax_t{4} << 30);
+    jc.onPump = [](RecordingJobControl& j) {
+        if (j.pumps == 3)
+            j.Slot(JobSlot::Split).RequestAbort();
+    };
+    const JobResult result = Verify(path);
+    EXPECT_EQ(result.Outcome, JobOutcome::Aborted);
+    EXPECT_LE(jc.pumps, 4) << "the index was read on after the abort";
+    EXPECT_TRUE(result.Notes.empty()) << "an index not read to its end is no damaged one";
+    EXPECT_TRUE(seen.empty());
+}
+
 INSTANTIATE_TEST_SUITE_P(Kinds, VerifySetTest, ::testing::Bool(),
                          [](const auto& info) { return info.param ? "Lofx" : "Lofi"; });
 

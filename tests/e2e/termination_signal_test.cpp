@@ -71,6 +71,47 @@ TEST(TerminationSignalDuringAJob, CtrlCAbortsTheJobAndLeavesNoUnfinishedOutput) 
     EXPECT_NE(log.find("] : Join aborted\r\n"), std::string::npos) << log;
 }
 
+// Whether some process has the file open, as /proc tells.
+bool OpenByAProcess(const std::string& path) {
+    std::error_code error;
+    for (const auto& process : std::filesystem::directory_iterator("/proc", error)) {
+        std::error_code fdError;
+        for (const auto& fd : std::filesystem::directory_iterator(process.path() / "fd", fdError))
+            if (std::filesystem::read_symlink(fd.path(), fdError) == path)
+                return true;
+    }
+    return false;
+}
+
+// Reading an index of 20 GiB takes many seconds: the signal is seen between its blocks, and
+// the extraction ends as aborted without reading the rest.
+TEST(TerminationSignalDuringAJob, SigtermWhileAHugeIndexIsReadAbortsTheExtraction) {
+    TempDir dir;
+    const std::string program = dir.Path("prog");
+    MakeProgramFolder(program, "[Settings]\nEnableHashing=-1\nGenerateLog=-1\n");
+    const std::string set = dir.Path("huge.lofi");
+    WriteAll(set, "");
+    std::filesystem::resize_file(set, std::uintmax_t{20} << 30);
+    WriteAll(dir.Path("huge.lof"), "");
+    const std::string out = dir.Path("out");
+    std::filesystem::create_directory(out);
+    BackgroundProcess trevo({program + "/trevo", "splitlof", set, out},
+                            {"XDG_DATA_HOME=" + dir.Path("xdg")});
+    ASSERT_TRUE(trevo.WaitUntilCatching(SIGTERM, 20s)) << "the program never started";
+    // The job has begun once the index is open.
+    for (int i = 0; i < 2000 && !OpenByAProcess(set); ++i)
+        std::this_thread::sleep_for(10ms);
+    trevo.Signal(SIGTERM);
+    const ProcessResult r = trevo.Wait(120s);
+    ASSERT_TRUE(r.exited) << "the program did not end";
+    EXPECT_EQ(r.status, 1) << "an aborted command-line job";
+    // The reading was begun and never ended.
+    const std::string log = ReadAll(out + "/Extraction.log");
+    EXPECT_NE(log.find("] : Reading LOFi\r\n"), std::string::npos) << log;
+    EXPECT_EQ(log.find("Ended reading"), std::string::npos) << log;
+    EXPECT_NE(log.find("] : Split aborted\r\n"), std::string::npos) << log;
+}
+
 TEST(TerminationSignalIgnored, SigintIgnoredAtStartStaysIgnored) {
     TempDir dir;
     const std::string program = dir.Path("prog");

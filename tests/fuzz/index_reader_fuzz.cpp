@@ -94,10 +94,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         trevo::File in(path, trevo::File::Mode::Read);
         const trevo::IndexArea area = trevo::LocateIndex(in, trevo::ContainerKind::Lofi);
         Check(area.start == 0 && area.end == static_cast<std::int64_t>(size), "LOFi area");
-        int records = 0;
-        const auto fromFile = trevo::ReadIndex(in, area, [&] { ++records; });
+        int blocks = 0;
+        const auto fromFile = trevo::ReadIndex(in, area, [&] { return ++blocks > 0; });
         Check(SameEntries(fromFile, fromMemory), "LOFi file and memory readers differ");
-        Check(records >= static_cast<int>(fromFile.size()), "fewer records than entries");
+        Check(blocks > 0 || size == 0, "no block was asked for");
+        // Told to stop before its first block (an abort), the reader gives no entry and
+        // calls it no damage.
+        bool damaged = true, stopped = false;
+        const auto none = trevo::ReadIndex(
+            in, area, [] { return false; }, &damaged, &stopped);
+        Check(none.empty(), "entries read after a stop");
+        Check(stopped == (size > 0) && !damaged, "a stop before the first block misreported");
     }
 
     // The bytes as a LOFx: the area lies before the trailer, or it is empty and damaged (a

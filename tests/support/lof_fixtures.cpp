@@ -2,8 +2,11 @@
 
 #include "formats/lof_format.h"
 #include "formats/md5.h"
+#include "platform/platform_text.h"
 
 #include <algorithm>
+#include <filesystem>
+#include <fstream>
 
 namespace trevo::test {
 
@@ -59,6 +62,20 @@ std::string WriteLofiSet(const TempDir& dir, const std::string& lofiName, const 
 
 std::string WriteLofx(const TempDir& dir, const std::string& lofxName, const LofSet& set) {
     return dir.Write(lofxName, LofxBytes(set));
+}
+
+std::string WriteSparseIndexSet(const TempDir& dir, const std::string& name,
+                                std::uintmax_t indexBytes) {
+    const bool lofx = name.ends_with("x") || name.ends_with("X");
+    const std::string path = dir.Write(name, "");
+    std::filesystem::resize_file(ToPath(path), indexBytes);
+    if (lofx) {
+        std::ofstream out(ToPath(path), std::ios::binary | std::ios::app);
+        out << TrailerBytes(static_cast<std::int64_t>(indexBytes));
+    } else {
+        dir.Write(name.substr(0, name.size() - 1), "");
+    }
+    return path;
 }
 
 } // namespace trevo::test

@@ -61,4 +61,11 @@ std::string WriteLofiSet(const TempDir& dir, const std::string& lofiName, const 
 // Writes the set as one LOFx; returns its path.
 std::string WriteLofx(const TempDir& dir, const std::string& lofxName, const LofSet& set);
 
+// A set of no data whose index is indexBytes zero bytes that take no room on disk (a sparse
+// file, as a cut copy or a broken disk can leave): a LOFi and an empty LOF, or a LOFx of that
+// index and its trailer, after the name's extension. Reading it to its end takes many
+// seconds for gigabytes; it holds no entry. Returns the path to give.
+std::string WriteSparseIndexSet(const TempDir& dir, const std::string& name,
+                                std::uintmax_t indexBytes);
+
 } // namespace trevo::test

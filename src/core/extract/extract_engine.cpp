@@ -286,7 +286,7 @@ class Extraction final : public Job {
     ~Extraction() override { CancelDigests(); }
 
   private:
-    std::optional<Refusal> CheckStart() override { return CheckExtractStart(r_); }
+    std::optional<Refusal> CheckStart() override;
     void DoWork() override;
     void CloseQuietly() noexcept override {
         CancelDigests();
@@ -338,7 +338,11 @@ class Extraction final : public Job {
     ExtractReport& report_;
 
     File data_;
+    // The index as the start checks read it, which the job then works from.
     std::vector<TFileIndex> entries_;
+    bool indexDamaged_ = false;
+    bool indexAborted_ = false;     // the reading was stopped by an abort
+    std::exception_ptr indexError_; // the reading failed: the job says so in its course
     std::vector<bool> written_;
     std::vector<std::int64_t> sizes_; // the bytes written into each target
     std::vector<bool> failed_;
@@ -367,16 +371,19 @@ void Extraction::DoWork() {
 
     const ContainerKind kind = KindOfPath(r_.Path);
     const bool lofi = kind == ContainerKind::Lofi;
-    const std::string reading = Tr(lofi ? Rs::reading_lofi : Rs::reading_lofx);
-    progress_.SetStatus(reading);
-    log_.Write(reading);
-    bool damaged = false;
-    entries_ = ReadLOFixIndex(
-        r_.Path, [this] { progress_.PumpEvents(); }, &damaged);
+    // The start checks read the index, with this status shown.
+    log_.Write(Tr(lofi ? Rs::reading_lofi : Rs::reading_lofx));
+    if (indexError_)
+        std::rethrow_exception(indexError_);
+    // An abort stopped the reading: it did not end.
+    if (indexAborted_)
+        return;
+    const bool damaged = indexDamaged_;
     log_.Write(Tr(lofi ? Rs::ended_reading_lofi : Rs::ended_reading_lofx));
-    // A damaged index ends the list early; the entries before the damage are extracted.
+    // A damaged index ends the list early (or lost entries whose bytes the data still
+    // holds); the entries read are extracted.
     if (damaged)
-        Warn(FormatTr(Rs::index_damaged, std::to_string(entries_.size())));
+        Warn(DamagedIndexLine(entries_.size()));
 
     if (Aborted())
         return;
@@ -691,7 +698,14 @@ std::optional<Refusal> CheckSetPath(const std::string& path) {
     return std::nullopt;
 }
 
-std::optional<Refusal> CheckExtractStart(const ExtractRequest& request) {
+namespace {
+
+// The start checks of CheckExtractStart, with the index that readIndex reads once the
+// checks that need none have passed. nullptr leaves the targets unchecked: the reading
+// failed or an abort stopped it, and the job ends with the error or as aborted.
+std::optional<Refusal>
+CheckExtractStartWith(const ExtractRequest& request,
+                      const std::function<const std::vector<TFileIndex>*()>& readIndex) {
     const std::string& path = request.Path;
     if (auto refusal = CheckSetPath(path))
         return refusal;
@@ -704,12 +718,10 @@ std::optional<Refusal> CheckExtractStart(const ExtractRequest& request) {
     };
     if (request.WriteLog && isInput(ExtractionLogPath(folder)))
         return Refusal{FormatTr(Rs::output_is_input, ExtractionLogPath(folder))};
-    std::vector<TFileIndex> entries;
-    try {
-        entries = ReadLOFixIndex(path);
-    } catch (const FileError&) {
-        // The engine reads the index again and reports the failure in its own course.
-    }
+    const std::vector<TFileIndex>* read = readIndex();
+    if (!read)
+        return std::nullopt;
+    const std::vector<TFileIndex>& entries = *read;
     EarlierTargets earlier;
     if (request.OriginalNames && request.WriteLog) {
         const std::string logName = ExtractFileName(ExtractionLogPath(folder));
@@ -728,6 +740,43 @@ std::optional<Refusal> CheckExtractStart(const ExtractRequest& request) {
             return refusal;
     }
     return std::nullopt;
+}
+
+std::optional<Refusal> Extraction::CheckStart() {
+    // The index is read once, here: the checks of the targets need its names, and the job
+    // goes on from the same entries.
+    return CheckExtractStartWith(r_, [this]() -> const std::vector<TFileIndex>* {
+        const bool lofi = KindOfPath(r_.Path) == ContainerKind::Lofi;
+        progress_.SetStatus(Tr(lofi ? Rs::reading_lofi : Rs::reading_lofx));
+        try {
+            LOFixIndex index = ReadLOFixIndex(r_.Path, [this] { return PumpUnlessAborted(); });
+            entries_ = std::move(index.entries);
+            indexDamaged_ = index.damaged;
+            indexAborted_ = index.aborted;
+        } catch (const FileError&) {
+            // Reported by the job in its own course, once its log is open.
+            indexError_ = std::current_exception();
+            return nullptr;
+        }
+        if (indexAborted_)
+            return nullptr;
+        report_.IndexRead(entries_);
+        return &entries_;
+    });
+}
+
+} // namespace
+
+std::optional<Refusal> CheckExtractStart(const ExtractRequest& request) {
+    std::vector<TFileIndex> entries;
+    return CheckExtractStartWith(request, [&] {
+        try {
+            entries = ReadLOFixIndex(request.Path).entries;
+        } catch (const FileError&) {
+            // The engine reports an index that cannot be read in its own course.
+        }
+        return &entries;
+    });
 }
 
 JobResult ExtractLOFix(const ExtractRequest& request, JobProgress& progress,

@@ -5,10 +5,12 @@
 // and through a report that the window mirrors into its extraction info text.
 
 #include "app/job.h"
+#include "formats/lof_format.h"
 
 #include <cstddef>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace trevo {
 
@@ -40,6 +42,9 @@ class ExtractReport {
     virtual void EntryWritten(std::size_t /*k*/) {}
     // Entry k was checked.
     virtual void EntryChecked(std::size_t /*k*/, EntryCheck /*check*/) {}
+    // The set's index was read, before anything is written (a progress line names the
+    // entries); they stay as they are until the extraction returns.
+    virtual void IndexRead(const std::vector<TFileIndex>& /*entries*/) {}
 };
 
 // The output folder for a run: the chosen folder when there is one, otherwise the folder
@@ -67,8 +72,9 @@ std::optional<Refusal> CheckSetPath(const std::string& path);
 // The start checks of the LOF page, made before anything is written: an empty path; a
 // path of neither kind (refused without a word); a LOFi whose LOF is missing; and an
 // output (any target, or the log when it is written) that is the container or its data
-// file itself. Reads the index for the last check; an index that cannot be read is left
-// for the engine to report. With OriginalNames also a target name that already names
+// file itself. Reads the index for the last check (an extraction makes these checks on the
+// index it goes on to extract, read once); an index that cannot be read is left for the
+// engine to report. With OriginalNames also a target name that already names
 // something in the output folder, or that an earlier entry's target takes: the numbered
 // names cannot meet, the stored ones can, and no file may silently replace another; and a
 // name of the kind the program gives its own temporaries, commit journals and hidden
@@ -77,7 +83,8 @@ std::optional<Refusal> CheckSetPath(const std::string& path);
 std::optional<Refusal> CheckExtractStart(const ExtractRequest& request);
 
 // Writes every entry of the set into the output folder, then, unless aborted and when
-// CheckHashes is set, re-reads each target and compares its MD5 with the stored hash. Runs
+// CheckHashes is set, re-reads each target and compares its MD5 with the stored hash. An
+// abort is seen between the blocks of the index too, and ends the job as aborted. Runs
 // as one job of the slot: begins it, refuses what CheckExtractStart refuses, ends through
 // FinishJob. On an I/O failure the open files and the log are closed (the error text logged
 // first), the slot is returned to idle and the FileError is raised again.

@@ -4,10 +4,11 @@
 #include "platform/platform_text.h"
 #include "text/texts.h"
 
+#include <utility>
+
 namespace trevo {
 
-std::vector<TFileIndex> ReadLOFixIndex(const std::string& path,
-                                       const std::function<void()>& beforeRecord, bool* damaged) {
+LOFixIndex ReadLOFixIndex(const std::string& path, const KeepReading& keepReading) {
     const ContainerKind kind = KindOfPath(path);
     if (kind == ContainerKind::None)
         throw FileError(path, "not a LOFi or LOFx file");
@@ -17,9 +18,14 @@ std::vector<TFileIndex> ReadLOFixIndex(const std::string& path,
         RecoverInterruptedCommit(path);
     File in(path, File::Mode::Read);
     const IndexArea area = LocateIndex(in, kind);
-    std::vector<TFileIndex> entries = ReadIndex(in, area, beforeRecord, damaged);
+    LOFixIndex index;
+    index.entries = ReadIndex(in, area, keepReading, &index.damaged, &index.aborted);
     in.Close();
-    return entries;
+    return index;
+}
+
+std::string DamagedIndexLine(std::size_t entries) {
+    return FormatTr(Rs::index_damaged, std::to_string(entries));
 }
 
 namespace {
@@ -55,7 +61,7 @@ std::size_t LOFixInfo::LineCount() const {
 std::string LOFixInfo::Line(std::size_t k) const {
     if (k / 3 < entries.size())
         return EntryInfoLine(entries[k / 3], k / 3 + 1, k % 3);
-    return FormatTr(Rs::index_damaged, std::to_string(entries.size()));
+    return DamagedIndexLine(entries.size());
 }
 
 std::vector<std::string> LOFixInfo::Lines() const {
@@ -72,9 +78,13 @@ LOFixInfo LoadLOFixInfo(const std::string& path, ProgressPanel& panel) {
         return {Refusal{Tr(Rs::please_drag_and_drop_a_lofix_file)}, {}};
     const bool lofi = kind == ContainerKind::Lofi;
     panel.SetStatus(Tr(lofi ? Rs::reading_lofi : Rs::reading_lofx));
+    LOFixIndex index = ReadLOFixIndex(path, [&panel] {
+        panel.PumpEvents();
+        return true;
+    });
     LOFixInfo info;
-    info.entries = ReadLOFixIndex(
-        path, [&panel] { panel.PumpEvents(); }, &info.damaged);
+    info.entries = std::move(index.entries);
+    info.damaged = index.damaged;
     panel.SetStatus(Tr(lofi ? Rs::reading_lofi_done : Rs::reading_lofx_done));
     return info;
 }

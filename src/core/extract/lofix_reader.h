@@ -1,7 +1,7 @@
 #pragma once
-// Reading the index of a LOFi or LOFx, and the extraction info that loading a set shows:
-// three lines per entry (number and name, size, stored hash). Loading keeps no entries;
-// the extraction engine reads the index again from the path when it starts.
+// Reading the index of a LOFi or LOFx, and the extraction info that loading a set shows: three
+// lines per entry (number and name, size, stored hash). Loading keeps no entries; an extraction
+// reads the index once, in its start checks, and works from what they read.
 
 #include "app/job.h"
 #include "app/job_control.h"
@@ -14,15 +14,23 @@
 
 namespace trevo {
 
-// The accepted entries of the LOFi or LOFx at path, in file order. The file is opened for
-// reading only and closed before returning; beforeRecord (the window's event handling)
-// runs before each record.
-// Raises FileError on an I/O failure (missing file, a LOFx shorter than its trailer, a
-// trailer that puts the index before the start of the file) and for a path of neither kind.
-// *damaged (when given) tells whether damage ended the index before its end.
-std::vector<TFileIndex> ReadLOFixIndex(const std::string& path,
-                                       const std::function<void()>& beforeRecord = {},
-                                       bool* damaged = nullptr);
+// A set's index as read from its file.
+struct LOFixIndex {
+    std::vector<TFileIndex> entries; // the accepted entries, in file order
+    bool damaged = false;            // damage ended the index before its end
+    // keepReading stopped the reading: the entries are those before it.
+    bool aborted = false;
+};
+
+// The index of the LOFi or LOFx at path. The file is opened for reading only and closed
+// before returning; keepReading (a job's abort test, with its events handled) is asked before
+// each block that is read.
+// Raises FileError on an I/O failure (a missing or unreadable file) and for a path of
+// neither kind.
+LOFixIndex ReadLOFixIndex(const std::string& path, const KeepReading& keepReading = {});
+
+// What every reader says of a damaged index of that many entries.
+std::string DamagedIndexLine(std::size_t entries);
 
 // The extraction info for the entries, numbered from 1 (control characters in names shown
 // as escapes):

@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <limits>
+#include <utility>
 #include <vector>
 
 namespace trevo {
@@ -18,8 +19,9 @@ namespace {
 
 class Verifier final : public Job {
   public:
-    Verifier(const VerifyRequest& request, JobProgress& progress, const VerifyListener& listener)
-        : Job(progress), r_(request), listener_(listener) {}
+    Verifier(const VerifyRequest& request, JobProgress& progress, const VerifyListener& listener,
+             const IndexListener& indexRead)
+        : Job(progress), r_(request), listener_(listener), indexRead_(indexRead) {}
 
   private:
     std::optional<Refusal> CheckStart() override { return CheckSetPath(r_.Path); }
@@ -28,13 +30,19 @@ class Verifier final : public Job {
     void DoWork() override {
         const ContainerKind kind = KindOfPath(r_.Path);
         progress_.SetStatus(Tr(kind == ContainerKind::Lofi ? Rs::reading_lofi : Rs::reading_lofx));
-        bool damaged = false;
-        const std::vector<TFileIndex> entries = ReadLOFixIndex(
-            r_.Path, [this] { progress_.PumpEvents(); }, &damaged);
+        LOFixIndex index = ReadLOFixIndex(r_.Path, [this] { return PumpUnlessAborted(); });
+        // An abort that stopped the reading leaves nothing to say of the index.
+        if (index.aborted)
+            return;
+        entries_ = std::move(index.entries);
+        const std::vector<TFileIndex>& entries = entries_;
+        const bool damaged = index.damaged;
         if (damaged)
-            result_.Notes.push_back(FormatTr(Rs::index_damaged, std::to_string(entries.size())));
+            result_.Notes.push_back(DamagedIndexLine(entries.size()));
         if (Aborted())
             return;
+        if (indexRead_)
+            indexRead_(entries);
 
         data_.Open(DataFileOf(r_.Path), File::Mode::Read);
         // A LOFx's data area ends where its index begins.
@@ -105,6 +113,8 @@ class Verifier final : public Job {
 
     const VerifyRequest& r_;
     const VerifyListener& listener_;
+    const IndexListener& indexRead_;
+    std::vector<TFileIndex> entries_; // as read, for as long as the job lasts
     File data_;
     std::vector<char> buffer_;
 };
@@ -112,8 +122,8 @@ class Verifier final : public Job {
 } // namespace
 
 JobResult VerifySet(const VerifyRequest& request, JobProgress& progress,
-                    const VerifyListener& listener) {
-    Verifier verifier(request, progress, listener);
+                    const VerifyListener& listener, const IndexListener& indexRead) {
+    Verifier verifier(request, progress, listener, indexRead);
     return verifier.Run();
 }
 

@@ -5,12 +5,14 @@
 // abort it as it aborts the engines.
 
 #include "app/job.h"
+#include "formats/lof_format.h"
 
 #include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace trevo {
 
@@ -37,14 +39,19 @@ struct VerifyRequest {
 
 // Told of each entry as soon as it has been checked, in index order.
 using VerifyListener = std::function<void(const VerifiedEntry&)>;
+// Told of the set's entries once its index has been read, before any entry is checked (a
+// progress line names them); they stay as they are until the job returns.
+using IndexListener = std::function<void(const std::vector<TFileIndex>& entries)>;
 
-// Reads the index and checks every entry against the data, telling the listener of each.
+// Reads the index and checks every entry against the data, telling the listener of each
+// (and indexRead, when given, of the entries read).
 // Refuses what CheckSetPath refuses. The result's FailedCheck names the entries that failed
 // or were short and a damaged index ("2 of 5 files failed the check: [2]b, [4]d."); a
-// damaged index is also said in Notes (where the reading stopped). Aborts between blocks.
+// damaged index is also said in Notes (where the reading stopped). Aborts between blocks,
+// of the index as of the data.
 // A file error (an index or data file that cannot be read) returns the slot to idle and is
 // raised again.
 JobResult VerifySet(const VerifyRequest& request, JobProgress& progress,
-                    const VerifyListener& listener);
+                    const VerifyListener& listener, const IndexListener& indexRead = {});
 
 } // namespace trevo

@@ -44,6 +44,8 @@ class ByteSource {
     virtual ~ByteSource() = default;
     virtual std::int64_t Remaining() const = 0;
     virtual std::size_t Take(char* out, std::size_t count) = 0;
+    // Whether the reader was told to stop before the bytes ran out.
+    virtual bool Stopped() const { return false; }
 };
 
 class MemorySource final : public ByteSource {
@@ -63,13 +65,17 @@ class MemorySource final : public ByteSource {
 
 // Reads the area of a file through a small buffer, so that an index of many short records
 // costs a few large reads rather than two reads per record. Never reads past the area.
+// keepReading is asked before each block: an index of gigabytes is read for many seconds,
+// and an abort must not wait for its end.
 class FileAreaSource final : public ByteSource {
   public:
-    FileAreaSource(File& file, IndexArea area)
-        : file_(file), left_(std::max<std::int64_t>(0, area.end - area.start)) {
+    FileAreaSource(File& file, IndexArea area, const KeepReading& keepReading)
+        : file_(file), keepReading_(keepReading),
+          left_(std::max<std::int64_t>(0, area.end - area.start)) {
         if (left_ > 0)
             file_.Seek(area.start);
     }
+    bool Stopped() const override { return stopped_; }
     std::int64_t Remaining() const override {
         return left_ + static_cast<std::int64_t>(buffered_.size() - at_);
     }
@@ -90,6 +96,13 @@ class FileAreaSource final : public ByteSource {
     bool Refill() {
         if (left_ <= 0)
             return false;
+        if (keepReading_ && !keepReading_()) {
+            stopped_ = true;
+            left_ = 0;
+            buffered_.clear();
+            at_ = 0;
+            return false;
+        }
         const auto want = static_cast<std::size_t>(std::min<std::int64_t>(left_, kChunk));
         buffered_.resize(want);
         const std::size_t got = file_.Read(buffered_.data(), want);
@@ -102,9 +115,11 @@ class FileAreaSource final : public ByteSource {
 
     static constexpr std::int64_t kChunk = 64 * 1024;
     File& file_;
+    const KeepReading& keepReading_;
     std::int64_t left_;
     std::string buffered_;
     std::size_t at_ = 0;
+    bool stopped_ = false;
 };
 
 // The records of one index area, in order. A record is accepted when its marker reads
@@ -113,20 +128,24 @@ class FileAreaSource final : public ByteSource {
 // kMaxStoredNameBytes, or an accepted record whose size is negative or takes the
 // sizes so far past a 64-bit count. The name is allocated only after its length has been
 // checked against the bytes that remain, so a forged length never costs more memory than
-// the area holds.
-std::vector<TFileIndex> ParseRecords(ByteSource& source, const std::function<void()>& beforeRecord,
-                                     bool* damaged) {
+// the area holds. A source told to stop ends the reading too, with the entries before the
+// record in hand, and no damage said.
+std::vector<TFileIndex> ParseRecords(ByteSource& source, bool* damaged, bool* stopped) {
     std::vector<TFileIndex> entries;
     char header[kEntryHeaderSize];
     std::int64_t totalBytes = 0; // of the entries so far, which readers add up
-    // Every way out of the loop but the end of the area is damage.
-    if (damaged)
-        *damaged = true;
+    // Every way out of the loop but the end of the area, or a stop, is damage.
+    bool ended = false;
+    const auto tell = [&] {
+        if (stopped)
+            *stopped = source.Stopped();
+        if (damaged)
+            *damaged = !ended && !source.Stopped();
+        return std::move(entries);
+    };
     while (source.Remaining() > 0) {
-        if (beforeRecord)
-            beforeRecord();
         if (source.Take(header, sizeof header) < sizeof header)
-            return entries;
+            return tell();
         TFileIndex entry;
         std::memcpy(entry.Marker.data(), header + kMarkerAt, entry.Marker.size());
         entry.FileSize = GetInt64(header + kSizeAt);
@@ -134,22 +153,22 @@ std::vector<TFileIndex> ParseRecords(ByteSource& source, const std::function<voi
         entry.NameLength = GetInt64(header + kNameLengthAt);
         if (entry.NameLength < 0 || entry.NameLength > source.Remaining() ||
             entry.NameLength > kMaxStoredNameBytes)
-            return entries;
+            return tell();
         entry.Name.resize(static_cast<std::size_t>(entry.NameLength));
         if (source.Take(entry.Name.data(), entry.Name.size()) < entry.Name.size())
-            return entries;
+            return tell();
         if (entry.MarkerText() != "FILE")
             continue;
         // No file has a negative size, and no set holds more bytes than a 64-bit count.
         if (entry.FileSize < 0 ||
             entry.FileSize > std::numeric_limits<std::int64_t>::max() - totalBytes)
-            return entries;
+            return tell();
         totalBytes += entry.FileSize;
         entries.push_back(std::move(entry));
     }
-    if (damaged)
-        *damaged = false;
-    return entries;
+    // The bytes ran out between records: the end of the area, unless a stop emptied it.
+    ended = true;
+    return tell();
 }
 
 } // namespace
@@ -244,20 +263,22 @@ IndexArea LocateIndex(File& container, ContainerKind kind) {
     return {end - length, end, false};
 }
 
-std::vector<TFileIndex> ReadIndex(File& in, IndexArea area,
-                                  const std::function<void()>& beforeRecord, bool* damaged) {
+std::vector<TFileIndex> ReadIndex(File& in, IndexArea area, const KeepReading& keepReading,
+                                  bool* damaged, bool* stopped) {
     if (area.damaged) {
         if (damaged)
             *damaged = true;
+        if (stopped)
+            *stopped = false;
         return {};
     }
-    FileAreaSource source(in, area);
-    return ParseRecords(source, beforeRecord, damaged);
+    FileAreaSource source(in, area, keepReading);
+    return ParseRecords(source, damaged, stopped);
 }
 
 std::vector<TFileIndex> ReadIndexBytes(std::string_view bytes, bool* damaged) {
     MemorySource source(bytes);
-    return ParseRecords(source, {}, damaged);
+    return ParseRecords(source, damaged, nullptr);
 }
 
 } // namespace trevo

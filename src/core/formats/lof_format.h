@@ -74,6 +74,10 @@ IndexArea LocateIndex(File& container, ContainerKind kind);
 // allocation, a name list the window cannot show or a path no system can open.
 inline constexpr std::int64_t kMaxStoredNameBytes = 128 * 1024;
 
+// Asked before each block of an index is read from its file: true to go on, false to stop
+// the reading there (an abort). A job's events are handled here too.
+using KeepReading = std::function<bool()>;
+
 // Reads the entries of the index area [area.start, area.end) of an open file, in order.
 // Records whose marker is not "FILE" are dropped with their name bytes. A damaged record
 // (a header cut short, a negative size, a size that would take the sizes so far past what a
@@ -81,11 +85,12 @@ inline constexpr std::int64_t kMaxStoredNameBytes = 128 * 1024;
 // kMaxStoredNameBytes) ends the reading; the entries before it are kept. A damaged area
 // gives no entries. Never
 // allocates more than the area holds; a file that ends before the area does ends it too.
-// beforeRecord runs before each header is read. *damaged (when given) tells whether damage
-// ended the reading before the end of the area.
-std::vector<TFileIndex> ReadIndex(File& in, IndexArea area,
-                                  const std::function<void()>& beforeRecord = {},
-                                  bool* damaged = nullptr);
+// keepReading (when given) is asked before each block of the file is read; when it answers
+// false the reading ends with the entries before the record in hand. *damaged (when given)
+// tells whether damage ended the reading before the end of the area, *stopped whether
+// keepReading did.
+std::vector<TFileIndex> ReadIndex(File& in, IndexArea area, const KeepReading& keepReading = {},
+                                  bool* damaged = nullptr, bool* stopped = nullptr);
 
 // The same over bytes in memory (the index area alone), for tests and fuzzing.
 std::vector<TFileIndex> ReadIndexBytes(std::string_view bytes, bool* damaged = nullptr);
