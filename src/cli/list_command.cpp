@@ -81,11 +81,13 @@ int List(Console& console, const ListOptions& o) {
         PrintJson(console, entries);
     else
         PrintLines(console, entries);
-    if (index.damaged) {
+    // The entries whose bytes the data does not hold, then damage, as the window says them.
+    const std::vector<ShortEntry> shortEntries = ShortEntries(index);
+    for (const ShortEntry& s : shortEntries)
+        console.Error(ShortEntryLine(entries[s.number - 1], s));
+    if (index.damaged)
         console.Error(DamagedIndexLine(entries.size()));
-        return kExitCheckFailed;
-    }
-    return kExitDone;
+    return index.damaged || !shortEntries.empty() ? kExitCheckFailed : kExitDone;
 }
 
 } // namespace

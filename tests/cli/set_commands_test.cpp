@@ -17,6 +17,7 @@
 
 #include <filesystem>
 #include <ostream>
+#include <tuple>
 
 #ifndef _WIN32
 #include <sys/stat.h>
@@ -105,6 +106,19 @@ TEST(ListCommandTest, EmptySetIsAnEmptyArray) {
     const std::string path = WriteLofx(dir, "none.lofx", BuildLofSet({}));
     EXPECT_EQ(RunCli({"list", "--json", path}).output, "[]\n");
     EXPECT_EQ(RunCli({"list", path}).output, "");
+}
+
+// A set whose data ends before its entries do: the listing says which entries it leaves
+// short, as verify and extract do, and ends with status 4.
+TEST_P(ListCommandTest, EntriesTheDataLeavesShortAreSaid) {
+    TempDir dir;
+    LofSet set = BuildLofSet({Hashed("a", "abc"), Hashed("b c", "de"), Hashed("empty", "")});
+    set.data.resize(4);
+    const CliResult r = RunCli({"list", WriteSet(dir, set, GetParam())});
+    EXPECT_EQ(r.status, 4);
+    EXPECT_EQ(r.errorText,
+              "trevo-cli: [2]b c is short: the data file held only 1 of its 2 bytes.\n");
+    EXPECT_NE(r.output.find("b c"), std::string::npos);
 }
 
 TEST(ListCommandTest, MissingSetIsRefused) {
@@ -375,6 +389,70 @@ const ExtractRefusalCase kExtractRefusalCases[] = {
 
 INSTANTIATE_TEST_SUITE_P(Cases, ExtractRefusalTest, ::testing::ValuesIn(kExtractRefusalCases),
                          [](const auto& info) { return std::string(info.param.label); });
+
+// ---- Sets whose data the entries do not account for ----
+
+// What a power cut or a copy cut short leaves: an index cut at the end of an entry (its data
+// holds bytes no entry accounts for), an index of none beside data, both files empty. Each
+// command says the set is damaged, with the line it says of any damaged index, and ends
+// with status 4.
+struct DamagedShape {
+    const char* label;
+    std::size_t keptEntries; // of a, b
+    std::string addedData;
+    std::size_t cutData;
+};
+
+void PrintTo(const DamagedShape& c, std::ostream* os) {
+    *os << c.label;
+}
+
+// clang-format off
+const DamagedShape kDamagedShapes[] = {
+    {"IndexCutAtAnEntry",    1, "",  0},
+    {"DataLongerByAByte",    2, "x", 0},
+    {"IndexEmptyBesideData", 0, "",  0},
+    {"BothEmpty",            0, "",  5},
+};
+// clang-format on
+
+class DamagedSetTest
+    : public ::testing::TestWithParam<std::tuple<DamagedShape, const char*, bool>> {};
+
+TEST_P(DamagedSetTest, IsSaidToBeDamagedWithStatus4) {
+    const auto& [c, command, lofx] = GetParam();
+    TempDir dir, out;
+    const std::vector<FixtureEntry> entries{Hashed("a", "abc"), Hashed("b", "de")};
+    LofSet set = BuildLofSet(entries);
+    set.index = BuildLofSet({entries.begin(), entries.begin() + c.keptEntries}).index;
+    set.data += c.addedData;
+    set.data.resize(set.data.size() - c.cutData);
+    const std::string path = WriteSet(dir, set, lofx);
+    std::vector<std::string> args{command, path};
+    if (std::string(command) == "extract")
+        args.insert(args.end(), {"-C", out.Folder()});
+
+    const CliResult r = RunCli(args);
+
+    EXPECT_EQ(r.status, 4) << r.errorText;
+    const std::string n = std::to_string(c.keptEntries);
+    std::string errors = "trevo-cli: The index is damaged after entry " + n +
+                         "; the entries after it were not read.\n";
+    if (std::string(command) != "list")
+        errors += "trevo-cli: 1 of " + std::to_string(c.keptEntries + 1) +
+                  " files failed the check: the damaged index.\n";
+    EXPECT_EQ(r.errorText, errors);
+}
+
+INSTANTIATE_TEST_SUITE_P(Shapes, DamagedSetTest,
+                         ::testing::Combine(::testing::ValuesIn(kDamagedShapes),
+                                            ::testing::Values("list", "verify", "extract"),
+                                            ::testing::Bool()),
+                         [](const auto& info) {
+                             return std::string(std::get<0>(info.param).label) + "_" +
+                                    std::get<1>(info.param) +
+                                    (std::get<2>(info.param) ? "_Lofx" : "_Lofi");
+                         });
 
 TEST(SetCommandsTest, PathOfNeitherKindIsRefused) {
     TempDir dir;

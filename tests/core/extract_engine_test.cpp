@@ -223,11 +223,16 @@ TEST_P(ExtractKindTest, HashCheckOffAddsNoCheckLines) {
     EXPECT_EQ(jc.status, "Split done");
 }
 
-TEST_P(ExtractKindTest, EmptySetWritesNothing) {
+// No join writes a set of no entries: what remains of one is a damaged set.
+TEST_P(ExtractKindTest, EmptySetWritesNothingAndIsDamaged) {
     const std::string path = Write(BuildLofSet({}));
-    Run(path, false, true);
+    const JobResult result = Run(path, false, true);
     EXPECT_TRUE(FilesIn(out.Folder()).empty());
-    EXPECT_EQ(info, (Lines{"---Checking Hashes---"}));
+    EXPECT_EQ(
+        info,
+        (Lines{"The index is damaged after entry 0; the entries after it were not read.",
+               "---Checking Hashes---", "1 of 1 files failed the check: the damaged index."}));
+    EXPECT_EQ(result.FailedCheck, "1 of 1 files failed the check: the damaged index.");
     EXPECT_EQ(jc.status, "Split done");
 }
 

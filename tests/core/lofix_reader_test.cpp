@@ -8,6 +8,9 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+#include <tuple>
+
 namespace trevo::test {
 namespace {
 
@@ -55,10 +58,12 @@ TEST_P(LOFixKindTest, DroppedRecordKeepsNumberingContinuous) {
     EXPECT_EQ(jc.statuses, (Lines{GetParam().reading, GetParam().done}));
 }
 
-TEST_P(LOFixKindTest, EmptyIndexGivesNoLines) {
+// No join writes a set of no entries: an index of none is a damaged one.
+TEST_P(LOFixKindTest, EmptyIndexIsDamaged) {
     const std::string path = Write(BuildLofSet({}));
     const LOFixInfo info = LoadLOFixInfo(path, jc.Panel());
-    EXPECT_TRUE(info.Lines().empty());
+    EXPECT_EQ(info.Lines(),
+              Lines{"The index is damaged after entry 0; the entries after it were not read."});
     EXPECT_EQ(jc.status, GetParam().done);
 }
 
@@ -133,6 +138,94 @@ TEST(LOFixInfoTest, DamagedIndexIsSaidAfterTheEntriesBeforeIt) {
     const LOFixInfo whole =
         LoadLOFixInfo(WriteLofiSet(dir, "y.lofi", BuildLofSet({Hashed("a", "abc")})), jc.Panel());
     EXPECT_EQ(whole.Lines().size(), 3u);
+}
+
+// Sets as a power cut or a cut copy leaves them: the data area against the sizes that the
+// entries add up to. Bytes of data that no entry accounts for, or an index of no entries, are
+// a damaged set; data that ends early leaves the entries after it short.
+struct ShapeCase {
+    const char* label;
+    std::vector<FixtureEntry> entries;
+    std::size_t keptEntries; // the index holds the records of the first ones only
+    std::string addedData;   // bytes after the data of the entries
+    std::size_t cutData;     // bytes taken off the end of the data
+    bool damaged;
+    Lines tail; // the extraction info after the entries' lines
+};
+
+void PrintTo(const ShapeCase& c, std::ostream* os) {
+    *os << c.label;
+}
+
+const std::vector<FixtureEntry> kThree{Hashed("a", "abc"), Hashed("b", "defgh"), Hashed("c", "ij")};
+const std::string kDamagedAfter = "The index is damaged after entry ";
+const std::string kNotRead = "; the entries after it were not read.";
+
+// clang-format off
+const ShapeCase kShapeCases[] = {
+    {"Whole", kThree, 3, "", 0, false, {}},
+    {"IndexCutAtAnEntry", kThree, 2, "", 0, true, {kDamagedAfter + "2" + kNotRead}},
+    {"IndexEmptyBesideData", kThree, 0, "", 0, true, {kDamagedAfter + "0" + kNotRead}},
+    {"BothEmpty", kThree, 0, "", 10, true, {kDamagedAfter + "0" + kNotRead}},
+    {"DataLongerByAByte", kThree, 3, "x", 0, true, {kDamagedAfter + "3" + kNotRead}},
+    {"DataEndsInTheSecond", kThree, 3, "", 6, false,
+     {"[2]b is short: the data file held only 1 of its 5 bytes.",
+      "[3]c is short: the data file held only 0 of its 2 bytes."}},
+    {"DataEmpty", kThree, 3, "", 10, false,
+     {"[1]a is short: the data file held only 0 of its 3 bytes.",
+      "[2]b is short: the data file held only 0 of its 5 bytes.",
+      "[3]c is short: the data file held only 0 of its 2 bytes."}},
+    {"EntriesOfNoBytes", {Hashed("e", ""), Unhashed("f", "")}, 2, "", 0, false, {}},
+    {"DroppedRecordBetween", {Hashed("a", "abc"), Hashed("x", "").WithMarker("FILX"), Hashed("c", "ij")},
+     3, "", 0, false, {}},
+};
+// clang-format on
+
+class SetShapeTest : public ::testing::TestWithParam<std::tuple<ShapeCase, bool>> {};
+
+TEST_P(SetShapeTest, DataThatTheEntriesDoNotAccountForIsDamage) {
+    const auto& [c, lofx] = GetParam();
+    TempDir dir;
+    RecordingJobControl jc;
+    LofSet set = BuildLofSet(c.entries);
+    set.index = BuildLofSet({c.entries.begin(), c.entries.begin() + c.keptEntries}).index;
+    set.data += c.addedData;
+    set.data.resize(set.data.size() - c.cutData);
+    const std::string path =
+        lofx ? WriteLofx(dir, "set.lofx", set) : WriteLofiSet(dir, "set.lofi", set);
+
+    const LOFixIndex index = ReadLOFixIndex(path);
+    EXPECT_EQ(index.damaged, c.damaged);
+    EXPECT_FALSE(index.aborted);
+    EXPECT_EQ(index.dataBytes, static_cast<std::int64_t>(set.data.size()));
+
+    // The window's load says the same after the entries.
+    const LOFixInfo info = LoadLOFixInfo(path, jc.Panel());
+    EXPECT_EQ(info.entries.size(), index.entries.size());
+    const Lines lines = info.Lines();
+    ASSERT_GE(lines.size(), info.entries.size() * 3);
+    EXPECT_EQ(Lines(lines.begin() + static_cast<long>(info.entries.size() * 3), lines.end()),
+              c.tail);
+    EXPECT_EQ(jc.status, lofx ? "Reading LOFx done" : "Reading LOFi done");
+}
+
+INSTANTIATE_TEST_SUITE_P(Shapes, SetShapeTest,
+                         ::testing::Combine(::testing::ValuesIn(kShapeCases), ::testing::Bool()),
+                         [](const auto& info) {
+                             return std::string(std::get<0>(info.param).label) +
+                                    (std::get<1>(info.param) ? "_Lofx" : "_Lofi");
+                         });
+
+// A LOFi whose LOF is not there has no data area to hold against its entries (an extraction
+// refuses it); its entries are listed as they are.
+TEST(LOFixInfoTest, LofiWithoutItsLofIsListedUnchecked) {
+    TempDir dir;
+    const std::string path = dir.Write("set.lofi", BuildLofSet(kThree).index);
+    const LOFixIndex index = ReadLOFixIndex(path);
+    EXPECT_EQ(index.entries.size(), 3u);
+    EXPECT_FALSE(index.damaged);
+    EXPECT_EQ(index.dataBytes, -1);
+    EXPECT_TRUE(ShortEntries(index).empty());
 }
 
 // An index of gigabytes is read for many seconds: an abort asked for while it is read stops

@@ -82,6 +82,8 @@ class ExtractPageTest : public QObject {
     void unreadableSetShowsTheError_data();
     void unreadableSetShowsTheError();
     void lofxTooShortForItsTrailerShowsADamagedIndex();
+    void setThatItsDataDoesNotFitIsSaidToBeDamaged_data();
+    void setThatItsDataDoesNotFitIsSaidToBeDamaged();
 
     void outputPathButton_data();
     void outputPathButton();
@@ -218,6 +220,47 @@ void ExtractPageTest::lofxTooShortForItsTrailerShowsADamagedIndex() {
                                                       "entries after it were not read.")});
         QCOMPARE(p.f.StatusPanel->text(), QStringLiteral("Reading LOFx done"));
     }
+}
+
+void ExtractPageTest::setThatItsDataDoesNotFitIsSaidToBeDamaged_data() {
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<int>("keptEntries"); // of the two, in the index
+    QTest::addColumn<QString>("addedData");
+    QTest::addColumn<bool>("emptyData");
+    QTest::addColumn<QStringList>("tail"); // after the entries' lines
+    const QString damaged =
+        QStringLiteral("The index is damaged after entry %1; the entries after it were not read.");
+    QTest::newRow("LOFi cut at an entry")
+        << "set.lofi" << 1 << "" << false << QStringList{damaged.arg(1)};
+    QTest::newRow("LOFx with bytes after its data")
+        << "set.lofx" << 2 << "x" << false << QStringList{damaged.arg(2)};
+    QTest::newRow("empty LOFi and LOF")
+        << "set.lofi" << 0 << "" << true << QStringList{damaged.arg(0)};
+    QTest::newRow("LOF cut short") << "set.lofi" << 2 << "" << true
+                                   << QStringList{"[1]a.txt is short: the data file held only 0 "
+                                                  "of its 3 bytes.",
+                                                  "[2]b.bin is short: the data file held only 0 "
+                                                  "of its 12 bytes."};
+}
+
+void ExtractPageTest::setThatItsDataDoesNotFitIsSaidToBeDamaged() {
+    QFETCH(QString, name);
+    QFETCH(int, keptEntries);
+    QFETCH(QString, addedData);
+    QFETCH(bool, emptyData);
+    QFETCH(QStringList, tail);
+    LofPage p;
+    LofSet set = TwoFiles(Md5Of(kB));
+    const std::vector<FixtureEntry> entries{Hashed("a.txt", kA), Hashed("b.bin", kB)};
+    set.index =
+        BuildLofSet({entries.begin(), entries.begin() + static_cast<long>(keptEntries)}).index;
+    set.data = emptyData ? std::string() : set.data + addedData.toStdString();
+    FileDialogs::QueueAnswer({p.WriteSet(name.toStdString(), set)});
+    QTest::mouseClick(p.f.BitBtnLoadLOFix, Qt::LeftButton);
+    QCOMPARE(p.w.messages, QStringList{});
+    const QStringList memo = p.Memo();
+    QCOMPARE(memo.size(), keptEntries * 3 + tail.size());
+    QCOMPARE(memo.mid(keptEntries * 3), tail);
 }
 
 void ExtractPageTest::outputPathButton_data() {

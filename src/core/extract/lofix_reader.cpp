@@ -4,6 +4,7 @@
 #include "platform/platform_text.h"
 #include "text/texts.h"
 
+#include <algorithm>
 #include <utility>
 
 namespace trevo {
@@ -21,7 +22,41 @@ LOFixIndex ReadLOFixIndex(const std::string& path, const KeepReading& keepReadin
     LOFixIndex index;
     index.entries = ReadIndex(in, area, keepReading, &index.damaged, &index.aborted);
     in.Close();
+    if (index.aborted)
+        return index;
+    if (kind == ContainerKind::Lofx)
+        index.dataBytes = area.damaged ? -1 : area.start;
+    else
+        index.dataBytes = FileSizeOf(DataFileOf(path));
+    // The entries account for every byte of the data area, and a join writes at least one.
+    // ParseRecords keeps the sum inside 64 bits.
+    std::int64_t total = 0;
+    for (const TFileIndex& entry : index.entries)
+        total += entry.FileSize;
+    if (index.entries.empty() || index.dataBytes > total)
+        index.damaged = true;
     return index;
+}
+
+std::vector<ShortEntry> ShortEntries(const LOFixIndex& index) {
+    std::vector<ShortEntry> found;
+    if (index.dataBytes < 0)
+        return found;
+    std::int64_t left = index.dataBytes;
+    for (std::size_t k = 0; k < index.entries.size(); ++k) {
+        const std::int64_t size = index.entries[k].FileSize;
+        if (size > left)
+            found.push_back({k + 1, left});
+        left -= std::min(size, left);
+    }
+    return found;
+}
+
+std::string ShortEntryLine(const TFileIndex& entry, const ShortEntry& shortEntry) {
+    return FormatTr(Rs::target_short,
+                    "[" + std::to_string(shortEntry.number) + "]" +
+                        QuotedIfBlank(EscapeControls(entry.NameText())),
+                    std::to_string(shortEntry.held), std::to_string(entry.FileSize));
 }
 
 std::string DamagedIndexLine(std::size_t entries) {
@@ -55,12 +90,15 @@ std::vector<std::string> ExtractionInfoLines(const std::vector<TFileIndex>& entr
 }
 
 std::size_t LOFixInfo::LineCount() const {
-    return entries.size() * 3 + (damaged ? 1 : 0);
+    return entries.size() * 3 + shortEntries.size() + (damaged ? 1 : 0);
 }
 
 std::string LOFixInfo::Line(std::size_t k) const {
     if (k / 3 < entries.size())
         return EntryInfoLine(entries[k / 3], k / 3 + 1, k % 3);
+    k -= entries.size() * 3;
+    if (k < shortEntries.size())
+        return ShortEntryLine(entries[shortEntries[k].number - 1], shortEntries[k]);
     return DamagedIndexLine(entries.size());
 }
 
@@ -75,7 +113,7 @@ std::vector<std::string> LOFixInfo::Lines() const {
 LOFixInfo LoadLOFixInfo(const std::string& path, ProgressPanel& panel) {
     const ContainerKind kind = KindOfPath(path);
     if (kind == ContainerKind::None)
-        return {Refusal{Tr(Rs::please_drag_and_drop_a_lofix_file)}, {}};
+        return {Refusal{Tr(Rs::please_drag_and_drop_a_lofix_file)}, {}, {}};
     const bool lofi = kind == ContainerKind::Lofi;
     panel.SetStatus(Tr(lofi ? Rs::reading_lofi : Rs::reading_lofx));
     LOFixIndex index = ReadLOFixIndex(path, [&panel] {
@@ -83,6 +121,7 @@ LOFixInfo LoadLOFixInfo(const std::string& path, ProgressPanel& panel) {
         return true;
     });
     LOFixInfo info;
+    info.shortEntries = ShortEntries(index);
     info.entries = std::move(index.entries);
     info.damaged = index.damaged;
     panel.SetStatus(Tr(lofi ? Rs::reading_lofi_done : Rs::reading_lofx_done));
