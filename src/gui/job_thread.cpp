@@ -1,5 +1,7 @@
 #include "job_thread.h"
 
+#include "platform/threads.h"
+
 #include <QEventLoop>
 #include <QMetaObject>
 #include <QObject>
@@ -124,7 +126,9 @@ JobResult RunOnJobThread(SlotControl& slot, QObject* context,
     QEventLoop loop;
     JobResult result;
     std::exception_ptr error;
-    std::thread worker([&] {
+    // A thread the system refuses raises here, before the job has begun: the slot stays idle
+    // and the click tells the failure.
+    std::thread worker = StartThread(ThreadRole::Job, [&] {
         try {
             result = run(progress);
         } catch (...) {

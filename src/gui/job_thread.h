@@ -18,7 +18,8 @@ namespace trevo {
 // Runs run on a new thread with a JobProgress that hands every call on to slot on the thread
 // of context (the window's), and handles that thread's events until run has returned. Gives
 // what run returned, or raises what it raised. The calls that answer something (the start,
-// the end, a refusal) wait for the window's thread; the others do not.
+// the end, a refusal) wait for the window's thread; the others do not. A thread that the
+// system refuses raises std::system_error, and run has not been called.
 JobResult RunOnJobThread(SlotControl& slot, QObject* context,
                          const std::function<JobResult(JobProgress&)>& run);
 

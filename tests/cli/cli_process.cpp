@@ -16,6 +16,7 @@ std::string CliProgram() {
 
 CliProcess::CliProcess(const CliRun& run) {
     ChildSetup setup;
+    setup.argv = run.runUnder;
     setup.argv.push_back(CliProgram());
     setup.argv.insert(setup.argv.end(), run.arguments.begin(), run.arguments.end());
     setup.environment = EnvironmentWithout(run.unsetEnvironment);

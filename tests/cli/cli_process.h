@@ -21,6 +21,9 @@ struct CliRun {
     std::vector<std::string> extraEnvironment{}; // "NAME=value"
     std::string workingFolder{};
     std::string outputFile{}; // where standard output goes instead of being kept (/dev/full)
+    // A program (by its full path) and its arguments that run trevo-cli, for example
+    // {"/usr/bin/env", "prlimit", "--nofile=32"}: trevo-cli's path and arguments follow them.
+    std::vector<std::string> runUnder{};
 };
 
 struct CliResult {

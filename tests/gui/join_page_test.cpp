@@ -5,6 +5,7 @@
 
 #include "lof_fixtures.h"
 #include "temp_dir.h"
+#include "thread_faults.h"
 
 #include <QCheckBox>
 #include <QHeaderView>
@@ -16,7 +17,9 @@
 #include <QTreeWidget>
 #include <QtTest>
 
+#include <cerrno>
 #include <filesystem>
+#include <system_error>
 
 using namespace trevo;
 using namespace trevo::test;
@@ -100,6 +103,7 @@ class JoinPageTest : public QObject {
     void joinThroughTheButton_data();
     void joinThroughTheButton();
     void failedJoinReturnsToIdle();
+    void joinWithoutAJobThreadReturnsToIdle();
     void jobShowsOutsideTheWindow_data();
     void jobShowsOutsideTheWindow();
 };
@@ -424,6 +428,34 @@ void JoinPageTest::failedJoinReturnsToIdle() {
     p.w.messages.clear();
     QVERIFY(p.f.close());
     QVERIFY(p.w.messages.isEmpty());
+}
+
+// The system may refuse the job its thread (a limit on processes): the click tells why, the
+// slot stays idle and the next click joins.
+void JoinPageTest::joinWithoutAJobThreadReturnsToIdle() {
+    JoinFixture p;
+    p.List(QStringLiteral("ab"));
+    {
+        ThreadFaults faults(ThreadRole::Job);
+        QTest::mouseClick(p.f.BitBtnJoin, Qt::LeftButton);
+        QCOMPARE(faults.Refused(), 1);
+    }
+    const QString reason =
+        QString::fromStdString("cannot start a thread: " + std::generic_category().message(EAGAIN));
+    QCOMPARE(p.w.messages, QStringList{reason});
+    QVERIFY(p.f.StatusPanel->text() != QStringLiteral("Join done"));
+    QCOMPARE(p.f.BitBtnJoin->text(), QStringLiteral("Join"));
+    QVERIFY(p.f.BitBtnJoin->isEnabled());
+    for (QPushButton* b : p.ListButtons())
+        QVERIFY(b->isEnabled());
+    QVERIFY(!p.f.IsRunning(JobSlot::Join));
+    QVERIFY(!QFileInfo::exists(p.Path("a") + ".lof"));
+
+    p.w.messages.clear();
+    QTest::mouseClick(p.f.BitBtnJoin, Qt::LeftButton);
+    QCOMPARE(p.f.StatusPanel->text(), QStringLiteral("Join done"));
+    QVERIFY(p.w.messages.isEmpty());
+    QVERIFY(QFileInfo::exists(p.Path("a") + ".lof"));
 }
 
 // A running job's progress shows on the task bar or dock, and is taken away when it ends;

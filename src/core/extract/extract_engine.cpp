@@ -9,6 +9,7 @@
 #include "platform/output_commit.h"
 #include "platform/platform_text.h"
 #include "platform/temporaries.h"
+#include "platform/threads.h"
 #include "text/texts.h"
 
 #include <algorithm>
@@ -121,8 +122,14 @@ class TargetWriters {
 
     void Start() {
         const unsigned threads = std::clamp(std::thread::hardware_concurrency(), 1u, kWriters);
-        for (unsigned i = 0; i < threads; ++i)
-            threads_.emplace_back([this] { Run(); });
+        // A writer the system refuses fails the job; those started are stopped first.
+        try {
+            for (unsigned i = 0; i < threads; ++i)
+                threads_.push_back(StartThread(ThreadRole::Writer, [this] { Run(); }));
+        } catch (...) {
+            Stop();
+            throw;
+        }
     }
 
     // Stops the writers after the block in hand and removes every target not taken.

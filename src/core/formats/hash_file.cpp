@@ -2,6 +2,7 @@
 
 #include "formats/md5.h"
 #include "platform/file_io.h"
+#include "platform/threads.h"
 
 #include <algorithm>
 #include <atomic>
@@ -103,17 +104,7 @@ class HashWorkers {
         return task;
     }
 
-    ~HashWorkers() {
-        {
-            std::lock_guard lock(mutex_);
-            stopping_ = true;
-            for (const auto& task : queue_)
-                task->Cancel();
-        }
-        wake_.notify_all();
-        for (std::thread& t : TMd5Thread)
-            t.join();
-    }
+    ~HashWorkers() { StopWorkers(); }
 
   private:
     HashWorkers() {
@@ -126,8 +117,28 @@ class HashWorkers {
             // Refused MD5 is told by each task, as the workers meet it.
         }
         const unsigned cores = std::max(2u, std::min(4u, std::thread::hardware_concurrency()));
-        for (unsigned i = 0; i < cores; ++i)
-            TMd5Thread.emplace_back([this] { Execute(); });
+        // A worker the system refuses fails the job that wanted the pool: the workers started
+        // so far are stopped and joined first, and the next job tries again.
+        try {
+            for (unsigned i = 0; i < cores; ++i)
+                TMd5Thread.push_back(StartThread(ThreadRole::Digest, [this] { Execute(); }));
+        } catch (...) {
+            StopWorkers();
+            throw;
+        }
+    }
+
+    void StopWorkers() noexcept {
+        {
+            std::lock_guard lock(mutex_);
+            stopping_ = true;
+            for (const auto& task : queue_)
+                task->Cancel();
+        }
+        wake_.notify_all();
+        for (std::thread& t : TMd5Thread)
+            t.join();
+        TMd5Thread.clear();
     }
 
     void Execute() {

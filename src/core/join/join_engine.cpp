@@ -8,6 +8,7 @@
 #include "platform/output_commit.h"
 #include "platform/platform_text.h"
 #include "platform/temporaries.h"
+#include "platform/threads.h"
 #include "text/texts.h"
 
 #include <algorithm>
@@ -73,7 +74,7 @@ class LofCopier {
     void Start() {
         // Set before the thread exists, so that the thread sees it too.
         threaded_ = true;
-        thread_ = std::thread([this] { Run(); });
+        thread_ = StartThread(ThreadRole::Copy, [this] { Run(); });
     }
     // Asks the copy to stop at its next block, waits for the thread and lets go of the file.
     void Stop() noexcept {
