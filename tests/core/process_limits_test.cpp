@@ -1,11 +1,14 @@
 // The jobs when the process runs short of what the system lends it: a thread that cannot be
-// started (a limit on processes, a container's pids limit) fails the job with the system's
-// text, every thread it started joined and nothing half-written left.
+// started (a limit on processes, a container's pids limit) and no file descriptor left
+// (ulimit -n). Either fails the job with the system's text, every thread it started joined
+// and nothing half-written left; neither may ever pass for a verdict about the files (a wrong
+// hash, a source that changed).
 #include "extract/extract_engine.h"
 #include "formats/hash_file.h"
 #include "join/join_engine.h"
 
 #include "fault_contract.h"
+#include "file_faults.h"
 #include "formats/md5.h"
 #include "job_checks.h"
 #include "lof_fixtures.h"
@@ -20,13 +23,17 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <functional>
 #include <map>
+#include <mutex>
 #include <optional>
 #include <ostream>
 #include <string>
 #include <system_error>
+#include <thread>
+#include <tuple>
 #include <vector>
 
 namespace trevo::test {
@@ -74,6 +81,39 @@ std::optional<std::string> ExpectThreadRefused(const ThreadFaults& faults, Recor
     return text.value_or("");
 }
 
+// Fails the opens of a path ending with suffix with code, from the nth open of it on (the
+// first is 1), counting every open of it.
+class FailFromNthOpen {
+  public:
+    FailFromNthOpen(std::string suffix, int nth, int code)
+        : hook_([this, suffix = std::move(suffix), nth,
+                 code](FileOperation operation, const std::string& path, std::int64_t) {
+              if (operation != FileOperation::Open || !path.ends_with(suffix))
+                  return 0;
+              return ++opens_ >= nth ? code : 0;
+          }) {}
+    int Opens() const { return opens_; }
+
+  private:
+    std::atomic<int> opens_{0};
+    ScopedFaultHook hook_;
+};
+
+const char* ErrnoName(int code) {
+    switch (code) {
+    case EMFILE:
+        return "EMFILE";
+    case ENFILE:
+        return "ENFILE";
+    case EACCES:
+        return "EACCES";
+    case ENOENT:
+        return "ENOENT";
+    default:
+        return "other";
+    }
+}
+
 // A refused thread start: of one role (every role when none), after some of them started.
 struct RefusalCase {
     const char* label;
@@ -86,6 +126,60 @@ void PrintTo(const RefusalCase& c, std::ostream* os) {
 }
 
 // ---- The digest workers ----
+
+// Which open of the file to hash finds no descriptor left: a small file is opened once, a
+// large one once to be measured and once more by the worker that reads it.
+struct ShortageCase {
+    const char* label;
+    std::size_t size;
+    int nthOpen;
+    int code;
+};
+
+void PrintTo(const ShortageCase& c, std::ostream* os) {
+    *os << c.label;
+}
+
+class HashDescriptorShortageTest : public ::testing::TestWithParam<ShortageCase> {};
+
+// No descriptor left says nothing about the file: hashed as empty input it would give a
+// wrong digest of a file that is there.
+TEST_P(HashDescriptorShortageTest, RaisesTheSystemsErrorRatherThanHashingEmptyInput) {
+    const ShortageCase& c = GetParam();
+    TempDir dir;
+    const std::string path = dir.Write("f.bin", PatternBytes(c.size));
+    FailFromNthOpen faults("f.bin", c.nthOpen, c.code);
+    try {
+        const auto digest = HashFile(path, [] { return true; });
+        ADD_FAILURE() << "hashed as " << digest.value_or("nothing");
+    } catch (const FileError& e) {
+        EXPECT_EQ(e.Path(), path);
+        EXPECT_EQ(e.SystemText(), std::generic_category().message(c.code));
+    }
+    EXPECT_EQ(faults.Opens(), c.nthOpen);
+}
+
+// clang-format off
+const ShortageCase kShortageCases[] = {
+    {"SmallFileEMFILE",        100,      1, EMFILE},
+    {"SmallFileENFILE",        100,      1, ENFILE},
+    {"LargeFileMeasuredEMFILE", 2 * kMiB, 1, EMFILE},
+    {"LargeFileOnWorkerEMFILE", 2 * kMiB, 2, EMFILE},
+    {"LargeFileOnWorkerENFILE", 2 * kMiB, 2, ENFILE},
+};
+// clang-format on
+
+INSTANTIATE_TEST_SUITE_P(ProcessLimits, HashDescriptorShortageTest,
+                         ::testing::ValuesIn(kShortageCases), kByLabel);
+
+// A file that cannot be opened for a reason of its own still hashes as empty input.
+TEST(HashFileLimitsTest, AFileThatCannotBeOpenedStillHashesAsEmptyInput) {
+    TempDir dir;
+    const std::string path = dir.Write("f.bin", PatternBytes(2 * kMiB));
+    FileFaults faults;
+    faults.Fail(FileOperation::Open, "f.bin", EACCES);
+    EXPECT_EQ(HashFile(path, [] { return true; }), std::string(kEmptyInputHash));
+}
 
 class HashWorkersRefusedTest : public ::testing::TestWithParam<int> {};
 
@@ -164,6 +258,71 @@ const RefusalCase kJoinRefusals[] = {
 INSTANTIATE_TEST_SUITE_P(ProcessLimits, JoinThreadRefusedTest, ::testing::ValuesIn(kJoinRefusals),
                          kByLabel);
 
+// Fails the open of big.bin made by the join's copy, or the one made for its digest. The
+// copy opens the sources in the list's order, so the thread that opens a.txt (first in the
+// list, small enough to be hashed from the bytes the copy read) is the copy's.
+class FailJoinSourceOpen {
+  public:
+    FailJoinSourceOpen(bool copysOpen, int code)
+        : hook_([this, copysOpen, code](FileOperation operation, const std::string& path,
+                                        std::int64_t) {
+              if (operation != FileOperation::Open)
+                  return 0;
+              std::lock_guard guard(lock_);
+              if (path.ends_with("a.txt") && !copier_)
+                  copier_ = std::this_thread::get_id();
+              if (!path.ends_with("big.bin"))
+                  return 0;
+              ++opens_;
+              return (copier_ == std::this_thread::get_id()) == copysOpen ? code : 0;
+          }) {}
+    int Opens() const {
+        std::lock_guard guard(lock_);
+        return opens_;
+    }
+
+  private:
+    mutable std::mutex lock_;
+    std::optional<std::thread::id> copier_;
+    int opens_ = 0;
+    ScopedFaultHook hook_;
+};
+
+class JoinDescriptorShortageTest : public ::testing::TestWithParam<std::tuple<bool, int>> {};
+
+// A source hashed on a worker is opened twice, by the copy and for the digest, in either
+// order. Whichever of the two finds no descriptor left fails the join with the system's
+// text: the digest of empty input must not make it a source that changed.
+TEST_P(JoinDescriptorShortageTest, FailsWithTheSystemsErrorNotAsAChangedSource) {
+    const auto [copysOpen, code] = GetParam();
+    TempDir dir;
+    const std::string a = dir.Write("a.txt", "abc");
+    const std::string big = dir.Write("big.bin", PatternBytes(3 * kMiB));
+    RecordingJobControl jc;
+    FailedJob failed;
+    {
+        FailJoinSourceOpen faults(copysOpen, code);
+        failed = ExpectFileError(jc, JobSlot::Join, [&] {
+            JoinFiles(HashedJoin({a, big}), jc.JoinSlot());
+        });
+        EXPECT_GE(faults.Opens(), 1);
+    }
+    EXPECT_EQ(failed.path, big);
+    EXPECT_EQ(failed.systemText, std::generic_category().message(code));
+    EXPECT_EQ(NamesIn(dir.Folder()), (Lines{"a.txt", "a.txt.lof.log", "big.bin"}));
+    const Lines lines = LogMessages(a + ".lof.log");
+    EXPECT_FALSE(HasLineWith(lines, "changed")) << failed.text;
+    ExpectLogEndsWith(a + ".lof.log", failed.text);
+}
+
+INSTANTIATE_TEST_SUITE_P(ProcessLimits, JoinDescriptorShortageTest,
+                         ::testing::Combine(::testing::Bool(), ::testing::Values(EMFILE, ENFILE)),
+                         [](const auto& info) {
+                             return std::string(std::get<0>(info.param) ? "CopysOpen"
+                                                                        : "DigestsOpen") +
+                                    ErrnoName(std::get<1>(info.param));
+                         });
+
 // ---- The extraction ----
 
 class ExtractLimitsTest : public ::testing::Test {
@@ -232,6 +391,58 @@ const RefusalCase kExtractRefusals[] = {
 
 INSTANTIATE_TEST_SUITE_P(ProcessLimits, ExtractThreadRefusedTest,
                          ::testing::ValuesIn(kExtractRefusals), kByLabel);
+
+// How the target to read back for its check comes: a large one read on a worker, or one
+// whose data ran short, read back in the check itself.
+struct ReopenCase {
+    const char* label;
+    bool dataShort;
+    int code;
+};
+
+void PrintTo(const ReopenCase& c, std::ostream* os) {
+    *os << c.label;
+}
+
+class ExtractCheckReopenTest : public ExtractLimitsTest,
+                               public ::testing::WithParamInterface<ReopenCase> {};
+
+// The job wrote the target itself: a target that cannot be opened again for its check is a
+// failure to read it, never the digest of empty input (which would call a whole file wrong).
+TEST_P(ExtractCheckReopenTest, FailsTheJobInsteadOfReportingAWrongHash) {
+    const ReopenCase& c = GetParam();
+    const std::string bytes = PatternBytes(2 * kMiB, 3);
+    LofSet set = BuildLofSet({Hashed("a.txt", "abc"), Hashed("big.bin", bytes)});
+    if (c.dataShort)
+        set.data.resize(3 + 100 * 1000); // the LOF ends 100 kB into big.bin
+    const std::string path = WriteLofiSet(src, "set.lofi", set);
+    FailedJob failed;
+    {
+        // The first open makes the target; the next one reads it back.
+        FailFromNthOpen faults("]big.bin", 2, c.code);
+        failed = ExpectFileError(jc, JobSlot::Split, [&] { Run(path); });
+        EXPECT_EQ(faults.Opens(), 2);
+    }
+    EXPECT_EQ(failed.path, out.Path("[2]big.bin"));
+    EXPECT_EQ(failed.systemText, std::generic_category().message(c.code));
+    EXPECT_FALSE(HasLineWith(info, "WRONG HASH"));
+    EXPECT_FALSE(HasLineWith(LogMessages(LogPath()), "WRONG HASH"));
+    ExpectLogEndsWith(LogPath(), failed.text);
+}
+
+// clang-format off
+const ReopenCase kReopenCases[] = {
+    {"LargeTargetEMFILE",   false, EMFILE},
+    {"LargeTargetENFILE",   false, ENFILE},
+    {"LargeTargetEACCES",   false, EACCES},
+    {"LargeTargetENOENT",   false, ENOENT},
+    {"ShortTargetEMFILE",   true,  EMFILE},
+    {"ShortTargetENOENT",   true,  ENOENT},
+};
+// clang-format on
+
+INSTANTIATE_TEST_SUITE_P(ProcessLimits, ExtractCheckReopenTest, ::testing::ValuesIn(kReopenCases),
+                         kByLabel);
 
 } // namespace
 } // namespace trevo::test

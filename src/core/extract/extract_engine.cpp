@@ -493,7 +493,7 @@ void Extraction::ExtractEntry(std::size_t k) {
     sizes_[k - 1] = copied;
     report_.EntryWritten(k);
     if (r_.CheckHashes && entry.HashText() != kNoHash && copied >= kInlineHashBytes)
-        digests_[k - 1] = StartHash(r_.OutputFolder + fileName);
+        digests_[k - 1] = StartHash(r_.OutputFolder + fileName, OpenWrittenFileForHash);
     progress_.StepBar(Bar::AllFiles);
 
     report_.AddInfoLine(shown + Numbered(k, n) + " " + Tr(Rs::extracted));
@@ -588,7 +588,7 @@ void Extraction::CheckHashes() {
             digest = waiting() ? std::optional(writtenDigests_[k - 1]) : std::nullopt;
         else
             digest = HashFile(r_.OutputFolder + TargetFileName(k, name, r_.OriginalNames, nullptr),
-                              waiting);
+                              waiting, OpenWrittenFileForHash);
         if (!digest)
             break;
         hashed += sizes_[k - 1];

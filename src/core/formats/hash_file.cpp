@@ -188,9 +188,15 @@ class HashWorkers {
 std::unique_ptr<HashInput> OpenFileForHash(const std::string& path) {
     try {
         return std::make_unique<FileHashInput>(File(path, File::Mode::Read));
-    } catch (const FileError&) {
+    } catch (const FileError& error) {
+        if (error.IsDescriptorShortage())
+            throw;
         return nullptr;
     }
+}
+
+std::unique_ptr<HashInput> OpenWrittenFileForHash(const std::string& path) {
+    return std::make_unique<FileHashInput>(File(path, File::Mode::Read));
 }
 
 std::shared_ptr<HashTask> StartHash(const std::string& path, const HashInputOpener& open) {
@@ -234,7 +240,9 @@ std::optional<FileDigest> DigestFile(const std::string& path, const HashWaiting&
     File file;
     try {
         file.Open(path, File::Mode::Read);
-    } catch (const FileError&) {
+    } catch (const FileError& error) {
+        if (error.IsDescriptorShortage())
+            throw;
         if (!whileWaiting())
             return std::nullopt;
         FileDigest empty;

@@ -57,11 +57,18 @@ struct FileDigest {
 };
 
 // Opens the file at path for a worker, on the worker's thread. Answers nullptr when the
-// file cannot be opened, which hashes as empty input.
+// file cannot be opened, which hashes as empty input, or raises FileError, which the wait
+// for the digest raises.
 using HashInputOpener = std::function<std::unique_ptr<HashInput>(const std::string& path)>;
 
-// The opener that the workers use unless told otherwise: the file itself, read only.
+// The opener that the workers use unless told otherwise: the file itself, read only. A file
+// that cannot be opened hashes as empty input, except when no file descriptor was left
+// (FileError::IsDescriptorShortage): that says nothing about the file, whose digest would be
+// wrong, and raises the FileError.
 std::unique_ptr<HashInput> OpenFileForHash(const std::string& path);
+// The opener for a file that must be there (one the job has just written): any failure to
+// open it raises the FileError.
+std::unique_ptr<HashInput> OpenWrittenFileForHash(const std::string& path);
 
 // One file's digest, computed by a worker. The caller and the worker share it; a task that
 // is no longer wanted can be cancelled, and its worker then stops reading.
@@ -109,7 +116,7 @@ std::optional<FileDigest> WaitForDigest(HashTask& task, const HashWaiting& while
 
 // The digest of one file: a small file on this thread (after whileWaiting has run once), a
 // larger one on a worker (StartHash and WaitForHash). A file that cannot be opened hashes as
-// empty input.
+// empty input, unless no file descriptor was left (as OpenFileForHash).
 std::optional<std::string> HashFile(const std::string& path, const HashWaiting& whileWaiting);
 // HashFile with the bytes read and the file's stamps.
 std::optional<FileDigest> DigestFile(const std::string& path, const HashWaiting& whileWaiting);

@@ -75,6 +75,10 @@ bool FileError::IsNotRegularFile() const {
     return code_ == kNotRegularFileCode;
 }
 
+bool FileError::IsDescriptorShortage() const {
+    return code_ == EMFILE || code_ == ENFILE;
+}
+
 void ThrowFileError(const std::string& path, int errorCode) {
     throw FileError(path, std::generic_category().message(errorCode), errorCode);
 }

@@ -28,6 +28,9 @@ class FileError : public std::runtime_error {
     // True when the path names something that is not a regular file (a FIFO, a device, a
     // socket), which no job reads.
     bool IsNotRegularFile() const;
+    // True when the process or the system had no file descriptor left (EMFILE, ENFILE): the
+    // failure says nothing about the file itself.
+    bool IsDescriptorShortage() const;
 
   private:
     std::string path_;
