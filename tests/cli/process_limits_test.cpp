@@ -1,6 +1,7 @@
-// trevo-cli under the limits a system or a container sets on a process: few threads (prlimit
-// --nproc, which binds only a user other than root). A job either gets done or fails with the
-// system's reason and status 1; it never aborts.
+// trevo-cli under the limits a system or a container sets on a process: few file descriptors
+// (prlimit --nofile) and few threads (prlimit --nproc, which binds only a user other than
+// root). A job either gets done or fails with the system's reason and status 1; it never
+// aborts, and never passes a shortage off as a verdict about the files.
 #include "cli_process.h"
 
 #include "lof_fixtures.h"
@@ -53,6 +54,37 @@ void ExpectTargetsOf(const std::vector<std::string>& paths, const TempDir& out) 
         EXPECT_EQ(ReadAll(out.Path("[" + std::to_string(k) + "]" + name)), ReadAll(paths[k - 1]))
             << name;
     }
+}
+
+// ---- File descriptors ----
+
+// The extraction writes small targets ahead of a large one; each held open takes a
+// descriptor. Under a low limit the writers keep within it, and the check reads each target
+// back for what it holds.
+TEST(DescriptorLimitTest, ManySmallFilesAfterALargeOneAreJoinedAndExtracted) {
+    if (!ProgramExists("prlimit"))
+        GTEST_SKIP() << "prlimit is not installed";
+    TempDir dir;
+    TempDir out;
+    const std::vector<std::string> paths = WriteLargeThenSmall(dir, 8 * kMiB, 200);
+    const std::vector<std::string> limit{"/usr/bin/env", "prlimit", "--nofile=32"};
+
+    CliRun join;
+    join.arguments = JoinArguments(paths);
+    join.runUnder = limit;
+    const CliResult joined = RunCli(join);
+    ASSERT_TRUE(joined.exited);
+    ASSERT_EQ(joined.status, 0) << joined.errorText;
+
+    CliRun extract;
+    extract.arguments = {"extract", "-C", out.Folder(), paths.front() + ".lofi"};
+    extract.runUnder = limit;
+    const CliResult extracted = RunCli(extract);
+    ASSERT_TRUE(extracted.exited);
+    EXPECT_EQ(extracted.status, 0) << extracted.errorText;
+    EXPECT_EQ(extracted.output.find("WRONG"), std::string::npos) << extracted.output;
+    EXPECT_EQ(extracted.errorText.find("WRONG"), std::string::npos) << extracted.errorText;
+    ExpectTargetsOf(paths, out);
 }
 
 // ---- Threads ----

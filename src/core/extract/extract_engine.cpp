@@ -8,6 +8,7 @@
 #include "platform/file_io.h"
 #include "platform/output_commit.h"
 #include "platform/platform_text.h"
+#include "platform/system_info.h"
 #include "platform/temporaries.h"
 #include "platform/threads.h"
 #include "text/texts.h"
@@ -112,7 +113,7 @@ class TargetWriters {
     TargetWriters(File& data, std::int64_t dataLeft, std::size_t count, PromisedOf promised,
                   PlanOf plan)
         : data_(data), dataLeft_(dataLeft), count_(count), promised_(std::move(promised)),
-          plan_(std::move(plan)) {
+          plan_(std::move(plan)), ahead_(AheadFor(OpenFileLimit())) {
         for (auto& target : targets_)
             target = std::make_unique<Target>();
     }
@@ -178,7 +179,7 @@ class TargetWriters {
             taken_ = k + 1;
             // Writers that wait for room are woken once half the entries ahead are free,
             // not for every entry taken.
-            wake = idle_ > 0 && next_ <= taken_ + kAhead / 2;
+            wake = idle_ > 0 && next_ <= taken_ + ahead_ / 2;
         }
         if (wake)
             wake_.notify_all();
@@ -189,6 +190,14 @@ class TargetWriters {
     static constexpr std::size_t kAhead = 32;
     static constexpr unsigned kWriters = 2;
 
+    // Each entry ahead holds its target open: under a low limit on open files (ulimit -n)
+    // the writers keep to an eighth of it, which leaves room for the data file, the log,
+    // the targets being read back for their digests and the front end's own files.
+    static std::size_t AheadFor(std::int64_t openFileLimit) {
+        return static_cast<std::size_t>(
+            std::clamp<std::int64_t>(openFileLimit / 8, 1, static_cast<std::int64_t>(kAhead)));
+    }
+
     Target& Slot(std::size_t k) { return *targets_[k % kAhead]; }
 
     // Whether entry next_ may be begun now.
@@ -197,7 +206,7 @@ class TargetWriters {
             return false;
         if (next_ == taken_)
             return true;
-        return next_ < taken_ + kAhead &&
+        return next_ < taken_ + ahead_ &&
                std::min(std::max<std::int64_t>(promised_(next_), 0), dataLeft_) < kInlineHashBytes;
     }
 
@@ -271,6 +280,7 @@ class TargetWriters {
     const std::size_t count_;
     const PromisedOf promised_;
     const PlanOf plan_;
+    const std::size_t ahead_; // at most kAhead
     std::unique_ptr<Target> targets_[kAhead];
     std::mutex mutex_;
     std::condition_variable wake_; // for the writers

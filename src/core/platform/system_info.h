@@ -1,8 +1,10 @@
 #pragma once
 // What the program asks of the system besides files: the user's local data folder, the
-// local time with milliseconds, the locale's time separator, and the line end of text
-// files. One implementation per platform (system_info_posix.cpp, system_info_windows.cpp).
+// local time with milliseconds, the locale's time separator, the line end of text files,
+// and how many files the process may hold open. One implementation per platform
+// (system_info_posix.cpp, system_info_windows.cpp).
 
+#include <cstdint>
 #include <string>
 
 namespace trevo {
@@ -20,6 +22,11 @@ struct LocalTime {
     int year, month, day, hour, minute, second, millisecond;
 };
 LocalTime LocalTimeNow();
+
+// The most files this process may hold open at once: its limit on file descriptors
+// (RLIMIT_NOFILE, as ulimit -n sets it) on POSIX systems, read anew at each call. Windows
+// sets no such small limit on handles, and answers the largest value.
+std::int64_t OpenFileLimit();
 
 // The locale's time separator, as the system reports it now (":" unless the locale sets
 // another).

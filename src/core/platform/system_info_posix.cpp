@@ -1,5 +1,5 @@
-// System facts on POSIX systems: the XDG data folder, the C library's local time, and the
-// locale's time format.
+// System facts on POSIX systems: the XDG data folder, the C library's local time, the
+// locale's time format, and the limit on open files.
 #include "platform/system_info.h"
 
 #include "platform/platform_text.h"
@@ -7,9 +7,11 @@
 #include <chrono>
 #include <cstdlib>
 #include <ctime>
+#include <limits>
 
 #include <langinfo.h>
 #include <pwd.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 namespace trevo {
@@ -41,6 +43,14 @@ LocalTime LocalTimeNow() {
     localtime_r(&t, &local);
     return {local.tm_year + 1900, local.tm_mon + 1, local.tm_mday,       local.tm_hour,
             local.tm_min,         local.tm_sec,     static_cast<int>(ms)};
+}
+
+std::int64_t OpenFileLimit() {
+    rlimit limit{};
+    if (::getrlimit(RLIMIT_NOFILE, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY ||
+        limit.rlim_cur > static_cast<rlim_t>(std::numeric_limits<std::int64_t>::max()))
+        return std::numeric_limits<std::int64_t>::max();
+    return static_cast<std::int64_t>(limit.rlim_cur);
 }
 
 std::string DetectTimeSeparator() {

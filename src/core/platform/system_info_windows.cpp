@@ -1,5 +1,5 @@
 // System facts on Windows: the known local application-data folder, the system clock in
-// local time, and the user's time separator.
+// local time, the user's time separator, and no small limit on open files.
 #include "platform/system_info.h"
 
 #include "platform/platform_text.h"
@@ -7,6 +7,7 @@
 #include <chrono>
 #include <ctime>
 #include <filesystem>
+#include <limits>
 
 // windows.h first: the shell headers build on its types.
 #include <windows.h>
@@ -17,6 +18,11 @@
 namespace trevo {
 
 const char* const kTextLineEnd = "\r\n";
+
+std::int64_t OpenFileLimit() {
+    // Handles are limited only by the memory of the system, far above what a job opens.
+    return std::numeric_limits<std::int64_t>::max();
+}
 
 std::string UserDataFolder() {
     PWSTR wide = nullptr;
