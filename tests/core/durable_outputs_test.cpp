@@ -5,6 +5,7 @@
 // it) keeps everything the job said it wrote.
 #include "extract/extract_engine.h"
 #include "join/join_engine.h"
+#include "lof_fixtures.h"
 #include "platform/file_io.h"
 #include "platform/platform_text.h"
 #include "recording_job_control.h"
@@ -19,11 +20,17 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
 #include <functional>
 #include <mutex>
 #include <ostream>
+#include <random>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace trevo::test {
@@ -234,6 +241,56 @@ TEST_P(DurableOutputsTest, TurnedOffNothingWaitsForTheDisk) {
 
 INSTANTIATE_TEST_SUITE_P(Jobs, DurableOutputsTest, ::testing::ValuesIn(kCases),
                          [](const auto& info) { return std::string(info.param.label); });
+
+// Small targets wait for the disk in groups: before each wait the engine lets the writers
+// write what they may ahead of it. Whatever the pace of the writers and of the engine (each
+// slowed at random here), every target is named, each once its group reached the disk.
+TEST(DurableExtractionTest, ManySmallTargetsAreNamedWhateverThePaceOfTheWriters) {
+    SetSyncOutputs(true);
+    TempDir in, out;
+    std::vector<FixtureEntry> entries;
+    for (int i = 1; i <= 1500; ++i)
+        entries.push_back(Unhashed("f" + std::to_string(i), PatternBytes(10 + i % 700, i)));
+    // A large entry in the middle is written alone.
+    entries.insert(entries.begin() + 700, Unhashed("large", PatternBytes(600 * 1024)));
+    const std::string set = WriteLofiSet(in, "set.lofi", BuildLofSet(entries));
+    std::mt19937 random(7);
+    std::mutex randomLock;
+    const auto pause = [&](int most) {
+        int us;
+        {
+            std::lock_guard lock(randomLock);
+            us = std::uniform_int_distribution<int>(0, most)(random);
+        }
+        std::this_thread::sleep_for(std::chrono::microseconds(us));
+    };
+    SetFileFaultHook([&](FileOperation op, const std::string&, std::int64_t) {
+        if (op == FileOperation::Write)
+            pause(60);
+        return 0;
+    });
+    RecordingJobControl jc;
+    jc.onPump = [&](RecordingJobControl&) { pause(40); };
+    // A job that never ends fails here rather than at the test runner's limit.
+    std::atomic_bool ended{false};
+    std::thread watchdog([&] {
+        for (int i = 0; i < 600 && !ended; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        if (!ended) {
+            std::fprintf(stderr, "the extraction did not end within a minute\n");
+            std::_Exit(1);
+        }
+    });
+    ExtractRequest request{set, out.Folder(), false, false};
+    SilentReport report;
+    const JobResult result = ExtractLOFix(request, jc.SplitSlot(), report);
+    ended = true;
+    watchdog.join();
+    SetFileFaultHook({});
+    EXPECT_EQ(result.Outcome, JobOutcome::Finished);
+    EXPECT_EQ(NamesIn(out.Folder()).size(), entries.size());
+    EXPECT_TRUE(ReadAll(out.Path("[701]large")) == PatternBytes(600 * 1024));
+}
 
 #ifdef __linux__
 // The jobs on a small ext4 disk that loses its power the moment each job is done: after the

@@ -158,6 +158,23 @@ class TargetWriters {
         waitingFor_ = 0;
         return done ? &target : nullptr;
     }
+    // Waits, at most interval, until the writers have written every target they may write
+    // before the engine takes more; true once they have.
+    bool WaitUntilIdle(std::chrono::milliseconds interval) {
+        std::unique_lock lock(mutex_);
+        waitingForIdle_ = true;
+        const bool idle = done_.wait_for(lock, interval, [&] {
+            if (busy_ == 0 && !MayBegin())
+                return true;
+            // Writers that wait for room are woken only once half the entries ahead are
+            // free (see Release); here they are to fill what room there is.
+            if (idle_ > 0 && MayBegin())
+                wake_.notify_all();
+            return false;
+        });
+        waitingForIdle_ = false;
+        return idle;
+    }
     // How many targets the writers have finished: every one whose finished count is at most
     // this has all its bytes written.
     std::uint64_t Finished() {
@@ -187,7 +204,10 @@ class TargetWriters {
 
   private:
     // How many entries the writers may be ahead of the engine, and how many write at once.
-    static constexpr std::size_t kAhead = 32;
+    // Small targets wait for the disk together (see Extraction::Flush): the further ahead the
+    // writers are, the more of them share one wait; with 32 ahead the waits for 5000 small
+    // files took four times as long as tar and sync, with 128 or more about as long.
+    static constexpr std::size_t kAhead = 256;
     static constexpr unsigned kWriters = 2;
 
     // Each entry ahead holds its target open: under a low limit on open files (ulimit -n)
@@ -225,6 +245,7 @@ class TargetWriters {
                 if (stop_ || next_ > count_)
                     return;
                 k = next_++;
+                ++busy_;
                 want = std::min(std::max<std::int64_t>(promised_(k), 0), dataLeft_);
                 offset = offset_;
                 offset_ += want;
@@ -267,7 +288,8 @@ class TargetWriters {
                 std::lock_guard lock(mutex_);
                 target->done = true;
                 target->finished = ++finished_;
-                wanted = waitingFor_ == k;
+                --busy_;
+                wanted = waitingFor_ == k || waitingForIdle_;
             }
             if (wanted)
                 done_.notify_all();
@@ -290,6 +312,8 @@ class TargetWriters {
     std::size_t waitingFor_ = 0;   // the entry the engine waits for, if any
     std::uint64_t finished_ = 0;   // targets finished, in the order they were
     unsigned idle_ = 0;            // writers waiting for room
+    unsigned busy_ = 0;            // writers writing a target
+    bool waitingForIdle_ = false;  // the engine waits until the writers can do no more
     // Set under the lock, so that a writer waiting for room sees it; read without it after
     // every block.
     std::atomic_bool stop_{false};
@@ -346,8 +370,8 @@ class Extraction final : public Job {
     void NotWritten(std::size_t k, const FileError& error);
     // Makes the target's bytes reach the disk before it takes its name: one flush of the file
     // system serves every target finished so far, so that the system writes many small ones
-    // together and the job waits once for them.
-    void Flush(TargetWriters::Target& target);
+    // together and the job waits once for them. False when the job was aborted meanwhile.
+    bool Flush(TargetWriters::Target& target);
     void CheckHashes();
     void Summarize(bool damaged);
 
@@ -487,7 +511,9 @@ void Extraction::ExtractEntry(std::size_t k) {
     try {
         if (target->error)
             std::rethrow_exception(target->error);
-        Flush(*target);
+        // Aborted while the writers finished what they write ahead: they remove the target.
+        if (!Flush(*target))
+            return;
         target->output.Commit(OutputFile::FolderSync::Later);
     } catch (const FileError& error) {
         if (!error.IsNameError())
@@ -517,21 +543,27 @@ void Extraction::ExtractEntry(std::size_t k) {
     }
 }
 
-void Extraction::Flush(TargetWriters::Target& target) {
+bool Extraction::Flush(TargetWriters::Target& target) {
     // An empty target has no bytes that a power cut could lose; where the file system cannot
     // be flushed at once, the commit flushes the target alone.
     if (target.copied == 0) {
         target.output.MarkFlushed();
-        return;
+        return true;
     }
     if (!flush_ || !flush_->Available())
-        return;
+        return true;
     if (target.finished > flushedUpTo_) {
+        // The writers first write every target they may write ahead, so that one wait covers
+        // as many as it can (a large target is written alone, so this costs it nothing).
+        while (!writers_->WaitUntilIdle(kJobWaitSlice))
+            if (!PumpUnlessAborted())
+                return false;
         const std::uint64_t finished = writers_->Finished();
         flush_->Flush();
         flushedUpTo_ = finished;
     }
     target.output.MarkFlushed();
+    return true;
 }
 
 void Extraction::NotWritten(std::size_t k, const FileError& error) {
