@@ -97,20 +97,22 @@ def pair(label, ours, theirs, target, prepare):
     rows.append((label, r["ours"], r["theirs"], r["ours"] / r["theirs"], target))
 
 
-pair("join 5000 files of 1-64 KiB, no hashes / tar cf",
-     f"{cli} join --quiet --no-hash -o out/set @list", "tar cf out/set.tar -T list",
+# tar does not wait for the disk: trevo-cli with --no-sync neither (bench/durable.py has the
+# rows that wait, against tar followed by sync).
+pair("join 5000 files of 1-64 KiB, no hashes, --no-sync / tar cf",
+     f"{cli} join --quiet --no-sync --no-hash -o out/set @list", "tar cf out/set.tar -T list",
      "≤ 0.90", "rm -f out/set.lof out/set.lofi out/set.tar")
-pair("the same with MD5s / tar cf + md5sum",
-     f"{cli} join --quiet -o out/set @list",
+pair("the same with MD5s, --no-sync / tar cf + md5sum",
+     f"{cli} join --quiet --no-sync -o out/set @list",
      "tar cf out/set.tar -T list && md5sum $(cat list) > out/sums",
      "≤ 0.70", "rm -f out/set.lof out/set.lofi out/set.tar out/sums")
 sh(f"{cli} join --quiet -o set @list && tar cf set.tar -T list")
 sh("md5sum $(cat list) > sums")
-pair("extract them, no check / tar xf",
-     f"{cli} extract --quiet --no-check --original-names -C x set.lofi", "tar xf set.tar -C x",
+pair("extract them, no check, --no-sync / tar xf",
+     f"{cli} extract --quiet --no-sync --no-check --original-names -C x set.lofi", "tar xf set.tar -C x",
      "≤ 0.80", "rm -rf x && mkdir x")
-pair("extract them, checked / tar xf + md5sum -c",
-     f"{cli} extract --quiet --original-names -C x set.lofi",
+pair("extract them, checked, --no-sync / tar xf + md5sum -c",
+     f"{cli} extract --quiet --no-sync --original-names -C x set.lofi",
      "tar xf set.tar -C x && cd x && md5sum -c --quiet ../sums",
      "≤ 0.70", "rm -rf x && mkdir x")
 

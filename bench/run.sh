@@ -23,3 +23,5 @@ scratch=${1:-$(mktemp -d /tmp/trevo-bench.XXXXXX)}
 python3 "$here/whole_program.py" "$build" "$scratch" "$here/README.md"
 # Many small files against tar, a million entries, a name too long for any file system.
 python3 "$here/many_files.py" "$build" "$scratch" "$here/README.md"
+# Jobs that wait for the disk against the tools followed by sync, and --no-sync against them.
+python3 "$here/durable.py" "$build" "$scratch" "$here/README.md"

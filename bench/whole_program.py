@@ -89,20 +89,26 @@ def pair(label, ours, theirs, target, prepare, runs=5):
 
 
 clean_join = "rm -f a.bin.lof a.bin.lofi out.bin"
-pair("join 2 x 1 GiB, hashing off / cat", f"{plain} join a.bin b.bin",
-     "cat a.bin b.bin > out.bin", "≤ 1.00", clean_join)
-pair("join 2 x 1 GiB, hashing on / md5sum + cat", f"{hashing} join a.bin b.bin",
-     "md5sum a.bin b.bin > /dev/null && cat a.bin b.bin > out.bin", "≤ 0.60", clean_join)
-pair("join 1 x 1 GiB, hashing on / md5sum + cat", f"{hashing} join a.bin",
-     "md5sum a.bin > /dev/null && cat a.bin > out.bin", "≤ 0.80", clean_join)
+# The window's jobs are done when their outputs are on the disk: each peer waits for the disk
+# too (sync), and every round starts from a disk that holds nothing unwritten.
+synced_join = clean_join + " && sync"
+pair("join 2 x 1 GiB, hashing off / cat && sync", f"{plain} join a.bin b.bin",
+     "cat a.bin b.bin > out.bin && sync", "≤ 1.00", synced_join)
+pair("join 2 x 1 GiB, hashing on / md5sum + cat && sync", f"{hashing} join a.bin b.bin",
+     "md5sum a.bin b.bin > /dev/null && cat a.bin b.bin > out.bin && sync", "≤ 0.60",
+     synced_join)
+pair("join 1 x 1 GiB, hashing on / md5sum + cat && sync", f"{hashing} join a.bin",
+     "md5sum a.bin > /dev/null && cat a.bin > out.bin && sync", "≤ 0.80", synced_join)
 # The split's time is mostly the kernel's writeback of 2 GiB, which varies much from run to
 # run: more rounds.
-pair("split 2 GiB into 8 / split -n 8", f"{plain} splitfile 8 ab.bin parts",
-     "split -n 8 ab.bin parts/x", "≤ 1.10", "rm -rf parts && mkdir parts", runs=10)
-pair("extract 2 x 1 GiB, check off / head", f"{plain} splitlof set.lofi out", cut,
-     "≤ 1.10", "rm -f out/*")
-pair("extract 2 x 1 GiB, check on / head + md5sum -c", f"{hashing} splitlof set.lofi out",
-     f"{cut} && md5sum -c --quiet sums", "≤ 0.60", "rm -f out/*")
+pair("split 2 GiB into 8 / split -n 8 && sync", f"{plain} splitfile 8 ab.bin parts",
+     "split -n 8 ab.bin parts/x && sync", "≤ 1.10", "rm -rf parts && sync && mkdir parts",
+     runs=10)
+pair("extract 2 x 1 GiB, check off / head && sync", f"{plain} splitlof set.lofi out",
+     f"{cut} && sync", "≤ 1.10", "rm -f out/* && sync")
+pair("extract 2 x 1 GiB, check on / head + md5sum -c && sync",
+     f"{hashing} splitlof set.lofi out", f"{cut} && sync && md5sum -c --quiet sums", "≤ 0.60",
+     "rm -f out/* && sync")
 
 # Fixed cost and the cost of each extra small file, hashing on.
 small = " ".join(f"small/f{i:04d}" for i in range(1000))
