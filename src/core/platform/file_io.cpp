@@ -272,6 +272,10 @@ namespace {
 // Copies of at least this many bytes set room aside on the disk, this many bytes at a time.
 constexpr std::int64_t kReserveMinimum = std::int64_t{1} << 20;
 constexpr std::int64_t kReserveStep = std::int64_t{256} << 20;
+// While outputs wait for the disk before they take their names, a copy has the system write
+// what it copied every this many bytes, so that the wait at the end is for the last few
+// megabytes rather than for the whole file (and the job's abort and bars stay near).
+constexpr std::int64_t kWritebackStep = std::int64_t{16} << 20;
 
 // The copy of CopyBytes and CopyBytesAt: from in's position, or with an offset from there.
 std::int64_t CopyFrom(File& in, std::optional<std::int64_t> offset, File& out, std::int64_t count,
@@ -296,7 +300,13 @@ std::int64_t CopyFrom(File& in, std::optional<std::int64_t> offset, File& out, s
                 native::ReleaseRoom(out.NativeHandle());
         }
     } giveBack{out, roomEnd, done};
+    const bool writeback = SyncOutputs() && count > kWritebackStep;
+    std::int64_t writebackAt = kWritebackStep;
     while (done < count) {
+        if (writeback && done >= writebackAt) {
+            native::StartWriteback(out.NativeHandle());
+            writebackAt = done + kWritebackStep;
+        }
         if (reserving && done >= roomEnd) {
             const std::int64_t step = std::min(count - done, kReserveStep);
             if (native::ReserveRoom(out.NativeHandle(), step))

@@ -66,6 +66,9 @@ std::int64_t KernelCopy(int in, std::optional<std::int64_t> offset, int out, std
 bool ReserveRoom(int out, std::int64_t count) noexcept;
 // Gives back the room set aside past the end of out that the writes did not fill.
 void ReleaseRoom(int out) noexcept;
+// Asks the system to start writing out's changed bytes to the disk now, without waiting for
+// it, so that a flush at the end finds little left to write; nothing where it cannot.
+void StartWriteback(int out) noexcept;
 
 // What a path leads to, through links. Other: a FIFO, a device, a socket.
 enum class PathKind { Missing, File, Folder, Other };

@@ -331,6 +331,17 @@ void ReleaseRoom(int out) noexcept {
 #endif
 }
 
+void StartWriteback(int out) noexcept {
+#ifdef __linux__
+    // Only starts the writes of pages not being written yet; waits for none of them.
+    if (::sync_file_range(out, 0, 0, SYNC_FILE_RANGE_WRITE) != 0) {
+        // A file system without it writes the pages later, at the flush.
+    }
+#else
+    (void)out;
+#endif
+}
+
 PathKind KindOf(const std::string& path, std::int64_t* size) {
     struct stat st {};
     if (::stat(path.c_str(), &st) != 0)

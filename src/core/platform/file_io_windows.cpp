@@ -247,6 +247,10 @@ void SyncFolder(const std::string&) {
     // MOVEFILE_WRITE_THROUGH: a name has reached the disk when the rename returns.
 }
 
+void StartWriteback(int) noexcept {
+    // Windows writes a file's pages out on its own schedule; the flush at the end waits.
+}
+
 int OpenFileSystemFlush(const std::string&) {
     return -1; // flushing a whole volume needs administrator rights
 }
