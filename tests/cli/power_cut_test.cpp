@@ -101,21 +101,7 @@ TEST_P(CliPowerCutTest, KeepsWhatTheProgramSaidItWrote) {
 
     const CliResult r = RunCli(c.arguments(folder));
     ASSERT_EQ(r.status, 0) << r.errorText;
-    // What the program said it wrote, as the running system shows it.
-    std::vector<std::string> expected;
-    for (const std::string& name : c.outputs)
-        expected.push_back(ReadAll(folder + name));
-    const Ext4PowerCut afterCut(disk, work.Path("after"));
-    if (!afterCut.Mounted())
-        GTEST_SKIP() << afterCut.Error();
-    const std::string after = IncludeTrailingDelimiter(work.Path("after"));
-    for (std::size_t i = 0; i < c.outputs.size(); ++i) {
-        const std::string& name = c.outputs[i];
-        ASSERT_TRUE(FileExists(after + name)) << name << " is gone after the power cut";
-        EXPECT_TRUE(ReadAll(after + name) == expected[i])
-            << name << " is not what was written (" << FileSizeOf(after + name) << " of "
-            << expected[i].size() << " bytes)";
-    }
+    ExpectKeptThroughPowerCut(disk, folder, c.outputs, work.Path("after"));
 }
 
 INSTANTIATE_TEST_SUITE_P(Jobs, CliPowerCutTest, ::testing::ValuesIn(kCases),

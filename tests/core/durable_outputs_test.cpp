@@ -310,24 +310,8 @@ TEST_P(PowerCutTest, KeepsWhatTheJobSaidItWrote) {
     if (!disk.Mounted())
         GTEST_SKIP() << disk.Error();
     const std::string folder = IncludeTrailingDelimiter(mounted);
-    // What the job writes, made once more on an ordinary folder to compare with.
-    TempDir expectedIn, expected;
-    RecordingJobControl expectedJc;
-    {
-        const Unsynced unsynced;
-        c.run(expectedIn, expected.Folder(), expectedJc);
-    }
-
     c.run(in, folder, jc);
-    const Ext4PowerCut afterCut(disk, work.Path("after"));
-    if (!afterCut.Mounted())
-        GTEST_SKIP() << afterCut.Error();
-    const std::string after = IncludeTrailingDelimiter(work.Path("after"));
-    for (const std::string& name : c.outputs) {
-        ASSERT_TRUE(FileExists(after + name)) << name << " is gone after the power cut";
-        EXPECT_TRUE(ReadAll(after + name) == ReadAll(expected.Path(name)))
-            << name << " lost bytes in the power cut";
-    }
+    ExpectKeptThroughPowerCut(disk, folder, c.outputs, work.Path("after"));
 }
 
 INSTANTIATE_TEST_SUITE_P(Jobs, PowerCutTest, ::testing::ValuesIn(kCases),

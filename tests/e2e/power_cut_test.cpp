@@ -95,18 +95,7 @@ TEST_P(WindowPowerCutTest, KeepsWhatTheProgramSaidItWrote) {
     r = Run(c.arguments(folder));
     ASSERT_TRUE(r.exited);
     ASSERT_EQ(r.status, 0) << r.errorText;
-    std::vector<std::string> expected;
-    for (const std::string& name : c.outputs)
-        expected.push_back(ReadAll(folder + name));
-    const Ext4PowerCut afterCut(disk, work.Path("after"));
-    if (!afterCut.Mounted())
-        GTEST_SKIP() << afterCut.Error();
-    const std::string after = IncludeTrailingDelimiter(work.Path("after"));
-    for (std::size_t i = 0; i < c.outputs.size(); ++i) {
-        const std::string& name = c.outputs[i];
-        ASSERT_TRUE(FileExists(after + name)) << name << " is gone after the power cut";
-        EXPECT_TRUE(ReadAll(after + name) == expected[i]) << name << " is not what was written";
-    }
+    ExpectKeptThroughPowerCut(disk, folder, c.outputs, work.Path("after"));
 }
 
 INSTANTIATE_TEST_SUITE_P(Jobs, WindowPowerCutTest, ::testing::ValuesIn(kCases),

@@ -1,6 +1,10 @@
 #include "ext4_mount.h"
 
+#include "platform/file_io.h"
 #include "run_command.h"
+#include "temp_dir.h"
+
+#include <gtest/gtest.h>
 
 #include <filesystem>
 #include <system_error>
@@ -12,6 +16,24 @@
 #endif
 
 namespace trevo::test {
+namespace {
+
+// Unmounts folder (when mounted) and removes the image behind it.
+void UnmountAndRemove(const std::string& folder, const std::string& image, bool mounted) {
+#ifdef __linux__
+    // The loop device goes with the last unmount (mount sets it up to clear itself).
+    if (mounted)
+        ::umount2(folder.c_str(), 0);
+    std::error_code ec;
+    std::filesystem::remove(image, ec);
+#else
+    (void)folder;
+    (void)image;
+    (void)mounted;
+#endif
+}
+
+} // namespace
 
 Ext4Mount::Ext4Mount(const std::string& folder, int mebibytes)
     : folder_(folder), image_(folder + ".ext4") {
@@ -41,13 +63,7 @@ Ext4Mount::Ext4Mount(const std::string& folder, int mebibytes)
 }
 
 Ext4Mount::~Ext4Mount() {
-#ifdef __linux__
-    // The loop device goes with the last unmount (mount sets it up to clear itself).
-    if (mounted_)
-        ::umount2(folder_.c_str(), 0);
-    std::error_code ec;
-    std::filesystem::remove(image_, ec);
-#endif
+    UnmountAndRemove(folder_, image_, mounted_);
 }
 
 std::int64_t Ext4Mount::FreeBytes() const {
@@ -96,12 +112,26 @@ Ext4PowerCut::Ext4PowerCut(const Ext4Mount& disk, const std::string& folder)
 }
 
 Ext4PowerCut::~Ext4PowerCut() {
-#ifdef __linux__
-    if (mounted_)
-        ::umount2(folder_.c_str(), 0);
-    std::error_code ec;
-    std::filesystem::remove(image_, ec);
-#endif
+    UnmountAndRemove(folder_, image_, mounted_);
+}
+
+void ExpectKeptThroughPowerCut(const Ext4Mount& disk, const std::string& folder,
+                               const std::vector<std::string>& names,
+                               const std::string& afterFolder) {
+    std::vector<std::string> written;
+    for (const std::string& name : names)
+        written.push_back(ReadAll(folder + name));
+    const Ext4PowerCut afterCut(disk, afterFolder);
+    if (!afterCut.Mounted())
+        GTEST_SKIP() << afterCut.Error();
+    const std::string after = afterFolder + "/";
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        const std::string& name = names[i];
+        ASSERT_TRUE(FileExists(after + name)) << name << " is gone after the power cut";
+        EXPECT_TRUE(ReadAll(after + name) == written[i])
+            << name << " is not what was written (" << FileSizeOf(after + name) << " of "
+            << written[i].size() << " bytes)";
+    }
 }
 
 } // namespace trevo::test

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace trevo::test {
 
@@ -54,5 +55,12 @@ class Ext4PowerCut {
     bool mounted_ = false;
     std::string error_;
 };
+
+// Reads the files below folder (which ends with "/") with these names as the running system
+// shows them, cuts the disk's power (Ext4PowerCut, mounted on afterFolder), and expects each
+// to hold the same bytes after; skips the test where the copy cannot be mounted.
+void ExpectKeptThroughPowerCut(const Ext4Mount& disk, const std::string& folder,
+                               const std::vector<std::string>& names,
+                               const std::string& afterFolder);
 
 } // namespace trevo::test
