@@ -178,6 +178,11 @@ TEST_P(InterruptedIndexTest, EndsWithoutReadingTheRest) {
         args.insert(args.end(), {"-C", out.Folder(), "--log"});
     CliProcess cli({args});
     ASSERT_TRUE(cli.Child().WaitUntilCatching(SIGINT, 20s)) << "the program never started";
+#ifdef _WIN32
+    // Windows cannot tell when the program listens for Ctrl+C, and one sent before is lost;
+    // under wine the read takes more than ten seconds, the start about one.
+    std::this_thread::sleep_for(4s);
+#endif
     cli.Child().Signal(SIGINT);
     const CliResult r = cli.Wait(120s);
     ASSERT_TRUE(r.exited);

@@ -14,6 +14,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <system_error>
@@ -115,6 +116,14 @@ std::vector<std::string> AsNobodyWithThreads(int n) {
             GTEST_SKIP() << "the user nobody cannot run " << CliProgram() << ": " << r.errorText;  \
     } while (false)
 
+// A sanitizer build checks for leaks at the end on a thread of its own, which the limit
+// refuses as well: that check is left out, the rest of the sanitizers' options kept.
+std::vector<std::string> WithoutLeakCheck() {
+    const char* given = std::getenv("ASAN_OPTIONS");
+    return {"ASAN_OPTIONS=" + (given ? std::string(given) + ":" : std::string()) +
+            "detect_leaks=0"};
+}
+
 // A folder the user nobody may write into.
 void OpenToEveryone(const TempDir& dir) {
     std::filesystem::permissions(ToPath(dir.Folder()), std::filesystem::perms::all);
@@ -135,6 +144,7 @@ TEST(ThreadLimitTest, AJoinGetsDoneOrFailsWithTheReason) {
         CliRun join;
         join.arguments = JoinArguments(paths);
         join.runUnder = AsNobodyWithThreads(n);
+        join.extraEnvironment = WithoutLeakCheck();
         const CliResult r = RunCli(join);
         ASSERT_TRUE(r.exited) << r.errorText;
         if (n == 1) {
@@ -165,6 +175,7 @@ TEST(ThreadLimitTest, AnExtractionGetsDoneOrFailsWithTheReason) {
         CliRun extract;
         extract.arguments = {"extract", "-q", "-C", out.Folder(), paths.front() + ".lofi"};
         extract.runUnder = AsNobodyWithThreads(n);
+        extract.extraEnvironment = WithoutLeakCheck();
         const CliResult r = RunCli(extract);
         ASSERT_TRUE(r.exited) << r.errorText;
         if (n == 1) {

@@ -890,8 +890,13 @@ const FaultRow kExtractFaults[] = {
     {"DiskFullInASmallTarget", FileOperation::Write, "[1]small",      ENOSPC, 0,   "Extracting file [1 of 2]"},
     {"DataUnreadable",        FileOperation::Read,  "s.lof",          EIO,    0,   "Extracting file [1 of 2]"},
     {"TargetCloseFails",      FileOperation::Close, "[2]big",         EIO,    0,   "Extracting file [2 of 2]"},
+#ifdef _WIN32
+    // Each target is flushed on its own there.
+    {"TargetsNeverReachTheDisk", FileOperation::Sync, "[1]small",     EIO,    0,   "Extracting file [1 of 2]"},
+#else
     // One flush of the output folder's file system serves the targets written so far.
     {"TargetsNeverReachTheDisk", FileOperation::Sync, "/",            EIO,    0,   "Extracting file [1 of 2]"},
+#endif
 };
 // clang-format on
 
