@@ -117,7 +117,8 @@ std::vector<std::string> AsNobodyWithThreads(int n) {
     } while (false)
 
 // A sanitizer build checks for leaks at the end on a thread of its own, which the limit
-// refuses as well: that check is left out, the rest of the sanitizers' options kept.
+// refuses as well: that check is left out, the rest of the sanitizers' options kept (the
+// given ASAN_OPTIONS is taken out of the child's environment and this one put in).
 std::vector<std::string> WithoutLeakCheck() {
     const char* given = std::getenv("ASAN_OPTIONS");
     return {"ASAN_OPTIONS=" + (given ? std::string(given) + ":" : std::string()) +
@@ -144,6 +145,7 @@ TEST(ThreadLimitTest, AJoinGetsDoneOrFailsWithTheReason) {
         CliRun join;
         join.arguments = JoinArguments(paths);
         join.runUnder = AsNobodyWithThreads(n);
+        join.unsetEnvironment = {"ASAN_OPTIONS"};
         join.extraEnvironment = WithoutLeakCheck();
         const CliResult r = RunCli(join);
         ASSERT_TRUE(r.exited) << r.errorText;
@@ -175,6 +177,7 @@ TEST(ThreadLimitTest, AnExtractionGetsDoneOrFailsWithTheReason) {
         CliRun extract;
         extract.arguments = {"extract", "-q", "-C", out.Folder(), paths.front() + ".lofi"};
         extract.runUnder = AsNobodyWithThreads(n);
+        extract.unsetEnvironment = {"ASAN_OPTIONS"};
         extract.extraEnvironment = WithoutLeakCheck();
         const CliResult r = RunCli(extract);
         ASSERT_TRUE(r.exited) << r.errorText;

@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -71,44 +72,66 @@ TEST(UnnamedOutputTest, HasNoNameUntilItIsCommitted) {
     EXPECT_EQ(ReadAll(dir.Path("result.bin")), "abc");
 }
 
+// From a forced end on, the list keeps every path it may still be reading: the process is
+// about to end. Each such test runs in a child process of its own where one can be made, so
+// that this one goes on forgetting (and freeing) temporaries as usual.
+void AsAForcedEnd(const std::function<void()>& body) {
+#ifndef _WIN32
+    const pid_t child = ::fork();
+    if (child == 0) {
+        body();
+        ::_exit(::testing::Test::HasFailure() ? 1 : 0);
+    }
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the child's checks failed";
+#else
+    body();
+#endif
+}
+
 TEST(RememberedTemporariesTest, AForcedEndRemovesThoseStillRemembered) {
-    TempDir dir;
-    const std::string kept = dir.Write("kept", "");
-    const std::string gone = dir.Write("gone", "");
-    const int forgotten = RememberTemporary(kept);
-    const int remembered = RememberTemporary(gone);
-    ASSERT_GE(forgotten, 0);
-    ASSERT_GE(remembered, 0);
-    ForgetTemporary(forgotten);
-    RemoveRememberedTemporaries();
-    ForgetTemporary(remembered);
-    EXPECT_EQ(NamesIn(dir.Folder()), std::vector<std::string>{"kept"});
+    AsAForcedEnd([] {
+        TempDir dir;
+        const std::string kept = dir.Write("kept", "");
+        const std::string gone = dir.Write("gone", "");
+        const int forgotten = RememberTemporary(kept);
+        const int remembered = RememberTemporary(gone);
+        ASSERT_GE(forgotten, 0);
+        ASSERT_GE(remembered, 0);
+        ForgetTemporary(forgotten);
+        RemoveRememberedTemporaries();
+        ForgetTemporary(remembered);
+        EXPECT_EQ(NamesIn(dir.Folder()), std::vector<std::string>{"kept"});
+    });
 }
 
 // More than any fixed list would hold, over several blocks of slots, some forgotten and
 // their slots taken again: a forced end removes exactly those still remembered.
 TEST(RememberedTemporariesTest, AForcedEndRemovesEveryOneHoweverMany) {
-    TempDir dir;
-    std::vector<std::string> kept, gone;
-    std::vector<int> slots;
-    for (int i = 0; i < 1200; ++i) {
-        const std::string path = dir.Write("t" + std::to_string(i), "");
-        slots.push_back(RememberTemporary(path));
-        ASSERT_GE(slots.back(), 0) << path;
-        (i % 3 == 0 ? kept : gone).push_back(path);
-    }
-    for (std::size_t i = 0; i < slots.size(); i += 3)
-        ForgetTemporary(slots[i]);
-    for (int i = 0; i < 500; ++i) {
-        const std::string path = dir.Write("u" + std::to_string(i), "");
-        ASSERT_GE(RememberTemporary(path), 0) << path;
-        gone.push_back(path);
-    }
-    RemoveRememberedTemporaries();
-    for (const std::string& path : gone)
-        EXPECT_FALSE(PathExists(path)) << path;
-    for (const std::string& path : kept)
-        EXPECT_TRUE(PathExists(path)) << path;
+    AsAForcedEnd([] {
+        TempDir dir;
+        std::vector<std::string> kept, gone;
+        std::vector<int> slots;
+        for (int i = 0; i < 1200; ++i) {
+            const std::string path = dir.Write("t" + std::to_string(i), "");
+            slots.push_back(RememberTemporary(path));
+            ASSERT_GE(slots.back(), 0) << path;
+            (i % 3 == 0 ? kept : gone).push_back(path);
+        }
+        for (std::size_t i = 0; i < slots.size(); i += 3)
+            ForgetTemporary(slots[i]);
+        for (int i = 0; i < 500; ++i) {
+            const std::string path = dir.Write("u" + std::to_string(i), "");
+            ASSERT_GE(RememberTemporary(path), 0) << path;
+            gone.push_back(path);
+        }
+        RemoveRememberedTemporaries();
+        for (const std::string& path : gone)
+            EXPECT_FALSE(PathExists(path)) << path;
+        for (const std::string& path : kept)
+            EXPECT_TRUE(PathExists(path)) << path;
+    });
 }
 
 TEST(TemporaryNameTest, TellsATemporaryOfAFinalNameFromAnyOtherName) {
