@@ -17,6 +17,8 @@
 #include "platform/platform_text.h"
 #include "platform/threads.h"
 #include "recording_job_control.h"
+#include "split/rejoin.h"
+#include "split_fixtures.h"
 #include "temp_dir.h"
 #include "thread_faults.h"
 
@@ -320,6 +322,39 @@ INSTANTIATE_TEST_SUITE_P(ProcessLimits, JoinDescriptorShortageTest,
                          [](const auto& info) {
                              return std::string(std::get<0>(info.param) ? "CopysOpen"
                                                                         : "DigestsOpen") +
+                                    ErrnoName(std::get<1>(info.param));
+                         });
+
+// ---- The start checks ----
+
+// No descriptor left while a rejoin looks at its first part or its checksum list says
+// nothing about the parts: the job fails with the system's text, where a part that cannot
+// be read for its own reason refuses the start.
+class RejoinStartShortageTest : public ::testing::TestWithParam<std::tuple<const char*, int>> {};
+
+TEST_P(RejoinStartShortageTest, FailsTheJobInsteadOfRefusingIt) {
+    const auto [suffix, code] = GetParam();
+    TempDir dir;
+    const std::string first =
+        SplitIntoParts(dir.Write("f.bin", PatternBytes(5000)), dir.Folder(), 3, true);
+    const Lines before = NamesIn(dir.Folder());
+    RecordingJobControl jc;
+    FileFaults faults;
+    faults.Fail(FileOperation::Open, suffix, code);
+    const FailedJob failed = ExpectFileError(jc, JobSlot::Split, [&] {
+        RejoinParts({first, "", false}, jc.SplitSlot());
+    });
+    EXPECT_EQ(failed.systemText, std::generic_category().message(code));
+    EXPECT_TRUE(jc.refusals.empty());
+    EXPECT_EQ(NamesIn(dir.Folder()), before);
+}
+
+INSTANTIATE_TEST_SUITE_P(ProcessLimits, RejoinStartShortageTest,
+                         ::testing::Combine(::testing::Values("f.bin.001", "f.bin.md5"),
+                                            ::testing::Values(EMFILE, ENFILE)),
+                         [](const auto& info) {
+                             return std::string(std::get<0>(info.param)[6] == '0' ? "FirstPart"
+                                                                                  : "Manifest") +
                                     ErrnoName(std::get<1>(info.param));
                          });
 

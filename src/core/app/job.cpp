@@ -14,6 +14,13 @@ JobResult Job::Run() {
     std::optional<Refusal> refusal;
     try {
         refusal = CheckStart();
+    } catch (const FileError& error) {
+        // No descriptor left says nothing about the inputs: the job fails, as it would later.
+        if (error.IsDescriptorShortage()) {
+            progress_.AbandonJob();
+            throw;
+        }
+        refusal = Refusal{error.what()};
     } catch (const std::exception& error) {
         refusal = Refusal{error.what()};
     }

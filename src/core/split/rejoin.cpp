@@ -55,6 +55,8 @@ class PlanMaker {
         try {
             File probe(first, File::Mode::Read); // the system's reason when it cannot be read
         } catch (const FileError& error) {
+            if (error.IsDescriptorShortage())
+                throw; // a failure of the job, not a reason to refuse it
             if (error.IsNotRegularFile())
                 return Refusal{FormatTr(Rs::not_a_regular_file, Shown(first))};
             return Refusal{Shown(error.what())};
@@ -96,6 +98,8 @@ class PlanMaker {
         try {
             text = ReadWholeFile(path);
         } catch (const FileError& error) {
+            if (error.IsDescriptorShortage())
+                throw;
             return Refusal{Shown(error.what())};
         }
         std::size_t badLine = 0;
