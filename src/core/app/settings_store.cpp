@@ -291,8 +291,10 @@ void ReplaceFileContents(const std::string& target, const std::string& bytes) {
     // Keep the old file's permissions and, where allowed, its owner.
     CopyPermissions(target, file.Stream());
     file.Stream().Write(bytes.data(), bytes.size());
-    // The new contents reach the disk before the rename makes them the file.
+    // The new contents reach the disk before the rename makes them the file, whether or not
+    // the jobs' outputs wait for the disk.
     file.Stream().Sync();
+    file.MarkFlushed();
     file.Commit();
 }
 
