@@ -5,6 +5,7 @@ import datetime
 import json
 import os
 import platform
+import random
 import shutil
 import statistics
 import subprocess
@@ -71,6 +72,20 @@ class Bench:
         fs = subprocess.run(["df", "--output=fstype", self.scratch], capture_output=True,
                             text=True).stdout.split()[-1]
         return f"Measured {datetime.date.today().isoformat()} on {machine}, scratch on {fs}."
+
+
+def write_small_files(bench, seed):
+    """5000 files of 1-64 KiB of random bytes in 50 folders under small/, and their paths one a
+    line in the file list, for the many-files rows."""
+    random.seed(seed)
+    with open(bench.path("list"), "w") as listing:
+        for d in range(50):
+            os.makedirs(bench.path("small", f"d{d:02d}"), exist_ok=True)
+            for i in range(100):
+                name = os.path.join("small", f"d{d:02d}", f"f{d:02d}{i:03d}")
+                with open(bench.path(name), "wb") as f:
+                    f.write(os.urandom(random.randint(1024, 64 * 1024)))
+                listing.write(name + "\n")
 
 
 def write_section(readme, begin, end, table):

@@ -10,11 +10,10 @@ disk can be no faster than the disk. The table, with the date and the machine, r
 part of README.md between its two markers.
 """
 import os
-import random
 import shlex
 import sys
 
-from bench_common import Bench, write_section
+from bench_common import Bench, write_section, write_small_files
 
 build, scratch, readme = sys.argv[1:4]
 bench = Bench(build, os.path.join(scratch, "durable"))
@@ -30,15 +29,7 @@ for name in ("a.bin", "b.bin"):
     if not os.path.exists(path(name)) or os.path.getsize(path(name)) != GiB:
         sh(f"head -c {GiB} /dev/urandom > {name}")
 sh("cat a.bin b.bin > ab.bin")
-random.seed(30)
-with open(path("list"), "w") as listing:
-    for d in range(50):
-        os.makedirs(path("small", f"d{d:02d}"), exist_ok=True)
-        for i in range(100):
-            name = os.path.join("small", f"d{d:02d}", f"f{d:02d}{i:03d}")
-            with open(path(name), "wb") as f:
-                f.write(os.urandom(random.randint(1024, 64 * 1024)))
-            listing.write(name + "\n")
+write_small_files(bench, 30)
 sh(f"{cli} join --quiet --no-sync --no-hash -o set @list && tar cf set.tar -T list")
 open(path("empty.bin"), "wb").close()
 with open(path("million.list"), "w") as f:

@@ -13,14 +13,13 @@ The table, with the date and the machine, replaces the part of README.md between
 markers.
 """
 import os
-import random
 import shlex
 import struct
 import subprocess
 import sys
 import time
 
-from bench_common import Bench, write_section
+from bench_common import Bench, write_section, write_small_files
 
 build, scratch, readme = sys.argv[1:4]
 bench = Bench(build, os.path.join(scratch, "many"))
@@ -78,15 +77,7 @@ def measured(command, settle=None):
 
 
 print("bench: writing 5000 small files")
-random.seed(25)
-with open(path("list"), "w") as listing:
-    for d in range(50):
-        os.makedirs(path("small", f"d{d:02d}"), exist_ok=True)
-        for i in range(100):
-            name = os.path.join("small", f"d{d:02d}", f"f{d:02d}{i:03d}")
-            with open(path(name), "wb") as f:
-                f.write(os.urandom(random.randint(1024, 64 * 1024)))
-            listing.write(name + "\n")
+write_small_files(bench, 25)
 os.makedirs(path("out"), exist_ok=True)
 
 rows = []  # (job, ours, theirs, ratio, target)

@@ -5,7 +5,7 @@
 # cost of each extra small file, a crowded working folder, peak memory, and the longest time
 # a job goes without handling the window's events; then many small files against tar, a set
 # of a million entries in the window and in trevo-cli, and a stored name of 40 MB. Takes
-# about fifteen minutes; needs hyperfine and GNU time (installed from Debian's packages when
+# about twenty-five minutes; needs hyperfine and GNU time (installed from Debian's packages when
 # missing) and about 12 GB of scratch space.
 #   bench/run.sh [SCRATCH]
 set -eu
