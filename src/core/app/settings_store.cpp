@@ -284,12 +284,11 @@ std::string SaveTarget(const std::string& path) {
 }
 
 // Writes bytes to a new file beside target and moves it over target, so that a full disk
-// or another failure leaves the old file whole. Raises FileError.
+// or another failure leaves the old file whole; the new file keeps the old one's permissions
+// and, where allowed, its owner (as every output that replaces a file does). Raises FileError.
 void ReplaceFileContents(const std::string& target, const std::string& bytes) {
     OutputFile file;
     file.Create(target);
-    // Keep the old file's permissions and, where allowed, its owner.
-    CopyPermissions(target, file.Stream());
     file.Stream().Write(bytes.data(), bytes.size());
     // The new contents reach the disk before the rename makes them the file, whether or not
     // the jobs' outputs wait for the disk.

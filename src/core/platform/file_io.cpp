@@ -607,11 +607,6 @@ bool DeleteFileQuietly(const std::string& path) {
     return native::Delete(path);
 }
 
-void CopyPermissions(const std::string& model, File& to) {
-    if (to.IsOpen())
-        native::KeepModeOf(model, to.NativeHandle(), kAnyMode);
-}
-
 std::uint32_t ModeLimitOf(const std::string& path) {
     return native::ModeLimit(path, true);
 }

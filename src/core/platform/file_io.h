@@ -197,10 +197,6 @@ class FileSystemFlush {
 
 // Deletes a file; answers whether it worked.
 bool DeleteFileQuietly(const std::string& path);
-// Gives the file open in to the permissions (and, where allowed, the owner) of the file at
-// model, so that a file written anew to replace model looks like it; quietly does nothing
-// where that cannot be done.
-void CopyPermissions(const std::string& model, File& to);
 // The most open permission bits that a file holding bytes of the regular file at path (through
 // links) or open in source may have, so that nobody reads them who could not read the source:
 // everyone else's bits only when everyone may read the source, the group's only when its
