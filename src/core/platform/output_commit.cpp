@@ -333,7 +333,7 @@ void PendingOutputs::Add(OutputFile& output) {
         // The first few outputs are flushed one by one (a pair of index and data needs no
         // more); the rest wait for one flush of the whole file system, where there is one.
         if (SyncOutputs() && !output.flushed_) {
-            if (entries_.size() < kOutputsFlushedAlone || !flush_->Available())
+            if (entries_.size() < kOutputsFlushedAlone || !flush_ || !flush_->Available())
                 output.file_.SyncData();
             else
                 flushAll_ = true;
@@ -361,9 +361,7 @@ void PendingOutputs::Discard() noexcept {
         native::Delete(folder_ + e.temporaryName);
         ForgetTemporary(e.slot);
     }
-    entries_.clear();
-    flush_.reset();
-    flushAll_ = false;
+    Clear();
 }
 
 void PendingOutputs::Commit() {
@@ -427,8 +425,7 @@ void PendingOutputs::Commit(const FolderLock& held) {
     } catch (...) {
         for (const Entry& e : entries_)
             ForgetTemporary(e.slot);
-        entries_.clear();
-        flush_.reset();
+        Clear();
         throw;
     }
     // Done: the earlier files go, then the journal. A kill from here on leaves what the next
@@ -440,9 +437,7 @@ void PendingOutputs::Commit(const FolderLock& held) {
     }
     if (entries_.size() > 1)
         RemoveQuietly(journal);
-    entries_.clear();
-    flush_.reset();
-    flushAll_ = false;
+    Clear();
 }
 
 void PendingOutputs::WriteJournal() {

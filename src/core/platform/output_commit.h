@@ -121,6 +121,12 @@ class PendingOutputs {
     void Hide(Entry& e);
     void Place(Entry& e);
     void RollBack();
+    // Nothing is pending any more (the outputs were committed or removed).
+    void Clear() noexcept {
+        entries_.clear();
+        flush_.reset();
+        flushAll_ = false;
+    }
 
     // How many outputs are flushed one by one as they are added, before one flush of the
     // whole file system serves the rest.
