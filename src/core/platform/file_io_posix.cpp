@@ -196,6 +196,15 @@ namespace {
 bool FlushUnsupported(int error) {
     return error == EINVAL || error == ENOTSUP;
 }
+
+// The folder at path opened for a flush or a lock; -1 (errno set) when it cannot be.
+int OpenFolder(const std::string& path) {
+    int handle;
+    do {
+        handle = ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    } while (handle < 0 && errno == EINTR);
+    return handle;
+}
 } // namespace
 
 void SyncData(int handle, const std::string& path) {
@@ -209,10 +218,7 @@ void SyncData(int handle, const std::string& path) {
 }
 
 void SyncFolder(const std::string& path) {
-    int handle;
-    do {
-        handle = ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    } while (handle < 0 && errno == EINTR);
+    const int handle = OpenFolder(path);
     if (handle < 0)
         ThrowErrno(path);
     int error = 0;
@@ -231,11 +237,7 @@ void SyncFolder(const std::string& path) {
 
 int OpenFileSystemFlush(const std::string& folder) {
 #ifdef __linux__
-    int handle;
-    do {
-        handle = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    } while (handle < 0 && errno == EINTR);
-    return handle;
+    return OpenFolder(folder);
 #else
     (void)folder;
     return -1;
@@ -472,10 +474,7 @@ std::string HostName() {
 }
 
 std::intptr_t LockFolder(const std::string& folder) {
-    int handle;
-    do {
-        handle = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    } while (handle < 0 && errno == EINTR);
+    const int handle = OpenFolder(folder);
     if (handle < 0)
         return -1;
     // flock() locks the open folder for every process (and every other open of it in this
