@@ -322,11 +322,9 @@ bool IdentityOf(const std::string& path, std::uint64_t& device, std::uint64_t& f
 }
 
 bool HasTrustedOwner(int handle) {
-    const auto native = reinterpret_cast<HANDLE>(_get_osfhandle(handle));
-    BY_HANDLE_FILE_INFORMATION info{};
-    if (native == INVALID_HANDLE_VALUE || !GetFileInformationByHandle(native, &info) ||
-        info.nNumberOfLinks != 1)
+    if (HasOtherNames(handle))
         return false;
+    const auto native = reinterpret_cast<HANDLE>(_get_osfhandle(handle));
     PSID owner = nullptr;
     PSECURITY_DESCRIPTOR descriptor = nullptr;
     if (GetSecurityInfo(native, SE_FILE_OBJECT, OWNER_SECURITY_INFORMATION, &owner, nullptr,
