@@ -158,12 +158,17 @@ class TargetWriters {
         waitingFor_ = 0;
         return done ? &target : nullptr;
     }
-    // Waits, at most interval, until the writers have written every target they may write
-    // before the engine takes more; true once they have.
-    bool WaitUntilIdle(std::chrono::milliseconds interval) {
+    // Waits, at most interval, until the writers have written half the targets they may
+    // write ahead of the engine, or all they can; true once they have. The targets written
+    // by then wait for the disk together, while the writers go on with the other half.
+    bool WaitForFlushPoint(std::chrono::milliseconds interval) {
         std::unique_lock lock(mutex_);
         waitingForIdle_ = true;
-        const bool idle = done_.wait_for(lock, interval, [&] {
+        const bool ready = done_.wait_for(lock, interval, [&] {
+            // Every entry before the engine's next one is finished, so the rest of the
+            // finished ones lie ahead of it.
+            if (finished_ + 1 - taken_ >= std::max<std::size_t>(ahead_ / 2, 1))
+                return true;
             if (busy_ == 0 && !MayBegin())
                 return true;
             // Writers that wait for room are woken only once half the entries ahead are
@@ -173,7 +178,7 @@ class TargetWriters {
             return false;
         });
         waitingForIdle_ = false;
-        return idle;
+        return ready;
     }
     // How many targets the writers have finished: every one whose finished count is at most
     // this has all its bytes written.
@@ -205,9 +210,11 @@ class TargetWriters {
   private:
     // How many entries the writers may be ahead of the engine, and how many write at once.
     // Small targets wait for the disk together (see Extraction::Flush): the further ahead the
-    // writers are, the more of them share one wait; with 32 ahead the waits for 5000 small
-    // files took four times as long as tar and sync, with 128 or more about as long.
-    static constexpr std::size_t kAhead = 256;
+    // writers are, the more of them share one wait, and the writers write the next half
+    // while the disk takes the first. With 32 ahead the waits for 5000 small files took four
+    // times as long as tar and sync; with 256 and no writing during a wait about as long;
+    // with 512 and the halves overlapped 0.85-0.9 of it (1024 gained nothing more).
+    static constexpr std::size_t kAhead = 512;
     static constexpr unsigned kWriters = 2;
 
     // Each entry ahead holds its target open: under a low limit on open files (ulimit -n)
@@ -555,7 +562,7 @@ bool Extraction::Flush(TargetWriters::Target& target) {
     if (target.finished > flushedUpTo_) {
         // The writers first write every target they may write ahead, so that one wait covers
         // as many as it can (a large target is written alone, so this costs it nothing).
-        while (!writers_->WaitUntilIdle(kJobWaitSlice))
+        while (!writers_->WaitForFlushPoint(kJobWaitSlice))
             if (!PumpUnlessAborted())
                 return false;
         const std::uint64_t finished = writers_->Finished();
