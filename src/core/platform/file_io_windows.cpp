@@ -50,6 +50,8 @@ int ErrnoOfWin32(DWORD error) {
     case ERROR_DISK_FULL:
     case ERROR_HANDLE_DISK_FULL:
         return ENOSPC;
+    case ERROR_TOO_MANY_OPEN_FILES:
+        return EMFILE;
     default:
         return 0;
     }
