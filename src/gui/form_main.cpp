@@ -5,6 +5,7 @@
 #include "file_dialogs.h"
 #include "join_page.h"
 #include "message_box.h"
+#include "mnemonics.h"
 #include "paths.h"
 #include "progress_panel.h"
 #include "qt_translations.h"
@@ -390,6 +391,7 @@ void TFormMain::ApplyInterfaceTexts() {
     PageControlMain->setTabText(AboutPageIndex, QTr(Rs::unit1tabsheetaboutcaption));
     for (Page* page : pages_)
         page->ApplyTexts();
+    AssignMnemonics(PageControlMain);
     FitMinimumSize(true);
 }
 

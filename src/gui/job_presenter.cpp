@@ -2,6 +2,7 @@
 
 #include "job_thread.h"
 #include "message_box.h"
+#include "mnemonics.h"
 
 #include "app/exit_status.h"
 #include "text/texts.h"
@@ -18,7 +19,7 @@ JobPresenter::JobPresenter(JobSlot slot, ProgressPanel& panel, QPushButton* butt
     : QObject(owner), SlotControl(slot, panel), button_(button), owner_(owner) {}
 
 void JobPresenter::ApplyTexts() {
-    button_->setText(QString::fromStdString(ButtonCaption()));
+    SetCaption(button_, QString::fromStdString(ButtonCaption()));
 }
 
 void JobPresenter::Click(const Run& run) {
@@ -115,7 +116,7 @@ std::string JobPresenter::ButtonCaption() const {
 }
 
 void JobPresenter::ShowJobButton(const std::string& caption, bool enabled) {
-    button_->setText(QString::fromStdString(caption));
+    SetCaption(button_, QString::fromStdString(caption));
     button_->setEnabled(enabled);
 }
 

@@ -1,5 +1,7 @@
 #include "wrapping_check_box.h"
 
+#include "mnemonics.h"
+
 #include <QStyleOptionButton>
 #include <QStylePainter>
 
@@ -37,9 +39,11 @@ QSize WrappingCheckBox::sizeHint() const {
 
 QSize WrappingCheckBox::minimumSizeHint() const {
     const QSize oneLine = QCheckBox::sizeHint();
-    const int captionWidth = fontMetrics().horizontalAdvance(text());
+    // The "&" before the underlined letter takes no room.
+    const QString caption = PlainCaption(text());
+    const int captionWidth = fontMetrics().horizontalAdvance(caption);
     int widestWord = 0;
-    for (const QString& word : text().split(QLatin1Char(' '), Qt::SkipEmptyParts))
+    for (const QString& word : caption.split(QLatin1Char(' '), Qt::SkipEmptyParts))
         widestWord = std::max(widestWord, fontMetrics().horizontalAdvance(word));
     return {oneLine.width() - captionWidth + widestWord, oneLine.height()};
 }

@@ -160,7 +160,7 @@ void CommandLineWindowTest::refusedStartLeavesTheUsersOwnJobsOrdinary() {
     QVERIFY2(w.messages.front().contains(QStringLiteral("gone.txt")),
              qPrintable(w.messages.front()));
     QVERIFY(f.isVisible());
-    QCOMPARE(f.BitBtnJoin->text(), QStringLiteral("Join"));
+    QCOMPARE(PlainCaption(f.BitBtnJoin->text()), QStringLiteral("Join"));
     // Only the command line's own job sets the exit status.
     QCOMPARE(w.form->ExitStatus(), 2);
 }

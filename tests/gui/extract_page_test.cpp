@@ -142,7 +142,7 @@ void ExtractPageTest::loadShowsTheExtractionInfo() {
     QCOMPARE(p.Memo(), InfoLines(std::string(kNoHash)));
     QCOMPARE(p.f.StatusPanel->text(), status);
     // Loading is no job.
-    QCOMPARE(p.f.BitBtnSplit->text(), QStringLiteral("Split"));
+    QCOMPARE(PlainCaption(p.f.BitBtnSplit->text()), QStringLiteral("Split"));
     QVERIFY(!p.f.IsRunning(JobSlot::Split));
 }
 
@@ -334,7 +334,7 @@ void ExtractPageTest::refusedStartsStayIdle() {
                                ? QStringList{}
                                : QStringList{QString(message).replace("%1", p.Folder())});
     QVERIFY(FolderIsEmpty(out));
-    QCOMPARE(p.f.BitBtnSplit->text(), QStringLiteral("Split"));
+    QCOMPARE(PlainCaption(p.f.BitBtnSplit->text()), QStringLiteral("Split"));
     QVERIFY(p.f.BitBtnSplit->isEnabled());
     QVERIFY(!p.f.IsRunning(JobSlot::Split));
     QVERIFY(p.f.BitBtnLoadLOFix->isEnabled());
@@ -390,7 +390,7 @@ void ExtractPageTest::extractionThroughTheButton() {
         report << failed;
     QCOMPARE(p.Memo(), report);
     QCOMPARE(p.f.StatusPanel->text(), QStringLiteral("Split done"));
-    QCOMPARE(p.f.BitBtnSplit->text(), QStringLiteral("Split"));
+    QCOMPARE(PlainCaption(p.f.BitBtnSplit->text()), QStringLiteral("Split"));
     QVERIFY(p.f.BitBtnSplit->isEnabled());
     QVERIFY(p.f.BitBtnLoadLOFix->isEnabled());
     QVERIFY(!p.f.IsRunning(JobSlot::Split));

@@ -122,9 +122,9 @@ void FormMainTest::hasEveryControlAndItsEnglishText() {
     QVERIFY2(widget, qPrintable(name));
     QString shown;
     if (auto* b = qobject_cast<QAbstractButton*>(widget))
-        shown = b->text().isEmpty() ? b->toolTip() : b->text();
+        shown = b->text().isEmpty() ? b->toolTip() : PlainCaption(b->text());
     else if (auto* l = qobject_cast<QLabel*>(widget))
-        shown = l->text();
+        shown = PlainCaption(l->text());
     else if (auto* g = qobject_cast<QGroupBox*>(widget))
         shown = g->title();
     else
@@ -178,9 +178,9 @@ void FormMainTest::windowTitleAndMinimumSize() {
     const QStringList pages = {"Join", "Split", "Settings", "About"};
     QCOMPARE(w.view->PageControlMain->count(), 4);
     for (int i = 0; i < 4; ++i)
-        QCOMPARE(w.view->PageControlMain->tabText(i), pages[i]);
-    QCOMPARE(w.view->PageControlMode->tabText(0), QStringLiteral("LOF"));
-    QCOMPARE(w.view->PageControlMode->tabText(1), QStringLiteral("File"));
+        QCOMPARE(PlainCaption(w.view->PageControlMain->tabText(i)), pages[i]);
+    QCOMPARE(PlainCaption(w.view->PageControlMode->tabText(0)), QStringLiteral("LOF"));
+    QCOMPARE(PlainCaption(w.view->PageControlMode->tabText(1)), QStringLiteral("File"));
     QCOMPARE(w.view->ListViewFiles->headerItem()->text(0), QStringLiteral("Files"));
     QCOMPARE(w.view->ListViewFiles->headerItem()->text(1), QStringLiteral("Size"));
     QCOMPARE(w.view->ComboBoxLanguage->itemText(1), QStringLiteral("Greek"));
@@ -264,7 +264,7 @@ void FormMainTest::slotStatesShowOnTheWidgets() {
             break;
         }
     }
-    QCOMPARE(JobButton(f, slot)->text(), caption);
+    QCOMPARE(PlainCaption(JobButton(f, slot)->text()), caption);
     QCOMPARE(JobButton(f, slot)->isEnabled(), buttonEnabled);
     for (QWidget* side : SideControls(f, slot))
         QCOMPARE(side->isEnabled(), sideEnabled);
@@ -299,7 +299,7 @@ void FormMainTest::clickDuringJobRequestsTheAbort() {
         // The user's click arrives while the job runs.
         UserActsAfter(&f.form, 20, [&] {
             QTest::mouseClick(JobButton(f, slot), Qt::LeftButton);
-            captionWhileAborting = JobButton(f, slot)->text();
+            captionWhileAborting = PlainCaption(JobButton(f, slot)->text());
             enabledWhileAborting = JobButton(f, slot)->isEnabled();
         });
         return RunUntilAborted(progress);
@@ -313,7 +313,7 @@ void FormMainTest::clickDuringJobRequestsTheAbort() {
     QCOMPARE(captionWhileAborting, QStringLiteral("Aborting"));
     QVERIFY(!enabledWhileAborting);
     QCOMPARE(f.StatusPanel->text(), idle + " aborted");
-    QCOMPARE(JobButton(f, slot)->text(), idle);
+    QCOMPARE(PlainCaption(JobButton(f, slot)->text()), idle);
     QVERIFY(JobButton(f, slot)->isEnabled());
     QCOMPARE(f.ProgressBarAllFiles->value(), 0);
     QCOMPARE(f.ProgressBarCurrentFile->value(), 0);
@@ -352,7 +352,7 @@ void FormMainTest::windowHandlesItsEventsWhileTheEngineBlocks() {
     QVERIFY(sawAbort);
     QCOMPARE(barDuringTheWrite, 1);
     QCOMPARE(f.StatusPanel->text(), QStringLiteral("Join aborted"));
-    QCOMPARE(f.BitBtnJoin->text(), QStringLiteral("Join"));
+    QCOMPARE(PlainCaption(f.BitBtnJoin->text()), QStringLiteral("Join"));
     QVERIFY(w.messages.isEmpty());
 }
 
@@ -382,7 +382,7 @@ void FormMainTest::emptyJoinListIsRefused() {
     f.Join.BitBtnJoinClick();
     QCOMPARE(f.StatusPanel->text(), QStringLiteral("before"));
     QCOMPARE(w.messages, QStringList{"Please load some files"});
-    QCOMPARE(f.BitBtnJoin->text(), QStringLiteral("Join"));
+    QCOMPARE(PlainCaption(f.BitBtnJoin->text()), QStringLiteral("Join"));
     QVERIFY(f.BitBtnAdd->isEnabled());
     QVERIFY(!f.IsRunning(JobSlot::Join));
 }

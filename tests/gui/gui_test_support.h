@@ -9,6 +9,7 @@
 #include "form_main.h"
 #include "join_page.h"
 #include "message_box.h"
+#include "mnemonics.h"
 #include "paths.h"
 #include "split_page.h"
 

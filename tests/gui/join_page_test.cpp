@@ -357,7 +357,7 @@ void JoinPageTest::joinWithAnEmptyListIsRefused() {
     p.f.SetStatus("before");
     QTest::mouseClick(p.f.BitBtnJoin, Qt::LeftButton);
     QCOMPARE(p.w.messages, QStringList{"Please load some files"});
-    QCOMPARE(p.f.BitBtnJoin->text(), QStringLiteral("Join"));
+    QCOMPARE(PlainCaption(p.f.BitBtnJoin->text()), QStringLiteral("Join"));
     QVERIFY(p.f.BitBtnJoin->isEnabled());
     for (QPushButton* b : p.ListButtons())
         QVERIFY(b->isEnabled());
@@ -398,7 +398,7 @@ void JoinPageTest::joinThroughTheButton() {
     }
     QVERIFY(!fs::exists(lof + ".log"));
     QCOMPARE(p.f.StatusPanel->text(), QStringLiteral("Join done"));
-    QCOMPARE(p.f.BitBtnJoin->text(), QStringLiteral("Join"));
+    QCOMPARE(PlainCaption(p.f.BitBtnJoin->text()), QStringLiteral("Join"));
     QVERIFY(p.f.BitBtnJoin->isEnabled());
     for (QPushButton* b : p.ListButtons())
         QVERIFY(b->isEnabled());
@@ -420,7 +420,7 @@ void JoinPageTest::failedJoinReturnsToIdle() {
     QCOMPARE(p.w.messages.size(), 1);
     QVERIFY2(p.w.messages.front().contains(missing), qPrintable(p.w.messages.front()));
     QVERIFY(p.f.StatusPanel->text() != QStringLiteral("Join done"));
-    QCOMPARE(p.f.BitBtnJoin->text(), QStringLiteral("Join"));
+    QCOMPARE(PlainCaption(p.f.BitBtnJoin->text()), QStringLiteral("Join"));
     QVERIFY(p.f.BitBtnJoin->isEnabled());
     for (QPushButton* b : p.ListButtons())
         QVERIFY(b->isEnabled());
@@ -444,7 +444,7 @@ void JoinPageTest::joinWithoutAJobThreadReturnsToIdle() {
         QString::fromStdString("cannot start a thread: " + std::generic_category().message(EAGAIN));
     QCOMPARE(p.w.messages, QStringList{reason});
     QVERIFY(p.f.StatusPanel->text() != QStringLiteral("Join done"));
-    QCOMPARE(p.f.BitBtnJoin->text(), QStringLiteral("Join"));
+    QCOMPARE(PlainCaption(p.f.BitBtnJoin->text()), QStringLiteral("Join"));
     QVERIFY(p.f.BitBtnJoin->isEnabled());
     for (QPushButton* b : p.ListButtons())
         QVERIFY(b->isEnabled());

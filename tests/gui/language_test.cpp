@@ -83,12 +83,12 @@ struct ProgramFolder {
 QString Shown(QWidget* widget) {
     if (auto* b = qobject_cast<QAbstractButton*>(widget)) {
         if (!b->text().isEmpty())
-            return b->text();
+            return PlainCaption(b->text());
         static const QRegularExpression keys(QStringLiteral(" \\(Ctrl\\+[^()]*\\)$"));
         return b->toolTip().remove(keys);
     }
     if (auto* l = qobject_cast<QLabel*>(widget))
-        return l->text();
+        return PlainCaption(l->text());
     if (auto* g = qobject_cast<QGroupBox*>(widget))
         return g->title();
     return widget->windowTitle();
@@ -155,9 +155,11 @@ void CheckWindowShows(Window& f, const QString& code) {
     const Rs tabs[] = {Rs::unit1tabsheetjoincaption, Rs::unit1tabsheetsplitcaption,
                        Rs::unit1tabsheetsettingscaption, Rs::unit1tabsheetaboutcaption};
     for (int i = 0; i < 4; ++i)
-        QCOMPARE(f.PageControlMain->tabText(i), Expected(code, tabs[i]));
-    QCOMPARE(f.PageControlMode->tabText(0), Expected(code, Rs::unit1tabsheetlofcaption));
-    QCOMPARE(f.PageControlMode->tabText(1), Expected(code, Rs::unit1tabsheetfilecaption));
+        QCOMPARE(PlainCaption(f.PageControlMain->tabText(i)), Expected(code, tabs[i]));
+    QCOMPARE(PlainCaption(f.PageControlMode->tabText(0)),
+             Expected(code, Rs::unit1tabsheetlofcaption));
+    QCOMPARE(PlainCaption(f.PageControlMode->tabText(1)),
+             Expected(code, Rs::unit1tabsheetfilecaption));
     QCOMPARE(f.ListViewFiles->headerItem()->text(0),
              Expected(code, Rs::unit1listviewfilescolumnsitems0caption));
     QCOMPARE(f.ListViewFiles->headerItem()->text(1),
@@ -389,15 +391,16 @@ void LanguageTest::jobButtonOfARunningJobKeepsItsPhase() {
 
     f.ComboBoxLanguage->setCurrentIndex(1);
     const QString el = QStringLiteral("el");
-    QCOMPARE(busy->text(), Translation(el, aborting ? Rs::unit1aborting : Rs::unit1abort));
+    QCOMPARE(PlainCaption(busy->text()),
+             Translation(el, aborting ? Rs::unit1aborting : Rs::unit1abort));
     QCOMPARE(busy->isEnabled(), !aborting);
-    QCOMPARE(idle->text(), Translation(el, join ? Rs::unit1split : Rs::unit1join));
+    QCOMPARE(PlainCaption(idle->text()), Translation(el, join ? Rs::unit1split : Rs::unit1join));
     QCOMPARE(f.Jobs.Slot(slot).Phase(), aborting ? JobPhase::Aborting : JobPhase::Running);
 
     // The job ends in the new language.
     f.FinishJob(slot);
     f.OutcomeTold(slot);
-    QCOMPARE(busy->text(), Translation(el, join ? Rs::unit1join : Rs::unit1split));
+    QCOMPARE(PlainCaption(busy->text()), Translation(el, join ? Rs::unit1join : Rs::unit1split));
     const Rs ended = join ? (aborting ? Rs::join_aborted : Rs::join_done)
                           : (aborting ? Rs::split_aborted : Rs::split_done);
     QCOMPARE(f.StatusPanel->text(), Translation(el, ended));

@@ -273,7 +273,7 @@ void SplitPageTest::splitWithNoFileIsRefused() {
     QTest::mouseClick(p.f.BitBtnSplit, Qt::LeftButton);
     QCOMPARE(p.f.StatusPanel->text(), QStringLiteral("before"));
     QCOMPARE(p.w.messages, QStringList{"Please load a file to split"});
-    QCOMPARE(p.f.BitBtnSplit->text(), QStringLiteral("Split"));
+    QCOMPARE(PlainCaption(p.f.BitBtnSplit->text()), QStringLiteral("Split"));
     QVERIFY(p.f.BitBtnSplit->isEnabled());
     QVERIFY(!p.f.IsRunning(JobSlot::Split));
     for (QWidget* side :
@@ -317,7 +317,7 @@ void SplitPageTest::splitWritesPartsWhoseConcatenationIsTheFile() {
     QCOMPARE(p.f.EditOutputPath->text(),
              outputFolderSet ? QString::fromStdString(out.Folder()) : QString());
     QCOMPARE(p.f.StatusPanel->text(), QStringLiteral("Split done"));
-    QCOMPARE(p.f.BitBtnSplit->text(), QStringLiteral("Split"));
+    QCOMPARE(PlainCaption(p.f.BitBtnSplit->text()), QStringLiteral("Split"));
     QVERIFY(p.f.BitBtnSplit->isEnabled());
     QVERIFY(p.f.GroupBoxSplitEvery->isEnabled());
 }
