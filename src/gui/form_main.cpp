@@ -18,15 +18,19 @@
 #include "text/translation.h"
 #include "text/version.h"
 
+#include <QApplication>
 #include <QCloseEvent>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QGuiApplication>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLayout>
 #include <QMimeData>
 #include <QProgressBar>
+#include <QPushButton>
 #include <QScreen>
+#include <QShortcut>
 #include <QStatusBar>
 #include <QStyle>
 #include <QTabWidget>
@@ -40,6 +44,28 @@
 namespace trevo {
 namespace {
 constexpr const char* kSettingsFile = "Settings.ini";
+
+// Enter presses the focused button as Space does (Qt's buttons take Enter only inside a
+// dialog).
+class EnterPressesButton final : public QObject {
+  public:
+    using QObject::QObject;
+
+  protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() != QEvent::KeyPress)
+            return false;
+        const auto* key = static_cast<QKeyEvent*>(event);
+        const Qt::KeyboardModifiers modifiers = key->modifiers() & ~Qt::KeypadModifier;
+        if ((key->key() != Qt::Key_Return && key->key() != Qt::Key_Enter) ||
+            modifiers != Qt::NoModifier || key->isAutoRepeat())
+            return false;
+        auto* button = static_cast<QPushButton*>(watched);
+        if (button->isEnabled())
+            button->click();
+        return true;
+    }
+};
 
 template <class... Handlers> struct Overloaded : Handlers... { using Handlers::operator()...; };
 } // namespace
@@ -112,6 +138,38 @@ void TFormMain::BuildWindow() {
             [this] { ComboBoxLanguageChange(); });
     connect(PageControlMain, &QTabWidget::currentChanged, this,
             [this](int index) { PageControlMainChange(index); });
+
+    auto* enter = new EnterPressesButton(this);
+    for (QPushButton* button : findChildren<QPushButton*>())
+        button->installEventFilter(enter);
+    // Ctrl+PgUp and Ctrl+PgDn turn the pages wherever the focus is, also in a field that
+    // would take PgUp and PgDn for itself (a list, a spin box, a drop-down list).
+    for (const auto& [keys, step] :
+         {std::pair{Qt::CTRL | Qt::Key_PageUp, -1}, std::pair{Qt::CTRL | Qt::Key_PageDown, 1}}) {
+        auto* shortcut = new QShortcut(QKeySequence(keys), this);
+        connect(shortcut, &QShortcut::activated, this, [this, step = step] { TurnPage(step); });
+    }
+}
+
+void TFormMain::TurnPage(int step) {
+    // The page control that holds the focus turns, as Qt's own does when the key reaches it;
+    // a disabled one (the split mode while a split runs) leaves it to the window's.
+    QTabWidget* tabs = PageControlMain;
+    for (QWidget* w = QApplication::focusWidget(); w && w != this; w = w->parentWidget()) {
+        auto* inner = qobject_cast<QTabWidget*>(w);
+        if (inner && inner->isEnabled()) {
+            tabs = inner;
+            break;
+        }
+    }
+    const int count = tabs->count();
+    for (int i = 1; i < count; ++i) {
+        const int index = ((tabs->currentIndex() + step * i) % count + count) % count;
+        if (tabs->isTabEnabled(index)) {
+            tabs->setCurrentIndex(index);
+            return;
+        }
+    }
 }
 
 // ---- Create, activate, close -------------------------------------------------------------

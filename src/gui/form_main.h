@@ -94,6 +94,8 @@ class TFormMain : public QMainWindow {
 
   private:
     void BuildWindow();
+    // Shows the next (step 1) or previous (-1) page of the page control that holds the focus.
+    void TurnPage(int step);
     // everyPage: the captions of pages not shown may have changed too (a language or a font).
     void FitMinimumSize(bool everyPage);
     // Moves a window restored from the settings onto an available screen where it lies

@@ -9,6 +9,7 @@
 
 #include <QAbstractButton>
 #include <QKeySequence>
+#include <QSignalSpy>
 #include <QtTest>
 
 #include <filesystem>
@@ -84,6 +85,10 @@ class KeyboardTest : public QObject {
     void markedCaptionShowsItsTextWithOneLetter();
     void everyCaptionHasALetterOfItsOwnOnItsPage_data();
     void everyCaptionHasALetterOfItsOwnOnItsPage();
+    void enterPressesTheFocusedButton_data();
+    void enterPressesTheFocusedButton();
+    void ctrlPageKeysTurnThePageWhereverTheFocusIs_data();
+    void ctrlPageKeysTurnThePageWhereverTheFocusIs();
 };
 
 void KeyboardTest::markedCaptionShowsItsTextWithOneLetter_data() {
@@ -209,6 +214,100 @@ void KeyboardTest::everyCaptionHasALetterOfItsOwnOnItsPage() {
     }
     if (running)
         f.CancelJob(*running);
+}
+
+void KeyboardTest::enterPressesTheFocusedButton_data() {
+    QTest::addColumn<Qt::Key>("key");
+    QTest::newRow("Return") << Qt::Key_Return;
+    QTest::newRow("Enter") << Qt::Key_Enter;
+}
+
+void KeyboardTest::enterPressesTheFocusedButton() {
+    QFETCH(Qt::Key, key);
+    WindowFixture w;
+    Window& f = *w.view;
+    f.show();
+    QVERIFY(QTest::qWaitForWindowActive(&f.form));
+    int pressed = 0;
+    for (const auto& [page, mode] :
+         std::vector<std::pair<int, int>>{{0, -1}, {1, 0}, {1, 1}, {3, -1}}) {
+        f.PageControlMain->setCurrentIndex(page);
+        if (mode >= 0)
+            f.PageControlMode->setCurrentIndex(mode);
+        for (QPushButton* button : f.form.findChildren<QPushButton*>()) {
+            if (!button->isVisible() || !button->isEnabled() || button->window() != &f.form)
+                continue;
+            button->setFocus();
+            QSignalSpy clicked(button, &QAbstractButton::clicked);
+            QTest::keyClick(button, key,
+                            key == Qt::Key_Enter ? Qt::KeypadModifier : Qt::NoModifier);
+            QVERIFY2(clicked.count() == 1, qPrintable(button->objectName()));
+            ++pressed;
+        }
+    }
+    QVERIFY(pressed > 0);
+    // A check box keeps its state: Enter is not Space there.
+    f.PageControlMain->setCurrentIndex(TFormMain::SettingsPageIndex);
+    f.CheckBoxGenerateLog->setFocus();
+    const bool before = f.CheckBoxGenerateLog->isChecked();
+    QTest::keyClick(f.CheckBoxGenerateLog, key);
+    QCOMPARE(f.CheckBoxGenerateLog->isChecked(), before);
+}
+
+void KeyboardTest::ctrlPageKeysTurnThePageWhereverTheFocusIs_data() {
+    QTest::addColumn<QString>("focus");
+    QTest::addColumn<int>("page");
+    QTest::addColumn<int>("mode");
+    QTest::addColumn<Qt::Key>("key");
+    QTest::addColumn<QString>("turned");
+    QTest::addColumn<int>("shown");
+    const QString main = QStringLiteral("PageControlMain");
+    const QString inner = QStringLiteral("PageControlMode");
+    QTest::newRow("language list, next")
+        << "ComboBoxLanguage" << 2 << -1 << Qt::Key_PageDown << main << 3;
+    QTest::newRow("language list, previous")
+        << "ComboBoxLanguage" << 2 << -1 << Qt::Key_PageUp << main << 1;
+    QTest::newRow("size unit list")
+        << "ComboBoxSizeType" << 1 << 1 << Qt::Key_PageDown << inner << 0;
+    QTest::newRow("parts spin box") << "SpinEditParts" << 1 << 1 << Qt::Key_PageUp << inner << 0;
+    QTest::newRow("size spin box") << "SpinEditSize" << 1 << 1 << Qt::Key_PageDown << inner << 0;
+    QTest::newRow("join list, next") << "ListViewFiles" << 0 << -1 << Qt::Key_PageDown << main << 1;
+    QTest::newRow("join list, previous wraps")
+        << "ListViewFiles" << 0 << -1 << Qt::Key_PageUp << main << 3;
+    QTest::newRow("extraction info") << "MemoSplitInfo" << 1 << 0 << Qt::Key_PageDown << inner << 1;
+    QTest::newRow("output field") << "EditOutputPath" << 1 << 0 << Qt::Key_PageDown << main << 2;
+    QTest::newRow("link button, next wraps")
+        << "BitBtnDocumentation" << 3 << -1 << Qt::Key_PageDown << main << 0;
+    QTest::newRow("check box") << "CheckBoxGenerateLog" << 2 << -1 << Qt::Key_PageUp << main << 1;
+}
+
+void KeyboardTest::ctrlPageKeysTurnThePageWhereverTheFocusIs() {
+    QFETCH(QString, focus);
+    QFETCH(int, page);
+    QFETCH(int, mode);
+    QFETCH(Qt::Key, key);
+    QFETCH(QString, turned);
+    QFETCH(int, shown);
+    WindowFixture w;
+    Window& f = *w.view;
+    f.AddFilesToJoinList({QStringLiteral("/nonexistent/a"), QStringLiteral("/nonexistent/b")});
+    // As after a file to split was analysed: its choices take the focus.
+    f.GroupBoxSplitEvery->setEnabled(true);
+    f.show();
+    QVERIFY(QTest::qWaitForWindowActive(&f.form));
+    f.PageControlMain->setCurrentIndex(page);
+    if (mode >= 0)
+        f.PageControlMode->setCurrentIndex(mode);
+    auto* widget = Control<QWidget>(f.form, focus.toLatin1().constData());
+    widget->setFocus();
+    QVERIFY(widget->hasFocus());
+    auto* tabs = Control<QTabWidget>(f.form, turned.toLatin1().constData());
+    const int mainBefore = f.PageControlMain->currentIndex();
+
+    QTest::keyClick(QApplication::focusWidget(), key, Qt::ControlModifier);
+    QCOMPARE(tabs->currentIndex(), shown);
+    if (tabs != f.PageControlMain)
+        QCOMPARE(f.PageControlMain->currentIndex(), mainBefore);
 }
 
 QTEST_MAIN(KeyboardTest)
