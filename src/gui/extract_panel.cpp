@@ -36,6 +36,7 @@ ExtractPanel::ExtractPanel(ProgressPanel& panel,
     MemoSplitInfo->setReadOnly(true);
     MemoSplitInfo->setAcceptDrops(false);
     MemoSplitInfo->setLineWrapMode(QPlainTextEdit::NoWrap);
+    LabelExtractionInfo->setBuddy(MemoSplitInfo);
     OpenDialogLOFI = new FileDialog(this, "OpenDialogLOFI", FileDialog::Kind::File,
                                     DialogFolder::Sets, QStringLiteral("lofi;lofix (*lofi *lofx)"));
 
@@ -59,6 +60,8 @@ void ExtractPanel::ApplyTexts() {
     BitBtnLoadLOFix->setText(QTr(Rs::unit1bitbtnloadlofixcaption));
     BitBtnLoadLOFix->setToolTip(WithKeys({}, QKeySequence::Open));
     LabelExtractionInfo->setText(QTr(Rs::unit1labelextractioninfocaption));
+    EditLoadLOFix->setAccessibleName(QTr(Rs::name_of_set_field));
+    MemoSplitInfo->setAccessibleName(QTr(Rs::unit1labelextractioninfocaption));
     OpenDialogLOFI->SetTitle(QTr(Rs::unit1opendialoglofititle));
 }
 

@@ -33,6 +33,7 @@
 #include <QShortcut>
 #include <QStatusBar>
 #include <QStyle>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -447,6 +448,11 @@ void TFormMain::ApplyInterfaceTexts() {
     PageControlMain->setTabText(SplitPageIndex, QTr(Rs::unit1tabsheetsplitcaption));
     PageControlMain->setTabText(SettingsPageIndex, QTr(Rs::unit1tabsheetsettingscaption));
     PageControlMain->setTabText(AboutPageIndex, QTr(Rs::unit1tabsheetaboutcaption));
+    // What a screen reader says for the controls that show no caption of their own.
+    PageControlMain->setAccessibleName(QTr(Rs::name_of_pages));
+    PageControlMain->tabBar()->setAccessibleName(QTr(Rs::name_of_pages));
+    ProgressBarCurrentFile->setAccessibleName(QTr(Rs::name_of_current_file_bar));
+    ProgressBarAllFiles->setAccessibleName(QTr(Rs::name_of_all_files_bar));
     for (Page* page : pages_)
         page->ApplyTexts();
     AssignMnemonics(PageControlMain);

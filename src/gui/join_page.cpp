@@ -197,6 +197,10 @@ void JoinPage::ApplyTexts() {
         WithKeys(QTr(Rs::unit1bitbtnmoveuphint), QKeySequence(Qt::CTRL | Qt::Key_Up)));
     BitBtnMoveDown->setToolTip(
         WithKeys(QTr(Rs::unit1bitbtnmovedownhint), QKeySequence(Qt::CTRL | Qt::Key_Down)));
+    // The arrows show no caption: a screen reader says their hints.
+    BitBtnMoveUp->setAccessibleName(QTr(Rs::unit1bitbtnmoveuphint));
+    BitBtnMoveDown->setAccessibleName(QTr(Rs::unit1bitbtnmovedownhint));
+    ListViewFiles->setAccessibleName(QTr(Rs::unit1listviewfilescolumnsitems0caption));
     BitBtnAdd->setToolTip(WithKeys({}, QKeySequence::Open));
     BitBtnRemoveSelected->setToolTip(WithKeys({}, QKeySequence::Delete));
     OpenDialogFiles->SetTitle(QTr(Rs::unit1opendialogfilestitle));

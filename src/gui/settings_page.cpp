@@ -22,6 +22,7 @@ SettingsPage::SettingsPage(QWidget* parent) : Page(parent) {
     LabelLanguage = Named(new QLabel(this), "LabelLanguage");
     ComboBoxLanguage = Named(new LanguageComboBox(this), "ComboBoxLanguage");
     ComboBoxLanguage->setCurrentIndex(0);
+    LabelLanguage->setBuddy(ComboBoxLanguage);
     CheckBoxRegisterLOFixFiles = Named(new WrappingCheckBox(this), "CheckBoxRegisterLOFixFiles");
     CheckBoxGenerateLOFx = Named(new WrappingCheckBox(this), "CheckBoxGenerateLOFx");
     CheckBoxGenerateLog = Named(new WrappingCheckBox(this), "CheckBoxGenerateLog");
@@ -81,6 +82,7 @@ void SettingsPage::SaveSettings(Settings& s) const {
 void SettingsPage::ApplyTexts() {
     CheckBoxEnableHashing->setText(QTr(Rs::unit1checkboxenablehashingcaption));
     LabelLanguage->setText(QTr(Rs::unit1labellanguagecaption));
+    ComboBoxLanguage->setAccessibleName(QTr(Rs::unit1labellanguagecaption));
     CheckBoxRegisterLOFixFiles->setText(QTr(Rs::unit1checkboxregisterlofixfilescaption));
     CheckBoxGenerateLOFx->setText(QTr(Rs::unit1checkboxgeneratelofxcaption));
     CheckBoxGenerateLog->setText(QTr(Rs::unit1checkboxgeneratelogcaption));

@@ -21,6 +21,17 @@
 #include <QVBoxLayout>
 
 namespace trevo {
+namespace {
+
+// A figure not known yet shows as "%s"; a screen reader says the text without it.
+void ShowInfo(QLabel* label, const QString& text) {
+    label->setText(text);
+    QString spoken = text;
+    spoken.remove(QStringLiteral("%s"));
+    label->setAccessibleName(spoken == text ? QString() : spoken.simplified());
+}
+
+} // namespace
 
 SplitFilePanel::SplitFilePanel(ProgressPanel& panel, QWidget* parent)
     : QWidget(parent), panel_(panel) {
@@ -93,8 +104,12 @@ void SplitFilePanel::ApplyTexts() {
     BitBtnLoadFile->setToolTip(WithKeys({}, QKeySequence::Open));
     RadioButtonSplitEqually->setText(QTr(Rs::unit1radiobuttonsplitequallycaption));
     RadioButtonSplitAfterX->setText(QTr(Rs::unit1radiobuttonsplitafterxcaption));
-    LabelInfoMB->setText(QTr(Rs::unit1labelinfombcaption));
-    LabelInfoParts->setText(QTr(Rs::unit1labelinfopartscaption));
+    ShowInfo(LabelInfoMB, QTr(Rs::unit1labelinfombcaption));
+    ShowInfo(LabelInfoParts, QTr(Rs::unit1labelinfopartscaption));
+    EditLoadSplitFile->setAccessibleName(QTr(Rs::name_of_split_file_field));
+    SpinEditParts->setAccessibleName(QTr(Rs::name_of_parts_field));
+    SpinEditSize->setAccessibleName(QTr(Rs::name_of_size_field));
+    ComboBoxSizeType->setAccessibleName(QTr(Rs::name_of_unit_field));
     OpenDialogSplitFile->SetTitle(QTr(Rs::unit1opendialogsplitfiletitle));
 }
 
@@ -129,9 +144,9 @@ void SplitFilePanel::AnalyseSplitFile(const std::string& path) {
     // A new bound may move a value, which runs this analysis once more from inside; that
     // inner run finds the bounds already set and shows the same texts.
     SpinEditParts->setRange(a.PartsMin, a.PartsMax);
-    LabelInfoMB->setText(QString::fromStdString(a.InfoMB));
+    ShowInfo(LabelInfoMB, QString::fromStdString(a.InfoMB));
     SpinEditSize->setMinimum(a.SizeMin);
-    LabelInfoParts->setText(QString::fromStdString(a.InfoParts));
+    ShowInfo(LabelInfoParts, QString::fromStdString(a.InfoParts));
     GroupBoxSplitEvery->setEnabled(true);
 }
 

@@ -11,6 +11,7 @@
 #include <QHBoxLayout>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QVBoxLayout>
 
@@ -78,6 +79,9 @@ void SplitPage::ApplyTexts() {
     PageControlMode->setTabText(LofMode, QTr(Rs::unit1tabsheetlofcaption));
     PageControlMode->setTabText(FileMode, QTr(Rs::unit1tabsheetfilecaption));
     BitBtnOutputPath->setText(QTr(Rs::unit1bitbtnoutputpathcaption));
+    EditOutputPath->setAccessibleName(QTr(Rs::unit1bitbtnoutputpathcaption));
+    PageControlMode->setAccessibleName(QTr(Rs::unit1groupboxmodecaption));
+    PageControlMode->tabBar()->setAccessibleName(QTr(Rs::unit1groupboxmodecaption));
     presenter_->ApplyTexts();
     SelectDirectoryDialogSaveExtractedFiles->SetTitle(
         QTr(Rs::unit1selectdirectorydialogsaveextractedfilestitle));

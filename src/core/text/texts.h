@@ -12,7 +12,8 @@
 // X(identifier, English default), in table order. The entries from output_is_input on are
 // messages of our own (outputs that would overwrite an input, a short target, a source that
 // changed, damaged containers, failed checks, names that had to change, files of an earlier
-// split, inputs that are no regular files).
+// split, inputs that are no regular files), and from name_of_pages on the names that screen
+// readers say for controls without a caption of their own.
 #define TREVO_RESOURCE_STRINGS(X)                                                                  \
     X(unit1formcaption, "Trevo ver %s by Halbeck")                                                 \
     X(unit1tabsheetjoincaption, "Join")                                                            \
@@ -143,7 +144,15 @@
     X(not_able_to_write_associations,                                                              \
       "Not able to write the LOFi/LOFx associations into %s. They belong to your user alone: "     \
       "check that this folder exists and can be written.")                                         \
-    X(lines_not_shown, "... %s lines not shown here ...")
+    X(lines_not_shown, "... %s lines not shown here ...")                                          \
+    X(name_of_pages, "Pages")                                                                      \
+    X(name_of_current_file_bar, "Progress of the current file")                                    \
+    X(name_of_all_files_bar, "Progress of all files")                                              \
+    X(name_of_set_field, "LOFi/LOFx file")                                                         \
+    X(name_of_split_file_field, "File to split")                                                   \
+    X(name_of_parts_field, "Number of parts")                                                      \
+    X(name_of_size_field, "Size of each part")                                                     \
+    X(name_of_unit_field, "Unit of the part size")
 
 namespace trevo {
 
