@@ -34,6 +34,7 @@ using namespace trevo;
 using namespace trevo::test;
 
 Q_DECLARE_METATYPE(trevo::JobSlot)
+Q_DECLARE_METATYPE(std::optional<trevo::Rs>)
 
 namespace {
 
@@ -226,6 +227,8 @@ class LanguageTest : public QObject {
     void languageBoxMeasuresAsABoxWithFlagIcons();
     void fileDialogsSpeakTheChosenLanguage_data();
     void fileDialogsSpeakTheChosenLanguage();
+    void tooltipsNameTheKeysInTheChosenLanguage_data();
+    void tooltipsNameTheKeysInTheChosenLanguage();
 
     void languageListIsDrawnByItsDelegate();
     void flagsAreTheirCountriesColours();
@@ -301,6 +304,44 @@ void LanguageTest::fileDialogsSpeakTheChosenLanguage() {
     QCOMPARE(
         Control<QDialogButtonBox>(dialog, "buttonBox")->button(QDialogButtonBox::Cancel)->text(),
         cancel);
+}
+
+// A tooltip names its keys as the keyboard of the language does: Qt's translations of the
+// key names where it has them (Italian), the program's catalogue where it has none (Greek).
+void LanguageTest::tooltipsNameTheKeysInTheChosenLanguage_data() {
+    QTest::addColumn<QList<int>>("choices");
+    QTest::addColumn<QString>("control");
+    QTest::addColumn<std::optional<Rs>>("hint");
+    QTest::addColumn<QString>("keys");
+    const std::optional<Rs> up = Rs::unit1bitbtnmoveuphint;
+    const std::optional<Rs> down = Rs::unit1bitbtnmovedownhint;
+    const std::optional<Rs> none;
+    QTest::newRow("Greek, up") << QList<int>{1} << "BitBtnMoveUp" << up << "Ctrl+Πάνω";
+    QTest::newRow("Greek, down") << QList<int>{1} << "BitBtnMoveDown" << down << "Ctrl+Κάτω";
+    QTest::newRow("Italian, up") << QList<int>{2} << "BitBtnMoveUp" << up << "Ctrl+Su";
+    QTest::newRow("Italian, down") << QList<int>{2} << "BitBtnMoveDown" << down << "Ctrl+Giù";
+    QTest::newRow("Italian, remove") << QList<int>{2} << "BitBtnRemoveSelected" << none << "Canc";
+    QTest::newRow("Greek, then Italian") << QList<int>{1, 2} << "BitBtnMoveUp" << up << "Ctrl+Su";
+    QTest::newRow("Italian, then Greek")
+        << QList<int>{2, 1} << "BitBtnMoveDown" << down << "Ctrl+Κάτω";
+}
+
+void LanguageTest::tooltipsNameTheKeysInTheChosenLanguage() {
+    QFETCH(QList<int>, choices);
+    QFETCH(QString, control);
+    QFETCH(std::optional<Rs>, hint);
+    QFETCH(QString, keys);
+    if (choices.contains(2) &&
+        !QFile::exists(QLibraryInfo::path(QLibraryInfo::TranslationsPath) + "/qtbase_it.qm"))
+        QSKIP("Qt's Italian translations are not installed (qt6-translations-l10n)");
+    ProgramFolder program;
+    WindowFixture w({QStringLiteral("trevo")}, program.Folder());
+    Window& f = *w.view;
+    for (int choice : choices)
+        f.ComboBoxLanguage->setCurrentIndex(choice);
+    const QString code = Code(choices.back());
+    const QString expected = hint ? Expected(code, *hint) + " (" + keys + ")" : keys;
+    QCOMPARE(Control<QPushButton>(f.form, control.toLatin1().constData())->toolTip(), expected);
 }
 
 void LanguageTest::englishWithoutItsCatalogueKeepsTheLanguageShown() {
