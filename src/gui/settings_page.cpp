@@ -14,6 +14,19 @@
 #include <QVBoxLayout>
 
 namespace trevo {
+namespace {
+
+// Windows keeps the associations in its registry; elsewhere they are the desktop's files in
+// the user's own folders, and the messages say where they went.
+#ifdef Q_OS_WIN
+constexpr Rs kRegistered = Rs::lofix_association_registered;
+constexpr Rs kUnregistered = Rs::lofix_association_unregistered;
+#else
+constexpr Rs kRegistered = Rs::lofix_association_registered_desktop;
+constexpr Rs kUnregistered = Rs::lofix_association_unregistered_desktop;
+#endif
+
+} // namespace
 
 SettingsPage::SettingsPage(QWidget* parent) : Page(parent) {
     setObjectName(QStringLiteral("TabSheetSettings"));
@@ -116,8 +129,7 @@ void SettingsPage::CheckBoxRegisterLOFixFilesClick() {
         registering ? associations->Register() : associations->Unregister();
     switch (outcome.result) {
     case AssociationResult::Done:
-        Message(Tr(registering ? Rs::lofix_association_registered
-                               : Rs::lofix_association_unregistered));
+        Message(Tr(registering ? kRegistered : kUnregistered));
         break;
     case AssociationResult::CannotWrite:
         // Nothing was changed, so the box shows the state before the click again. Setting it

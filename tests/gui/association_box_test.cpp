@@ -48,9 +48,16 @@ class AssociationBoxTest : public QObject {
 
 namespace {
 
+#ifdef Q_OS_WIN
 const QString kRegistered = QStringLiteral("LOFi/LOFx associations registered to your registry.");
 const QString kUnregistered =
     QStringLiteral("LOFi/LOFx association unregistered from your registry.");
+#else
+// No registry here: the messages speak of the desktop.
+const QString kRegistered = QStringLiteral("LOFi/LOFx associations registered with your desktop.");
+const QString kUnregistered =
+    QStringLiteral("LOFi/LOFx association unregistered from your desktop.");
+#endif
 const QString kCannotWrite = QStringLiteral(
     "Not able to write into registry. You must run Trevo with administrator rights.");
 

@@ -13,7 +13,8 @@
 // messages of our own (outputs that would overwrite an input, a short target, a source that
 // changed, damaged containers, failed checks, names that had to change, files of an earlier
 // split, inputs that are no regular files), and from name_of_pages on the names that screen
-// readers say for controls without a caption of their own.
+// readers say for controls without a caption of their own, and the association messages of a
+// desktop without a registry.
 #define TREVO_RESOURCE_STRINGS(X)                                                                  \
     X(unit1formcaption, "Trevo ver %s by Halbeck")                                                 \
     X(unit1tabsheetjoincaption, "Join")                                                            \
@@ -152,7 +153,11 @@
     X(name_of_split_file_field, "File to split")                                                   \
     X(name_of_parts_field, "Number of parts")                                                      \
     X(name_of_size_field, "Size of each part")                                                     \
-    X(name_of_unit_field, "Unit of the part size")
+    X(name_of_unit_field, "Unit of the part size")                                                 \
+    X(lofix_association_registered_desktop,                                                        \
+      "LOFi/LOFx associations registered with your desktop.")                                      \
+    X(lofix_association_unregistered_desktop,                                                      \
+      "LOFi/LOFx association unregistered from your desktop.")
 
 namespace trevo {
 
