@@ -1,11 +1,12 @@
 // The window under a real X server with a window manager, driven as a user drives it (the
 // keyboard and the mouse through xdotool, not events made inside the program): after a file
 // dialog closed by Enter while its name field's completion list was open, the next click on
-// the window reaches the window.
+// the window reaches the window; the keys a user types reach the controls they name.
 #include "gui_test_support.h"
 #include "temp_dir.h"
 
 #include <QGuiApplication>
+#include <QKeySequence>
 #include <QProcess>
 #include <QTabBar>
 #include <QTimer>
@@ -25,6 +26,19 @@ bool Xdotool(const QStringList& arguments) {
 bool ClickAt(const QPoint& global) {
     return Xdotool({QStringLiteral("mousemove"), QString::number(global.x()),
                     QString::number(global.y()), QStringLiteral("click"), QStringLiteral("1")});
+}
+
+// Presses keys as xdotool names them ("alt+s", "ctrl+Next", "Return").
+bool Key(const QString& keys) {
+    return Xdotool({QStringLiteral("key"), keys});
+}
+
+// The Alt+letter of a caption, as xdotool names it.
+QString AltKey(const QString& caption) {
+    const QKeySequence keys = QKeySequence::mnemonic(caption);
+    if (keys.isEmpty())
+        return {};
+    return QStringLiteral("alt+") + QString(QChar(char16_t(keys[0].key()))).toLower();
 }
 
 bool ClickOn(QWidget* widget) {
@@ -63,6 +77,7 @@ class RealInputTest : public QObject {
     void initTestCase();
     void nextClickAfterADialogReachesTheWindow_data();
     void nextClickAfterADialogReachesTheWindow();
+    void keysTypedReachTheControls();
 };
 
 void RealInputTest::initTestCase() {
@@ -125,6 +140,35 @@ void RealInputTest::nextClickAfterADialogReachesTheWindow() {
     QVERIFY(ClickAt(tabs->mapToGlobal(tabs->tabRect(TFormMain::AboutPageIndex).center())));
     QTRY_COMPARE_WITH_TIMEOUT(f.PageControlMain->currentIndex(), int(TFormMain::AboutPageIndex),
                               5000);
+    QCOMPARE(w.messages, QStringList{});
+}
+
+// The keys a user types reach what they name: a tab's and a labelled field's Alt+letter,
+// a check box's, Ctrl+PgDn in a drop-down list, Enter on a focused button.
+void RealInputTest::keysTypedReachTheControls() {
+    WindowFixture w;
+    Window& f = *w.view;
+    f.show();
+    QVERIFY(QTest::qWaitForWindowActive(&f.form));
+    for (const int page :
+         {TFormMain::SplitPageIndex, TFormMain::AboutPageIndex, TFormMain::SettingsPageIndex}) {
+        QVERIFY(Key(AltKey(f.PageControlMain->tabText(page))));
+        QTRY_COMPARE_WITH_TIMEOUT(f.PageControlMain->currentIndex(), page, 5000);
+    }
+    const bool logBefore = f.CheckBoxGenerateLog->isChecked();
+    QVERIFY(Key(AltKey(f.CheckBoxGenerateLog->text())));
+    QTRY_COMPARE_WITH_TIMEOUT(f.CheckBoxGenerateLog->isChecked(), !logBefore, 5000);
+
+    QVERIFY(Key(AltKey(Control<QLabel>(f.form, "LabelLanguage")->text())));
+    QTRY_VERIFY_WITH_TIMEOUT(f.ComboBoxLanguage->hasFocus(), 5000);
+    QVERIFY(Key(QStringLiteral("ctrl+Next")));
+    QTRY_COMPARE_WITH_TIMEOUT(f.PageControlMain->currentIndex(), int(TFormMain::AboutPageIndex),
+                              5000);
+    QCOMPARE(f.ComboBoxLanguage->currentIndex(), 0);
+
+    f.BitBtnForum->setFocus();
+    QVERIFY(Key(QStringLiteral("Return")));
+    QTRY_COMPARE_WITH_TIMEOUT(w.links->calls.size(), 1, 5000);
     QCOMPARE(w.messages, QStringList{});
 }
 
