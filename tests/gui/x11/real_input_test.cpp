@@ -5,9 +5,15 @@
 #include "gui_test_support.h"
 #include "temp_dir.h"
 
+#include "text/texts.h"
+
+#include <filesystem>
+#include <iterator>
+
 #include <QGuiApplication>
 #include <QKeySequence>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QTabBar>
 #include <QTimer>
 #include <QtTest>
@@ -39,6 +45,20 @@ QString AltKey(const QString& caption) {
     if (keys.isEmpty())
         return {};
     return QStringLiteral("alt+") + QString(QChar(char16_t(keys[0].key()))).toLower();
+}
+
+// The X keysym name of a Greek letter's key ("Greek_sigma"), as a Greek keyboard sends it.
+QString GreekKeysym(QChar letter) {
+    static const char* const names[] = {
+        "alpha", "beta",  "gamma",   "delta", "epsilon", "zeta",
+        "eta",   "theta", "iota",    "kappa", "lamda",   "mu",
+        "nu",    "xi",    "omicron", "pi",    "rho",     "finalsmallsigma",
+        "sigma", "tau",   "upsilon", "phi",   "chi",     "psi",
+        "omega"};
+    const int index = letter.toLower().unicode() - 0x03B1;
+    if (index < 0 || index >= int(std::size(names)))
+        return {};
+    return QStringLiteral("Greek_") + QLatin1String(names[index]);
 }
 
 bool ClickOn(QWidget* widget) {
@@ -78,6 +98,7 @@ class RealInputTest : public QObject {
     void nextClickAfterADialogReachesTheWindow_data();
     void nextClickAfterADialogReachesTheWindow();
     void keysTypedReachTheControls();
+    void greekLettersReachTheControlsOnAGreekKeyboard();
 };
 
 void RealInputTest::initTestCase() {
@@ -170,6 +191,44 @@ void RealInputTest::keysTypedReachTheControls() {
     QVERIFY(Key(QStringLiteral("Return")));
     QTRY_COMPARE_WITH_TIMEOUT(w.links->calls.size(), 1, 5000);
     QCOMPARE(w.messages, QStringList{});
+}
+
+// A Greek caption's letter is typed on a Greek keyboard layout.
+void RealInputTest::greekLettersReachTheControlsOnAGreekKeyboard() {
+    TempDir program;
+    std::filesystem::create_directory(program.Path("lang"));
+    WriteAll(program.Path("lang/default.el.po"),
+             ReadAll(std::string(TREVO_LANG_DIR) + "/default.el.po"));
+    WriteAll(program.Path("Settings.ini"), "[Settings]\nLanguage=1\n");
+    if (QProcess::execute(QStringLiteral("setxkbmap"),
+                          {QStringLiteral("-layout"), QStringLiteral("gr")}) != 0)
+        QSKIP("setxkbmap cannot switch this X server to a Greek layout");
+    // The layout and the texts go back to English for what comes next.
+    const auto back = qScopeGuard([] {
+        ResetTexts();
+        QProcess::execute(QStringLiteral("setxkbmap"),
+                          {QStringLiteral("-layout"), QStringLiteral("us")});
+    });
+    WindowFixture w({QStringLiteral("trevo")}, QString::fromStdString(program.Folder()));
+    Window& f = *w.view;
+    f.show();
+    QVERIFY(QTest::qWaitForWindowActive(&f.form));
+    const auto greekKey = [](const QString& caption) {
+        const QKeySequence keys = QKeySequence::mnemonic(caption);
+        return keys.isEmpty() ? QString() : GreekKeysym(QChar(char16_t(keys[0].key())));
+    };
+    for (const int page :
+         {TFormMain::SplitPageIndex, TFormMain::AboutPageIndex, TFormMain::SettingsPageIndex}) {
+        const QString keysym = greekKey(f.PageControlMain->tabText(page));
+        QVERIFY2(!keysym.isEmpty(), qPrintable(f.PageControlMain->tabText(page)));
+        QVERIFY(Key(QStringLiteral("alt+") + keysym));
+        QTRY_COMPARE_WITH_TIMEOUT(f.PageControlMain->currentIndex(), page, 5000);
+    }
+    const bool logBefore = f.CheckBoxGenerateLog->isChecked();
+    const QString keysym = greekKey(f.CheckBoxGenerateLog->text());
+    QVERIFY2(!keysym.isEmpty(), qPrintable(f.CheckBoxGenerateLog->text()));
+    QVERIFY(Key(QStringLiteral("alt+") + keysym));
+    QTRY_COMPARE_WITH_TIMEOUT(f.CheckBoxGenerateLog->isChecked(), !logBefore, 5000);
 }
 
 QTEST_MAIN(RealInputTest)
