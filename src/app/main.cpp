@@ -53,6 +53,21 @@ bool PrepareForNoWindowSystem(const std::vector<std::string>& arguments) {
     return true;
 }
 
+// Qt's own diagnostics ("QStandardPaths: XDG_RUNTIME_DIR not set", a missing font or
+// theme) speak of the session, not of the job: a script reading standard error sees only
+// the program's own messages, and the exit status is unchanged. Whoever asks for Qt's
+// messages (QT_LOGGING_RULES, QT_MESSAGE_PATTERN) keeps them; a fatal one is still said
+// before Qt ends the process.
+void KeepQtMessagesOffStandardError() {
+    if (qEnvironmentVariableIsSet("QT_LOGGING_RULES") ||
+        qEnvironmentVariableIsSet("QT_MESSAGE_PATTERN"))
+        return;
+    qInstallMessageHandler([](QtMsgType type, const QMessageLogContext&, const QString& text) {
+        if (type == QtFatalMsg)
+            std::fprintf(stderr, "Trevo: %s\n", text.toLocal8Bit().constData());
+    });
+}
+
 constexpr const char* kUsage =
     "Usage: trevo [COMMAND ARGUMENTS...]\n"
     "Without a command, opens the window. The commands run one job and end:\n"
@@ -100,6 +115,7 @@ int main(int argc, char* argv[]) {
         return status;
     if (!PrepareForNoWindowSystem(arguments))
         return 1;
+    KeepQtMessagesOffStandardError();
     int qtArgc = 1;
     QApplication app(qtArgc, argv);
     QApplication::setApplicationName(QStringLiteral("Trevo"));

@@ -501,7 +501,11 @@ void TFormMain::ShowOutcomeOutside(const QString& failure) {
 void TFormMain::DispatchCommandLine() {
     std::visit(Overloaded{
                    [](const command::None&) {},
-                   [this](const command::Refused&) { RefuseCommandLine(true); },
+                   [this](const command::Refused& refused) {
+                       // No box: the window closes at once, and the script learns why.
+                       MessageBox::Print(QString::fromStdString(refused.Reason));
+                       RefuseCommandLine(true);
+                   },
                    [this](const command::Join& join) {
                        joinPage_->SetFiles(join.Paths);
                        PageControlMain->setCurrentIndex(JoinPageIndex);

@@ -50,26 +50,48 @@ class CommandLine : public ::testing::Test {
     std::string program, data, out;
 };
 
-TEST_F(CommandLine, RefusedCommandLinesCloseAtOnceWithStatus2AndWriteNothing) {
+TEST_F(CommandLine, RefusedCommandLinesCloseAtOnceWithStatus2AndSayWhy) {
     const std::string file = DataFile("movie.avi", PatternBytes(3000));
-    const std::vector<std::vector<std::string>> cases = {
-        {"JOIN", file},                          // the command word is compared with its case
-        {"join"},                                // nothing to join
-        {"frobnicate", file},                    // no such command word
-        {"splitfile", "3x", file, out},          // the count is not all digits
-        {"splitfile", "3", file, out + "/none"}, // the output folder does not exist
-        {"splitfile", "3", data + "/none", out}, // the file does not exist
-        {"splitfile", "3"},                      // arguments missing
-        {"splitlof", file, out},                 // not a LOFi or LOFx
-        {"loadlofi", data + "/missing.lofi"},    // no such file
+    const std::string set = DataFile("set.lofi", "");
+    struct Case {
+        std::vector<std::string> args;
+        std::string reason; // the one line on standard error
     };
-    for (const auto& args : cases) {
-        const ProcessResult r = Run(args);
-        EXPECT_TRUE(r.exited) << args[0] << " " << (args.size() > 1 ? args[1] : "");
-        EXPECT_EQ(r.status, 2) << args[0] << " " << (args.size() > 1 ? args[1] : "");
-        EXPECT_EQ(r.errorText, "") << "closes without a message";
+    const std::vector<Case> cases = {
+        // the command word is compared with its case
+        {{"JOIN", file},
+         "unknown command 'JOIN': the commands are join, splitlof, splitfile "
+         "and loadlofi (trevo --help)"},
+        {{"frobnicate", file},
+         "unknown command 'frobnicate': the commands are join, splitlof, "
+         "splitfile and loadlofi (trevo --help)"},
+        {{"join"}, "join needs the files to join: trevo join FILE..."},
+        {{"splitfile", "3x", file, out}, "\"3x\" is not a count of parts (decimal digits only)"},
+        {{"splitfile", "abc", file, out}, "\"abc\" is not a count of parts (decimal digits only)"},
+        {{"splitfile", "3", file, out + "/none"},
+         "the output folder " + out + "/none does not exist"},
+        {{"splitfile", "3", file, file}, file + " is not a folder"},
+        {{"splitfile", "3", data + "/none", out}, data + "/none: No such file or directory"},
+        {{"splitfile", "3", data, out}, data + " is a folder, not a file"},
+        {{"splitfile", "3"},
+         "splitfile needs a count, a file and an output folder: trevo "
+         "splitfile N FILE FOLDER"},
+        {{"splitlof", file, out}, file + " is neither a LOFi nor a LOFx file"},
+        {{"splitlof", data + "/missing.lofi", out},
+         data + "/missing.lofi: No such file or directory"},
+        {{"splitlof", set, out + "/none/"}, "the output folder " + out + "/none/ does not exist"},
+        {{"splitlof", set}, "splitlof needs a set and an output folder: trevo splitlof SET FOLDER"},
+        {{"loadlofi", data + "/missing.lofi"}, data + "/missing.lofi: No such file or directory"},
+        {{"loadlofi"}, "loadlofi needs a set: trevo loadlofi SET"},
+    };
+    for (const Case& c : cases) {
+        const ProcessResult r = Run(c.args);
+        const std::string shown = c.args[0] + " " + (c.args.size() > 1 ? c.args[1] : "");
+        EXPECT_TRUE(r.exited) << shown;
+        EXPECT_EQ(r.status, 2) << shown;
+        EXPECT_EQ(r.errorText, "Trevo: " + c.reason + "\n") << shown;
     }
-    EXPECT_EQ(Listing(data), std::vector<std::string>{"movie.avi"});
+    EXPECT_EQ(Listing(data), (std::vector<std::string>{"movie.avi", "set.lofi"}));
     EXPECT_TRUE(Listing(out).empty());
 }
 
@@ -433,6 +455,44 @@ TEST_F(CommandLine, WithoutAnyDisplayJobsRunAndTheWindowIsRefusedWithItsReason) 
         ASSERT_TRUE(r.exited) << window.size();
         EXPECT_EQ(r.status, 1);
         EXPECT_NE(r.errorText.find("no display"), std::string::npos) << r.errorText;
+    }
+}
+
+// Outside a desktop session Qt warns of the session's folders on every start; a script
+// that runs a job sees only the program's own lines, whatever platform the job runs on.
+TEST_F(CommandLine, QtsOwnDiagnosticsNeverReachStandardError) {
+    const std::string a = DataFile("a.txt", "abc");
+    struct Case {
+        const char* name;
+        std::vector<std::string> environment;
+        std::vector<std::string> args;
+        int status;
+        std::string errorText;
+    };
+    const std::vector<std::string> noSession{"XDG_DATA_HOME=" + dir.Path("xdg"),
+                                             "-XDG_RUNTIME_DIR"};
+    const auto with = [&](std::vector<std::string> more) {
+        more.insert(more.begin(), noSession.begin(), noSession.end());
+        return more;
+    };
+    const std::vector<Case> cases = {
+        {"offscreen job", with({"QT_QPA_PLATFORM=offscreen"}), {"join", a}, 0, ""},
+        {"job without a display",
+         with({"-DISPLAY", "-WAYLAND_DISPLAY", "-QT_QPA_PLATFORM"}),
+         {"join", a},
+         0,
+         ""},
+        {"offscreen refusal",
+         with({"QT_QPA_PLATFORM=offscreen"}),
+         {"splitfile", "x", a, out},
+         2,
+         "Trevo: \"x\" is not a count of parts (decimal digits only)\n"},
+    };
+    for (const Case& c : cases) {
+        const ProcessResult r = RunProgram(program, c.args, 20s, c.environment);
+        ASSERT_TRUE(r.exited) << c.name;
+        EXPECT_EQ(r.status, c.status) << c.name;
+        EXPECT_EQ(r.errorText, c.errorText) << c.name;
     }
 }
 

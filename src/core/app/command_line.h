@@ -36,8 +36,11 @@ struct SplitFile {
 struct LoadLofi {
     std::string Container;
 };
-// Anything else, or a command whose tests fail: the window closes at once.
-struct Refused {};
+// Anything else, or a command whose tests fail: the window closes at once, and the reason
+// goes to standard error for the script that ran it.
+struct Refused {
+    std::string Reason;
+};
 
 } // namespace command
 
@@ -51,5 +54,12 @@ Command ParseCommandLine(const std::vector<std::string>& arguments);
 
 // The message for a count that does not fit a 32-bit integer: "\"N\" is an invalid integer".
 std::string InvalidIntegerMessage(const std::string& text);
+
+// The one message of both programs for an output folder that does not exist (as given).
+std::string MissingOutputFolderMessage(const std::string& folder);
+
+// Why path cannot be an output folder ("" when it is one): it does not exist, or it is
+// something else than a folder.
+std::string OutputFolderProblem(const std::string& path);
 
 } // namespace trevo
