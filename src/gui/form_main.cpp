@@ -131,7 +131,7 @@ void TFormMain::BuildWindow() {
         connect(presenter, &JobPresenter::outcomeKnown, this,
                 [this](const QString& failure) { ShowOutcomeOutside(failure); });
         connect(presenter, &JobPresenter::commandLineJobEnded, this,
-                [this](int status) { CommandLineJobEnded(status); });
+                [this](int status, bool refused) { CommandLineJobEnded(status, refused); });
     }
     connect(settingsPage_, &SettingsPage::closeWhenDoneChanged, this,
             [this](bool closeWhenDone) { closeWhenDone_ = closeWhenDone; });
@@ -461,21 +461,21 @@ void TFormMain::ApplyInterfaceTexts() {
 
 // ---- Command line ---------------------------------------------------------------------------
 
-void TFormMain::RefuseCommandLine(bool closeAlways) {
-    exitStatus_ = 2;
+void TFormMain::RefuseCommandLine(bool closeAlways, int exitStatus) {
+    exitStatus_ = exitStatus;
     if (closeAlways || !MessageBox::CanShowBoxes())
         close();
 }
 
-void TFormMain::CommandLineJobEnded(int exitStatus) {
+void TFormMain::CommandLineJobEnded(int exitStatus, bool refused) {
     exitStatus_ = exitStatus;
-    if (exitStatus != 2)
+    if (!refused)
         return;
     // A refused start leaves the window open for the user, with its message shown; where
     // nobody can see either, the program ends. The command line's job is over: a job the
     // user starts now closes the window only when "Close when done" says so.
     closeWhenDone_ = settingsPage_->CloseWhenDone();
-    RefuseCommandLine(false);
+    RefuseCommandLine(false, exitStatus);
 }
 
 JobIndicator& TFormMain::Indicator() {

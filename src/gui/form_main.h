@@ -109,9 +109,10 @@ class TFormMain : public QMainWindow {
     std::optional<std::pair<int, QString>> JobGuard() const;
     void DispatchCommandLine();
     // A command line that cannot be run, or a start it asked for that was refused: exit
-    // status 2. Where nobody can see the window, the program ends as well.
-    void RefuseCommandLine(bool closeAlways);
-    void CommandLineJobEnded(int exitStatus);
+    // status 2 (4 for a start refused over damaged inputs). Where nobody can see the window,
+    // the program ends as well.
+    void RefuseCommandLine(bool closeAlways, int exitStatus = 2);
+    void CommandLineJobEnded(int exitStatus, bool refused);
     // The job's progress and end outside the window (task bar, dock, notification).
     JobIndicator& Indicator();
     void ShowProgressOutside(double fraction);

@@ -48,7 +48,7 @@ void JobPresenter::Click(const Run& run) {
     if (failure.isEmpty() && result.Outcome == JobOutcome::Refused) {
         // The refusal's message has been shown; a refused start never closes the window.
         if (fromCommandLine)
-            emit commandLineJobEnded(ExitStatusFor(result));
+            emit commandLineJobEnded(ExitStatusFor(result), true);
         return;
     }
     OutcomeTold();
@@ -69,7 +69,8 @@ void JobPresenter::Click(const Run& run) {
             MessageBox::Show(owner_, text);
     }
     if (fromCommandLine)
-        emit commandLineJobEnded(failure.isEmpty() ? ExitStatusFor(result) : int(kExitFailed));
+        emit commandLineJobEnded(failure.isEmpty() ? ExitStatusFor(result) : int(kExitFailed),
+                                 false);
     emit jobEnded();
 }
 

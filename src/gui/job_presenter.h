@@ -50,7 +50,7 @@ class JobPresenter final : public QObject, public SlotControl {
     // A job ran and ended (finished, aborted or failed): the window closes when it should.
     void jobEnded();
     // A job started from the command line ended with this exit status (ExitStatusFor).
-    void commandLineJobEnded(int exitStatus);
+    void commandLineJobEnded(int exitStatus, bool refused);
 
   protected:
     void OnSlotEvent(SlotEvent event) override;

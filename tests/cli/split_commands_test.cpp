@@ -321,6 +321,7 @@ struct RejoinRefusalCase {
     std::vector<std::int64_t> sizes; // of the parts; -1 leaves that number out
     std::vector<std::string> options;
     std::string message; // standard error after "trevo-cli: "
+    int status;          // 4 for parts that no split makes, 2 for a wrong command line
 };
 
 void PrintTo(const RejoinRefusalCase& c, std::ostream* os) {
@@ -337,7 +338,7 @@ TEST_P(RejoinRefusalTest, SaysWhichPartAndWritesNothing) {
     std::vector<std::string> args{"rejoin", dir.Path("f.001")};
     args.insert(args.end(), c.options.begin(), c.options.end());
     const CliResult r = RunCli(args);
-    EXPECT_EQ(r.status, 2);
+    EXPECT_EQ(r.status, c.status);
     EXPECT_EQ(r.errorText.rfind("trevo-cli: " + Replaced(c.message, "DIR/", dir.Folder()), 0), 0u)
         << r.errorText;
     EXPECT_EQ(NamesIn(dir.Folder()), before);
@@ -345,12 +346,12 @@ TEST_P(RejoinRefusalTest, SaysWhichPartAndWritesNothing) {
 
 // clang-format off
 const RejoinRefusalCase kRejoinRefusalCases[] = {
-    {"MissingPart",      {10, 10, -1, 10, 3}, {}, "Part f.003 is missing; the parts found go up to f.005.\n"},
-    {"ShortMiddlePart",  {10, 7, 10, 3},      {}, "Part f.002 holds 7 bytes, fewer than the 10 bytes of f.001, and is not the last part.\n"},
-    {"OversizedLastPart", {10, 10, 11},       {}, "The last part f.003 holds 11 bytes, more than the 10 bytes of f.001.\n"},
+    {"MissingPart",      {10, 10, -1, 10, 3}, {}, "Part f.003 is missing; the parts found go up to f.005.\n", 4},
+    {"ShortMiddlePart",  {10, 7, 10, 3},      {}, "Part f.002 holds 7 bytes, fewer than the 10 bytes of f.001, and is not the last part.\n", 4},
+    {"OversizedLastPart", {10, 10, 11},       {}, "The last part f.003 holds 11 bytes, more than the 10 bytes of f.001.\n", 4},
     {"DeleteWithoutManifest", {10, 3},        {"--delete-parts"},
-     "The parts are removed only after the rebuilt file has passed its check against DIR/f.md5, and there is none."},
-    {"KeepAndDelete",    {10, 3},             {"--keep", "--delete-parts"}, ""},
+     "The parts are removed only after the rebuilt file has passed its check against DIR/f.md5, and there is none.", 2},
+    {"KeepAndDelete",    {10, 3},             {"--keep", "--delete-parts"}, "", 2},
 };
 // clang-format on
 

@@ -137,7 +137,8 @@ TEST_F(CommandLine, SplitlofWithMixedCaseIndexExtractsIntoTheFolderGivenWithoutD
 // Under wine the window shows on a display, where such a start waits for the user.
 // Where nobody can see the window (offscreen, as scripts and servers run it), a start that
 // would wait for the user with a message box says why on standard error and ends with
-// status 2 instead of waiting for ever.
+// status 2 (4 when an input does not match what was recorded of it) instead of waiting for
+// ever.
 TEST_F(CommandLine, RefusedStartsEndTheProgramWithTheirReasonWhereNobodySeesTheWindow) {
     const auto set = BuildLofSet({Hashed("one.txt", "first")});
     WriteAll(data + "/set.lofi", set.index);
@@ -145,15 +146,16 @@ TEST_F(CommandLine, RefusedStartsEndTheProgramWithTheirReasonWhereNobodySeesTheW
     struct Case {
         std::vector<std::string> args;
         std::string reason;
+        int status;
     };
     const std::vector<Case> cases{
-        {{"splitlof", data + "/set.lofi", out}, "LOF file " + data + "/set.lof not found."},
-        {{"splitfile", "99999999999", file, out}, "\"99999999999\" is an invalid integer"},
+        {{"splitlof", data + "/set.lofi", out}, "LOF file " + data + "/set.lof not found.", 4},
+        {{"splitfile", "99999999999", file, out}, "\"99999999999\" is an invalid integer", 2},
     };
     for (const Case& c : cases) {
         const ProcessResult r = Run(c.args, 15s);
         ASSERT_TRUE(r.exited) << c.reason << ": the program waited";
-        EXPECT_EQ(r.status, 2) << c.reason;
+        EXPECT_EQ(r.status, c.status) << c.reason;
         EXPECT_NE(r.errorText.find(c.reason), std::string::npos) << r.errorText;
     }
     EXPECT_TRUE(Listing(out).empty());

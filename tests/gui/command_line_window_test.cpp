@@ -149,7 +149,8 @@ void CommandLineWindowTest::refusedStartLeavesTheUsersOwnJobsOrdinary() {
     Activate(w);
     QCOMPARE(w.messages, QStringList{"LOF file " + Q(dir.Path("set.lof")) + " not found."});
     QVERIFY(f.isVisible());
-    QCOMPARE(w.form->ExitStatus(), 2);
+    // A set without its data is damaged: the status says a check failed.
+    QCOMPARE(w.form->ExitStatus(), 4);
 
     // The user's own join that fails shows its error in a box, and the window stays.
     w.messages.clear();
@@ -162,7 +163,7 @@ void CommandLineWindowTest::refusedStartLeavesTheUsersOwnJobsOrdinary() {
     QVERIFY(f.isVisible());
     QCOMPARE(PlainCaption(f.BitBtnJoin->text()), QStringLiteral("Join"));
     // Only the command line's own job sets the exit status.
-    QCOMPARE(w.form->ExitStatus(), 2);
+    QCOMPARE(w.form->ExitStatus(), 4);
 }
 
 void CommandLineWindowTest::settingsRestoreTheWindowWhereItWas() {

@@ -15,12 +15,12 @@ enum ExitStatus : int {
 };
 
 // The status of a job that ran to its end (one that raised is kExitFailed): refused
-// kExitUsage, aborted kExitFailed, done with files that failed their check
-// kExitCheckFailed, else kExitDone.
+// kExitUsage (kExitCheckFailed when refused for damaged inputs), aborted kExitFailed, done
+// with files that failed their check kExitCheckFailed, else kExitDone.
 inline int ExitStatusFor(const JobResult& result) {
     switch (result.Outcome) {
     case JobOutcome::Refused:
-        return kExitUsage;
+        return result.RefusedForDamage ? kExitCheckFailed : kExitUsage;
     case JobOutcome::Aborted:
         return kExitFailed;
     case JobOutcome::Finished:

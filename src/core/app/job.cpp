@@ -26,7 +26,7 @@ JobResult Job::Run() {
     }
     if (refusal) {
         progress_.RefuseJob(refusal->Message);
-        return {JobOutcome::Refused, refusal->Message, {}, {}};
+        return {JobOutcome::Refused, refusal->Message, {}, {}, refusal->CheckFailed};
     }
 
     bool aborted = false;

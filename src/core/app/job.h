@@ -66,9 +66,12 @@ class JobFailure : public std::runtime_error {
 };
 
 // A start that a job refuses before it touches anything. An empty message refuses
-// without a word.
+// without a word. CheckFailed: the inputs are there but do not match what was recorded
+// of them (a part missing or cut short, a data file gone), which is damage, not a wrong
+// command.
 struct Refusal {
     std::string Message;
+    bool CheckFailed = false;
 };
 
 enum class JobOutcome { Finished, Aborted, Refused };
@@ -81,6 +84,8 @@ struct JobResult {
     std::string FailedCheck;
     // What a finished job tells the user besides its status (stale parts it removed).
     std::vector<std::string> Notes;
+    // A refusal for damaged inputs (Refusal::CheckFailed).
+    bool RefusedForDamage = false;
 };
 
 // The text of JobResult::FailedCheck: how many of total failed, and which, in order.

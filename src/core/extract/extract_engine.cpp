@@ -750,7 +750,7 @@ std::optional<Refusal> CheckSetPath(const std::string& path) {
     if (kind == ContainerKind::Lofi && IsSpecialFile(dataPath))
         return Refusal{FormatTr(Rs::not_a_regular_file, dataPath)};
     if (kind == ContainerKind::Lofi && !FileExists(dataPath))
-        return Refusal{FormatTr(Rs::lof_file_not_found, dataPath)};
+        return Refusal{FormatTr(Rs::lof_file_not_found, dataPath), true};
     return std::nullopt;
 }
 

@@ -25,6 +25,11 @@ std::string Shown(const std::string& text) {
     return EscapeControls(text);
 }
 
+// Parts (or their list) that do not match what the split made: nothing is written.
+Refusal Damage(std::string message) {
+    return Refusal{std::move(message), true};
+}
+
 class PlanMaker {
   public:
     explicit PlanMaker(const RejoinRequest& request) : r_(request) {}
@@ -105,8 +110,8 @@ class PlanMaker {
         std::size_t badLine = 0;
         auto entries = ParseManifest(text, &badLine);
         if (!entries)
-            return Refusal{Shown(path) + ": line " + std::to_string(badLine) +
-                           " is not a line of md5sum's format."};
+            return Damage(Shown(path) + ": line " + std::to_string(badLine) +
+                          " is not a line of md5sum's format.");
         for (ManifestEntry& e : *entries) {
             if (const std::int64_t number = SplitPartNumber(parts_.WholeName, e.Name))
                 listed_[number] = std::move(e.Hash);
@@ -122,14 +127,14 @@ class PlanMaker {
         const std::string manifestName = ExtractFileName(parts_.ManifestPath);
         for (std::int64_t i = 1; i <= std::max(lastFound, lastListed); ++i) {
             if (found_.count(i) == 0)
-                return Refusal{"Part " + Shown(PartName(i)) + " is missing" +
-                               (i > lastFound ? "; " + Shown(manifestName) + " lists " +
-                                                    std::to_string(lastListed) + " parts."
-                                              : "; the parts found go up to " +
-                                                    Shown(PartName(lastFound)) + ".")};
+                return Damage("Part " + Shown(PartName(i)) + " is missing" +
+                              (i > lastFound ? "; " + Shown(manifestName) + " lists " +
+                                                   std::to_string(lastListed) + " parts."
+                                             : "; the parts found go up to " +
+                                                   Shown(PartName(lastFound)) + "."));
             if (!parts_.ManifestPath.empty() && listed_.count(i) == 0)
-                return Refusal{"Part " + Shown(PartName(i)) + " is not listed in " +
-                               Shown(manifestName) + "."};
+                return Damage("Part " + Shown(PartName(i)) + " is not listed in " +
+                              Shown(manifestName) + ".");
         }
         for (const auto& [number, path] : found_) {
             const std::int64_t size = FileSizeOf(path);
@@ -157,13 +162,13 @@ class PlanMaker {
             const std::string sizeText = Shown(PartName(static_cast<std::int64_t>(i))) + " holds " +
                                          std::to_string(size) + " bytes";
             if (size > sizes.front())
-                return Refusal{(i == count ? "The last part " : "Part ") + sizeText +
-                               ", more than the " + firstText + "."};
+                return Damage((i == count ? "The last part " : "Part ") + sizeText +
+                              ", more than the " + firstText + ".");
             if (shortPart != 0 && size > 0) {
                 const std::int64_t shortSize = sizes[shortPart - 1];
-                return Refusal{"Part " + Shown(PartName(static_cast<std::int64_t>(shortPart))) +
-                               " holds " + std::to_string(shortSize) + " bytes, fewer than the " +
-                               firstText + ", and is not the last part."};
+                return Damage("Part " + Shown(PartName(static_cast<std::int64_t>(shortPart))) +
+                              " holds " + std::to_string(shortSize) + " bytes, fewer than the " +
+                              firstText + ", and is not the last part.");
             }
             if (shortPart == 0 && size < sizes.front())
                 shortPart = i;
