@@ -1,5 +1,6 @@
 #include "command.h"
 
+#include "app/command_line.h"
 #include "console.h"
 #include "extract/extract_engine.h"
 #include "platform/file_io.h"
@@ -135,9 +136,19 @@ std::string FolderAsGiven(const std::string& given) {
 std::string OutputFolder(const std::string& given, const std::string& input) {
     if (given.empty())
         return ExtractionOutputFolder("", input);
-    if (!IsDirectory(given))
-        throw UsageError(Shown(given) + " is not a folder");
+    if (const std::string problem = OutputFolderProblem(given); !problem.empty())
+        throw UsageError(Shown(problem));
     return FolderAsGiven(given);
+}
+
+void CheckOutputNameFolder(const std::string& output) {
+    if (output.empty() || IsDirectory(output))
+        return;
+    const std::string folder = IsPathDelimiter(output.back()) ? output : ExtractFilePath(output);
+    if (folder.empty())
+        return;
+    if (const std::string problem = OutputFolderProblem(folder); !problem.empty())
+        throw UsageError(Shown(problem));
 }
 
 void CheckSetKind(const std::string& set) {

@@ -77,6 +77,11 @@ std::string FolderAsGiven(const std::string& given);
 // one, the folder of input.
 std::string OutputFolder(const std::string& given, const std::string& input);
 
+// The folder that an output named with -o goes into must exist: a name that ends in a
+// delimiter is that folder, any other the folder part of it. Every command refuses a
+// missing one with the same message (a UsageError).
+void CheckOutputNameFolder(const std::string& output);
+
 // A set's path of neither kind, said as such (the engines refuse it without a word).
 void CheckSetKind(const std::string& set);
 

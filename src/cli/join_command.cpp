@@ -38,6 +38,7 @@ std::string JoinOutputBase(const JoinOptions& o, const std::string& firstFile) {
         return {};
     if (IsDirectory(o.output))
         return FolderAsGiven(o.output) + ExtractFileName(firstFile);
+    CheckOutputNameFolder(o.output);
     std::string base = o.output;
     const std::string ext = AsciiUpper(ExtractFileExt(base));
     if (ext == ".LOFX" && !o.lofx)

@@ -1,10 +1,12 @@
 #include "path_list.h"
 
 #include "platform/file_io.h"
+#include "platform/platform_text.h"
 
 #include <cerrno>
 #include <cstdio>
 #include <stdexcept>
+#include <system_error>
 
 namespace trevo::cli {
 namespace {
@@ -52,7 +54,12 @@ std::vector<std::string> ExpandFileArguments(const std::vector<std::string>& arg
             stdinRead = true;
             listed = ListedPaths(ReadStandardInput());
         } else if (argument.size() > 1 && argument.front() == '@') {
-            listed = ListedPaths(ReadWholeFile(argument.substr(1)));
+            // A list that is not there is a missing input, as a missing file to join is.
+            const std::string list = argument.substr(1);
+            if (!PathExists(list))
+                throw std::invalid_argument(EscapeControls(
+                    FileError(list, std::generic_category().message(ENOENT)).what()));
+            listed = ListedPaths(ReadWholeFile(list));
         } else {
             paths.push_back(argument);
             continue;

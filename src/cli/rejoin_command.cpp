@@ -28,6 +28,7 @@ int Rejoin(Console& console, const RejoinOptions& o, const CommonOptions& common
     request.FirstPart = o.firstPart;
     request.DeleteParts = o.deleteParts;
     if (!o.output.empty()) {
+        CheckOutputNameFolder(o.output);
         request.OutputPath = o.output;
         if (IsDirectory(o.output))
             request.OutputPath = FolderAsGiven(o.output) +

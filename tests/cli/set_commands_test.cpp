@@ -383,7 +383,7 @@ const ExtractRefusalCase kExtractRefusalCases[] = {
      "trevo-cli: Both entry [1]x/same and entry [3]y/same would be written as OUT/same. Nothing was written.\n"},
     {"OriginalNameTaken", {"--original-names", "-C", "OUT/"}, "other", 2,
      "trevo-cli: Entry [2]other would be written as OUT/other, which exists already. Nothing was written.\n"},
-    {"FolderMissing", {"-C", "OUT/missing"}, "", 2, "trevo-cli: OUT/missing is not a folder\n"},
+    {"FolderMissing", {"-C", "OUT/missing"}, "", 2, "trevo-cli: the output folder OUT/missing does not exist\n"},
 };
 // clang-format on
 

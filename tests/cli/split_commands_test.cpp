@@ -178,7 +178,7 @@ const SplitRefusalCase kSplitRefusalCases[] = {
     {"NotANumber",          100, {"-b", "lots"},         "-b lots: not a size (a number of bytes, or a number and KB, KiB, MB, MiB, GB, GiB, or K, M, G, T)"},
     {"TooLarge",            100, {"-b", "99999999999GiB"}, "-b 99999999999GiB: too large"},
     {"SizeGivesTooManyParts", 100000, {"-b", "1"},       "parts of 1 bytes would cut DIR/f.bin into 100000 parts; at most 99999 are made"},
-    {"FolderMissing",       100, {"-n", "2", "-C", "/nonexistent/folder"}, "/nonexistent/folder is not a folder"},
+    {"FolderMissing",       100, {"-n", "2", "-C", "/nonexistent/folder"}, "the output folder /nonexistent/folder does not exist"},
 };
 // clang-format on
 
