@@ -100,6 +100,8 @@ int RunJob(Console& console, const CommonOptions& common, JobSlot slot,
         console.ShowsProgressOf(nullptr);
         return InterruptSignal() != 0 ? kExitInterrupted : kExitFailed;
     }
+    if (result.Outcome != JobOutcome::Refused)
+        job.panel.Finish(result.Outcome == JobOutcome::Finished);
     job.panel.Clear();
     console.ShowsProgressOf(nullptr);
     switch (result.Outcome) {

@@ -24,19 +24,28 @@ namespace {
 struct ListOptions {
     std::string set;
     bool json = false;
+    bool lower = false; // --lower: digests in md5sum's lower case
 };
 
-std::string HashOrNone(const TFileIndex& entry) {
-    const std::string hash = entry.HashText();
-    return hash == kNoHash ? std::string() : hash;
+// The stored digest as the listing shows it: upper case as stored, or lower case as md5sum
+// and FILE.md5 write it; "" for an entry joined without hashing.
+std::string HashOrNone(const TFileIndex& entry, bool lower) {
+    std::string hash = entry.HashText();
+    if (hash == kNoHash)
+        return {};
+    if (lower)
+        for (char& c : hash)
+            if (c >= 'A' && c <= 'Z')
+                c = static_cast<char>(c - 'A' + 'a');
+    return hash;
 }
 
-void PrintJson(Console& console, const std::vector<TFileIndex>& entries) {
+void PrintJson(Console& console, const std::vector<TFileIndex>& entries, bool lower) {
     std::string text = "[";
     std::size_t k = 0;
     for (const TFileIndex& e : entries) {
         const std::string name = e.NameText();
-        const std::string hash = HashOrNone(e);
+        const std::string hash = HashOrNone(e, lower);
         text += std::string(k == 0 ? "\n" : ",\n");
         text += "  {\"number\": " + std::to_string(++k) + ", \"name\": " + JsonString(name) +
                 ", \"size\": " + std::to_string(e.FileSize) +
@@ -50,11 +59,11 @@ void PrintJson(Console& console, const std::vector<TFileIndex>& entries) {
     console.Result(text);
 }
 
-void PrintLines(Console& console, const std::vector<TFileIndex>& entries) {
+void PrintLines(Console& console, const std::vector<TFileIndex>& entries, bool lower) {
     std::size_t k = 0;
     char figures[96];
     for (const TFileIndex& e : entries) {
-        const std::string hash = HashOrNone(e);
+        const std::string hash = HashOrNone(e, lower);
         std::snprintf(figures, sizeof figures, "%6zu %15" PRId64 "  %-32s  ", ++k, e.FileSize,
                       hash.empty() ? "(no hash)" : hash.c_str());
         console.Result(figures + QuotedIfBlank(ShownText(e.NameText())));
@@ -67,7 +76,7 @@ int List(Console& console, const ListOptions& o) {
     if (KindOfPath(o.set) == ContainerKind::Lofi)
         RecoverInterruptedCommit(o.set);
     if (!PathExists(o.set))
-        throw UsageError(Shown(FileError(o.set, std::generic_category().message(ENOENT)).what()));
+        throw UsageError(Shown(MissingPathMessage(o.set)));
     if (IsSpecialFile(o.set))
         throw UsageError(FormatTr(Rs::not_a_regular_file, Shown(o.set)));
     // Ctrl-C is seen between the blocks of the index, however large it is.
@@ -78,9 +87,9 @@ int List(Console& console, const ListOptions& o) {
     }
     const std::vector<TFileIndex>& entries = index.entries;
     if (o.json)
-        PrintJson(console, entries);
+        PrintJson(console, entries, o.lower);
     else
-        PrintLines(console, entries);
+        PrintLines(console, entries, o.lower);
     // The entries whose bytes the data does not hold, then damage, as the window says them.
     const std::vector<ShortEntry> shortEntries = ShortEntries(index);
     for (const ShortEntry& s : shortEntries)
@@ -101,6 +110,9 @@ void AddListCommand(CLI::App& app, CommandContext& context) {
     command->add_flag("--json", o->json,
                       "A JSON array of {number, name, size, md5} (md5 null when none is "
                       "stored; name_hex added for a name that is not UTF-8)");
+    command->add_flag("--lower", o->lower,
+                      "Show the MD5 digests in lower case, as md5sum and FILE.md5 write them "
+                      "(by default as the set stores them, in upper case)");
     RunWhenChosen(*command, context, [o, &context](Console& console) { return List(console, *o); });
 }
 

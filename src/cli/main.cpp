@@ -3,6 +3,7 @@
 #include "app/exit_status.h"
 #include "commands.h"
 #include "platform/program_arguments.h"
+#include "shown_text.h"
 #include "terminal.h"
 #include "text/version.h"
 
@@ -27,6 +28,33 @@ int CloseStandardOutput(int status) {
     const int error = errno;
     std::fprintf(stderr, "trevo-cli: write error on standard output: %s\n", std::strerror(error));
     return status == kExitDone ? kExitFailed : status;
+}
+
+// A command line that failed to parse because a file's name begins with "-" ("-x.lofx" is
+// read as options): the line that says how to give such a name, or "".
+std::string DashNameHint(const CLI::App& app, const std::vector<std::string>& arguments) {
+    if (arguments.size() < 3)
+        return {};
+    const CLI::App* command = nullptr;
+    for (const CLI::App* c : app.get_subcommands({}))
+        if (c->check_name(arguments[1]))
+            command = c;
+    if (command == nullptr)
+        return {};
+    for (std::size_t i = 2; i < arguments.size(); ++i) {
+        const std::string& a = arguments[i];
+        if (a == "--")
+            break;
+        if (a.size() < 2 || a[0] != '-')
+            continue;
+        const bool looksLikeName = a[1] != '-' || a.find_first_of("./") != std::string::npos;
+        if (looksLikeName && command->get_option_no_throw(a.substr(0, a.find('='))) == nullptr)
+            return "trevo-cli: '" + ShownText(a) +
+                   "' was read as options; give a file whose name begins with '-' after "
+                   "'--' (trevo-cli " +
+                   arguments[1] + " -- " + ShownText(a) + ") or as ./" + ShownText(a) + "\n";
+    }
+    return {};
 }
 
 // Reads the command line and runs the command; answers the exit status.
@@ -73,8 +101,9 @@ int Run(int systemArgc, char** systemArgv) {
     } catch (const CLI::CallForVersion& e) {
         return app.exit(e);
     } catch (const CLI::ParseError& e) {
-        WriteText(stderr, std::string("trevo-cli: ") + e.what() +
-                              "\nRun 'trevo-cli --help' or 'trevo-cli COMMAND --help' "
+        WriteText(stderr, std::string("trevo-cli: ") + e.what() + "\n" +
+                              DashNameHint(app, arguments) +
+                              "Run 'trevo-cli --help' or 'trevo-cli COMMAND --help' "
                               "for the commands and their options.\n");
         return kExitUsage;
     }

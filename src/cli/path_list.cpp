@@ -57,8 +57,7 @@ std::vector<std::string> ExpandFileArguments(const std::vector<std::string>& arg
             // A list that is not there is a missing input, as a missing file to join is.
             const std::string list = argument.substr(1);
             if (!PathExists(list))
-                throw std::invalid_argument(EscapeControls(
-                    FileError(list, std::generic_category().message(ENOENT)).what()));
+                throw std::invalid_argument(EscapeControls(MissingPathMessage(list)));
             listed = ListedPaths(ReadWholeFile(list));
         } else {
             paths.push_back(argument);

@@ -121,8 +121,8 @@ int Split(Console& console, const SplitOptions& o, const CommonOptions& common) 
             const std::int64_t count = layout.PartCount;
             console.Info("Cut " + Shown(o.file) + " into " + std::to_string(count) + " part" +
                          (count == 1 ? "" : "s") + " of up to " + std::to_string(layout.PartSize) +
-                         " bytes in " + Shown(request.OutputFolder) + ": " +
-                         Shown(SplitPartName(name, 1)) +
+                         (layout.PartSize == 1 ? " byte" : " bytes") + " in " +
+                         Shown(request.OutputFolder) + ": " + Shown(SplitPartName(name, 1)) +
                          (count > 1 ? " to " + Shown(SplitPartName(name, count)) : "") + ".");
             TellSplitExtras(console, request);
             // Files of an earlier split left beside the new parts, a script not written.

@@ -47,6 +47,22 @@ std::string Percent(double fraction) {
     return buffer;
 }
 
+// A count in the status as the line writes every count, "[k/N]": the window's texts say
+// "Hashing [2 of 5]" in the interface's language, the line's own count is "[2/5]".
+std::string CountsAsFractions(const std::string& status) {
+    const std::size_t open = status.rfind('[');
+    if (open == std::string::npos || status.back() != ']')
+        return status;
+    const std::string inside = status.substr(open + 1, status.size() - open - 2);
+    const std::size_t firstEnd = inside.find_first_not_of("0123456789");
+    const std::size_t secondStart = inside.find_last_not_of("0123456789");
+    if (firstEnd == 0 || firstEnd == std::string::npos || secondStart == std::string::npos ||
+        secondStart + 1 == inside.size())
+        return status;
+    return status.substr(0, open + 1) + inside.substr(0, firstEnd) + "/" +
+           inside.substr(secondStart + 1) + "]";
+}
+
 } // namespace
 
 TerminalPanel::TerminalPanel(ProgressStyle style)
@@ -100,7 +116,7 @@ std::string TerminalPanel::Line() const {
     const std::size_t item =
         static_cast<std::size_t>(countsItems_ ? BarPosition(Bar::CurrentFile) : allAt);
     std::string name = item > 0 && names_ ? names_(item) : std::string();
-    std::string line = status_;
+    std::string line = CountsAsFractions(status_);
     if (!countsItems_ && allMax > 1 && allAt > 0 && status_.find('[') == std::string::npos)
         line += " [" + std::to_string(allAt) + "/" + std::to_string(allMax) + "]";
 
@@ -127,6 +143,8 @@ std::string TerminalPanel::Line() const {
             total = static_cast<std::int64_t>(BarMax(Bar::CurrentFile)) * kBarBlockBytes;
         }
         done = std::min(done, std::max<std::int64_t>(total, 0));
+        if (completed_)
+            done = std::max<std::int64_t>(total, 0);
         if (total > 0)
             figures = Percent(static_cast<double>(done) / static_cast<double>(total)) + "  " +
                       Bytes(done) + " of " + Bytes(total);
@@ -166,6 +184,13 @@ void TerminalPanel::PumpEvents() {
     else
         WriteText(stderr, line + '\n');
     drawn_ = style_ == ProgressStyle::Terminal;
+}
+
+void TerminalPanel::Finish(bool completed) {
+    if (style_ != ProgressStyle::Lines)
+        return;
+    completed_ = completed;
+    WriteText(stderr, Line() + '\n');
 }
 
 void TerminalPanel::Clear() {

@@ -53,6 +53,9 @@ class TerminalPanel final : public ProgressPanel {
     void ShowPhaseBytes(std::int64_t done, std::int64_t total);
     // Takes the line off the screen, so that other output starts on a clean line.
     void Clear();
+    // The job has ended: plain lines (--progress into a file or a pipe) get a last one with
+    // the job's final status and all its bytes, so that the log ends where the job did.
+    void Finish(bool completed);
 
   protected:
     void ShowBar(Bar bar, std::int32_t max, std::int32_t position) override;
@@ -80,6 +83,7 @@ class TerminalPanel final : public ProgressPanel {
     Clock::duration bytesTime_{};
     Clock::time_point bytesSince_ = Clock::now();
     bool drawn_ = false;
+    bool completed_ = false; // the job ended done: its figures are all of its bytes
 };
 
 class TerminalSlot final : public SlotControl {

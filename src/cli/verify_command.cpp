@@ -54,10 +54,16 @@ int Verify(Console& console, const VerifyOptions& o, const CommonOptions& common
                 return std::to_string(counts[static_cast<int>(v)]);
             };
             const std::size_t all = counts[0] + counts[1] + counts[2] + counts[3];
-            console.Info(std::to_string(all) + " entr" + (all == 1 ? "y" : "ies") + ": " +
-                         count(EntryVerdict::Ok) + " OK, " + count(EntryVerdict::Failed) +
-                         " FAILED, " + count(EntryVerdict::Short) + " SHORT, " +
-                         count(EntryVerdict::NoHash) + " without a stored hash.");
+            const std::string entries = std::to_string(all) + " entr" + (all == 1 ? "y" : "ies");
+            if (all > 0 && counts[static_cast<int>(EntryVerdict::NoHash)] == all)
+                // "0 OK" would read as a pass: nothing was compared at all.
+                console.Info(entries +
+                             ": nothing could be checked (the set was joined without hashes).");
+            else
+                console.Info(entries + ": " + count(EntryVerdict::Ok) + " OK, " +
+                             count(EntryVerdict::Failed) + " FAILED, " +
+                             count(EntryVerdict::Short) + " SHORT, " + count(EntryVerdict::NoHash) +
+                             " without a stored hash.");
             // Where a damaged index stopped the reading.
             for (const std::string& note : result.Notes)
                 console.Error(ShownText(note));

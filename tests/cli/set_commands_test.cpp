@@ -218,9 +218,9 @@ const VerifyCase kVerifyCases[] = {
      "trevo-cli: 1 of 2 files failed the check: [2]b.\n"},
     {"DamagedIndex", {Hashed("a", "abc"), Hashed("b", "de")}, 0, true, 4,
      "a: OK\n1 entry: 1 OK, 0 FAILED, 0 SHORT, 0 without a stored hash.\n",
-     kDamageLine + "trevo-cli: 1 of 2 files failed the check: the damaged index.\n"},
+     kDamageLine + "trevo-cli: The index is damaged; the 1 files read passed the check.\n"},
     {"WithoutHashes", {Unhashed("a", "abc")}, 0, false, 0,
-     "a: no hash stored\n1 entry: 0 OK, 0 FAILED, 0 SHORT, 1 without a stored hash.\n", ""},
+     "a: no hash stored\n1 entry: nothing could be checked (the set was joined without hashes).\n", ""},
 };
 // clang-format on
 
@@ -439,8 +439,10 @@ TEST_P(DamagedSetTest, IsSaidToBeDamagedWithStatus4) {
     std::string errors = "trevo-cli: The index is damaged after entry " + n +
                          "; the entries after it were not read.\n";
     if (std::string(command) != "list")
-        errors += "trevo-cli: 1 of " + std::to_string(c.keptEntries + 1) +
-                  " files failed the check: the damaged index.\n";
+        errors +=
+            c.keptEntries == 0
+                ? std::string("trevo-cli: The index is damaged; no entry could be read.\n")
+                : "trevo-cli: The index is damaged; the " + n + " files read passed the check.\n";
     EXPECT_EQ(r.errorText, errors);
 }
 

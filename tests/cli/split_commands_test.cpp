@@ -91,7 +91,8 @@ TEST_P(SplitCommandTest, WritesTheWindowsPartsAndLog) {
     const SplitLayout layout = PlanSplit(request, static_cast<std::int64_t>(c.size));
     EXPECT_EQ(r.output.rfind("Cut " + input + " into " + std::to_string(layout.PartCount) +
                                  " part" + (layout.PartCount == 1 ? "" : "s") + " of up to " +
-                                 std::to_string(layout.PartSize) + " bytes in " + cli.Folder(),
+                                 std::to_string(layout.PartSize) +
+                                 (layout.PartSize == 1 ? " byte in " : " bytes in ") + cli.Folder(),
                              0),
               0u)
         << r.output;

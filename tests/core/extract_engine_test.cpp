@@ -228,11 +228,10 @@ TEST_P(ExtractKindTest, EmptySetWritesNothingAndIsDamaged) {
     const std::string path = Write(BuildLofSet({}));
     const JobResult result = Run(path, false, true);
     EXPECT_TRUE(FilesIn(out.Folder()).empty());
-    EXPECT_EQ(
-        info,
-        (Lines{"The index is damaged after entry 0; the entries after it were not read.",
-               "---Checking Hashes---", "1 of 1 files failed the check: the damaged index."}));
-    EXPECT_EQ(result.FailedCheck, "1 of 1 files failed the check: the damaged index.");
+    EXPECT_EQ(info,
+              (Lines{"The index is damaged after entry 0; the entries after it were not read.",
+                     "---Checking Hashes---", "The index is damaged; no entry could be read."}));
+    EXPECT_EQ(result.FailedCheck, "The index is damaged; no entry could be read.");
     EXPECT_EQ(jc.status, "Split done");
 }
 
@@ -382,7 +381,7 @@ TEST_P(ExtractKindTest, DamagedIndexIsSaidAndCounted) {
             "The index is damaged after entry 1; the entries after it were not read.";
         EXPECT_EQ(info.front(), line);
         EXPECT_NE(std::find(info.begin(), info.end(), "Correct hash for : a"), info.end());
-        EXPECT_EQ(result.FailedCheck, "1 of 2 files failed the check: the damaged index.");
+        EXPECT_EQ(result.FailedCheck, "The index is damaged; the 1 files read passed the check.");
         const Lines log = LogMessages(LogPath());
         EXPECT_NE(std::find(log.begin(), log.end(), line), log.end());
     }

@@ -257,6 +257,30 @@ TEST(JobSkeleton, EveryOutcomeEndsWithTheSlotIdle) {
     }
 }
 
+// The one line of a check that failed: the files that failed among those read, and a
+// damaged index said beside them, never counted as one of the files.
+TEST(FailedCheckLineTest, CountsFilesAndSaysADamagedIndexApart) {
+    struct Case {
+        std::vector<std::string> failed;
+        std::size_t total;
+        bool damaged;
+        std::string line;
+    };
+    const std::vector<Case> cases = {
+        {{}, 3, false, ""},
+        {{"[2]b"}, 3, false, "1 of 3 files failed the check: [2]b."},
+        {{"[2]b", "[3]c"},
+         3,
+         true,
+         "2 of 3 files failed the check: [2]b, [3]c; the index is damaged as well."},
+        {{}, 2, true, "The index is damaged; the 2 files read passed the check."},
+        {{}, 0, true, "The index is damaged; no entry could be read."},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(FailedCheckLine(c.failed, c.total, c.damaged), c.line)
+            << c.failed.size() << " of " << c.total << (c.damaged ? ", damaged" : "");
+}
+
 TEST(ResourceStrings, TableHoldsEveryNameOnceWithItsDefault) {
     const auto all = ResourceStrings();
     ASSERT_GE(all.size(), 108u);

@@ -1056,9 +1056,14 @@ TEST_P(JoinFaultTest, StopsCleanlyWithTheSystemsErrorLoggedLast) {
     // Nothing of the failed join stays: no container, no temporary.
     const FaultScene scene{
         dir.Folder(), c.log ? a + ".lof.log" : "", {a + ".lof", a + ".lofi", a + ".lofx"}};
-    ExpectFaultContract(c, jc, JobSlot::Join, scene, [&] {
-        JoinFiles(Request({a, big}, false, c.lofx, c.log), jc.JoinSlot());
-    });
+    // A LOFx's index lies beside it only until it is appended: its failure names the LOFx.
+    const bool lofxIndex = c.lofx && std::string(c.suffix) == ".lofi";
+    ExpectFaultContract(
+        c, jc, JobSlot::Join, scene,
+        [&] {
+            JoinFiles(Request({a, big}, false, c.lofx, c.log), jc.JoinSlot());
+        },
+        lofxIndex ? ".lofx" : nullptr);
 }
 
 // clang-format off

@@ -90,7 +90,7 @@ TEST_P(VerifySetTest, DamagedIndexIsSaidWhereAndCounted) {
     EXPECT_EQ(seen, (std::vector<Seen>{{"a", EntryVerdict::Ok, 3}}));
     EXPECT_EQ(result.Notes,
               Names{"The index is damaged after entry 1; the entries after it were not read."});
-    EXPECT_EQ(result.FailedCheck, "1 of 2 files failed the check: the damaged index.");
+    EXPECT_EQ(result.FailedCheck, "The index is damaged; the 1 files read passed the check.");
 }
 
 TEST_P(VerifySetTest, AbortStopsBetweenBlocks) {
@@ -152,7 +152,7 @@ TEST(VerifySetFailureTest, LofxShorterThanItsTrailerIsADamagedIndex) {
     RecordingJobControl jc;
     const JobResult result = VerifySet({path}, jc.SplitSlot(), [](const VerifiedEntry&) {});
     EXPECT_EQ(result.Outcome, JobOutcome::Finished);
-    EXPECT_EQ(result.FailedCheck, "1 of 1 files failed the check: the damaged index.");
+    EXPECT_EQ(result.FailedCheck, "The index is damaged; no entry could be read.");
 }
 
 } // namespace

@@ -125,7 +125,8 @@ TEST_F(FileBoundary, StatusesScriptsReadAgreeWithTrevoCli) {
     const ProcessResult damaged = Run({"splitlof", data + "/damaged.lofx", out});
     ASSERT_TRUE(damaged.exited);
     EXPECT_EQ(damaged.status, 4) << damaged.errorText;
-    EXPECT_NE(damaged.errorText.find("the damaged index"), std::string::npos) << damaged.errorText;
+    EXPECT_NE(damaged.errorText.find("The index is damaged"), std::string::npos)
+        << damaged.errorText;
 
     const std::string trevo = program + "/trevo";
     const CommandResult help = RunCommand({trevo, "--help"});

@@ -37,11 +37,12 @@ void ExpectLogEndsWith(const std::string& logPath, const std::string& text) {
 }
 
 std::string ExpectFaultContract(const FaultRow& row, RecordingJobControl& jc, JobSlot slot,
-                                const FaultScene& scene, const std::function<void()>& job) {
+                                const FaultScene& scene, const std::function<void()>& job,
+                                const char* reportedSuffix) {
     FileFaults faults;
     faults.Fail(row.operation, row.suffix, row.code, row.afterBytes);
     const FailedJob failed = ExpectFileError(jc, slot, job);
-    EXPECT_TRUE(failed.path.ends_with(row.suffix)) << failed.path;
+    EXPECT_TRUE(failed.path.ends_with(reportedSuffix ? reportedSuffix : row.suffix)) << failed.path;
     EXPECT_EQ(failed.systemText, std::generic_category().message(row.code));
     EXPECT_EQ(jc.status, row.status);
     EXPECT_EQ(TemporariesIn(scene.folder), std::vector<std::string>{});

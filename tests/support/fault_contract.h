@@ -58,9 +58,11 @@ struct FaultScene {
 // ends with the row's suffix and the system's text for its code, ExpectFileError's checks,
 // the row's status line, no temporaries in scene.folder, none of scene.absent, and the error
 // as the log's last line (unless the log itself is what cannot be written). Returns the
-// error's text.
+// error's text. reportedSuffix, when given, is what the FileError's path ends with instead:
+// a file the user never sees, whose failure is told under the output it makes up.
 std::string ExpectFaultContract(const FaultRow& row, RecordingJobControl& jc, JobSlot slot,
-                                const FaultScene& scene, const std::function<void()>& job);
+                                const FaultScene& scene, const std::function<void()>& job,
+                                const char* reportedSuffix = nullptr);
 
 // Requests the slot's abort, as a click on its button does, while the status line reads
 // status.

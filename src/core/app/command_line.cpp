@@ -31,7 +31,7 @@ std::string InputFileProblem(const std::string& path) {
         return path + " is a folder, not a file";
     if (PathExists(path))
         return path + " is not a regular file";
-    return path + ": " + std::generic_category().message(ENOENT);
+    return MissingPathMessage(path);
 }
 
 // Why path cannot be the set of a command ("" when it can).

@@ -54,14 +54,21 @@ JobResult Job::Run() {
     return result;
 }
 
-std::string FailedCheckLine(const std::vector<std::string>& failed, std::size_t total) {
-    if (failed.empty())
+std::string FailedCheckLine(const std::vector<std::string>& failed, std::size_t total,
+                            bool damagedIndex) {
+    if (failed.empty() && !damagedIndex)
         return {};
+    if (failed.empty())
+        return total == 0 ? Tr(Rs::index_damaged_nothing_read)
+                          : FormatTr(Rs::index_damaged_files_passed, std::to_string(total));
     std::string items;
     for (const std::string& item : failed)
         items += (items.empty() ? "" : ", ") + item;
-    return FormatTr(Rs::files_failed_the_check, std::to_string(failed.size()),
-                    std::to_string(total), items);
+    std::string line = FormatTr(Rs::files_failed_the_check, std::to_string(failed.size()),
+                                std::to_string(total), items);
+    if (damagedIndex && !line.empty() && line.back() == '.')
+        line = FormatTr(Rs::index_damaged_as_well, line.substr(0, line.size() - 1));
+    return line;
 }
 
 std::optional<std::string> Job::HashUnlessAborted(const std::string& path) {

@@ -88,9 +88,11 @@ struct JobResult {
     bool RefusedForDamage = false;
 };
 
-// The text of JobResult::FailedCheck: how many of total failed, and which, in order.
-// Empty when failed is empty.
-std::string FailedCheckLine(const std::vector<std::string>& failed, std::size_t total);
+// The text of JobResult::FailedCheck: how many of the total files failed, and which, in
+// order; a damaged index is said after them (it is no file of the count). Empty when
+// nothing failed.
+std::string FailedCheckLine(const std::vector<std::string>& failed, std::size_t total,
+                            bool damagedIndex = false);
 
 // The frame of every job. Run() begins the slot's job, makes the start checks (a refusal
 // returns the slot to idle with its message), runs DoWork, and ends with FinishJob, whose

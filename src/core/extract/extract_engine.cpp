@@ -657,11 +657,9 @@ void Extraction::Summarize(bool damaged) {
     for (std::size_t k = 1; k <= entries_.size(); ++k)
         if (failed_[k - 1])
             failed.push_back(ShownTarget(k));
-    if (damaged)
-        failed.push_back(Tr(Rs::damaged_index_item));
-    if (failed.empty())
+    if (failed.empty() && !damaged)
         return;
-    result_.FailedCheck = FailedCheckLine(failed, entries_.size() + (damaged ? 1 : 0));
+    result_.FailedCheck = FailedCheckLine(failed, entries_.size(), damaged);
     Tell(result_.FailedCheck);
 }
 
@@ -742,7 +740,7 @@ std::optional<Refusal> CheckSetPath(const std::string& path) {
         }
     }
     if (!PathExists(path))
-        return Refusal{FileError(path, std::generic_category().message(ENOENT)).what()};
+        return Refusal{MissingPathMessage(path)};
     // A FIFO or a device would hang the job or never end.
     if (IsSpecialFile(path))
         return Refusal{FormatTr(Rs::not_a_regular_file, path)};

@@ -71,9 +71,7 @@ class Verifier final : public Job {
         data_.Close();
         if (Aborted())
             return;
-        if (damaged)
-            failed.push_back(Tr(Rs::damaged_index_item));
-        result_.FailedCheck = FailedCheckLine(failed, n + (damaged ? 1 : 0));
+        result_.FailedCheck = FailedCheckLine(failed, n, damaged);
     }
 
     // Hashes the entry's bytes from where the data file stands.

@@ -404,6 +404,18 @@ class Joiner final : public Job {
     std::optional<Refusal> CheckStart() override { return CheckJoinStart(r_); }
 
     void DoWork() override {
+        try {
+            DoJoin();
+        } catch (const FileError& error) {
+            // With LOFx on, the index is written beside the data only until it is appended:
+            // a failure there (a full disk) is the LOFx's, the one name the user asked for.
+            if (r_.MakeLOFx && out_ && error.Path() == out_->lofi)
+                throw FileError(out_->lofx, error.SystemText(), error.Code());
+            throw;
+        }
+    }
+
+    void DoJoin() {
         out_.emplace(r_);
         // A join of this set that was killed while it named its files is finished or undone
         // first, so that the earlier set is whole again whatever this job does.
@@ -732,8 +744,7 @@ std::optional<Refusal> CheckJoinStart(const JoinRequest& request) {
     // A missing input is refused as every job refuses one, before anything is written.
     for (std::size_t k = 0; k < request.Paths.size(); ++k)
         if (!present[k])
-            return Refusal{
-                FileError(request.Paths[k], std::generic_category().message(ENOENT)).what()};
+            return Refusal{MissingPathMessage(request.Paths[k])};
     return std::nullopt;
 }
 

@@ -594,6 +594,17 @@ bool PathExists(const std::string& path) {
     return native::KindOfEntry(path) != native::EntryKind::Missing;
 }
 
+std::string MissingPathMessage(const std::string& path) {
+#ifndef _WIN32
+    // Windows names reach any length through the long-path prefix; its codes are not errno's.
+    std::error_code ec;
+    (void)std::filesystem::symlink_status(ToPath(path), ec);
+    if (ec && ec != std::errc::no_such_file_or_directory)
+        return FileError(path, ec.message(), ec.value()).what();
+#endif
+    return FileError(path, std::generic_category().message(ENOENT), ENOENT).what();
+}
+
 bool SameFile(const std::string& a, const std::string& b) {
     return native::SameFile(a, b);
 }

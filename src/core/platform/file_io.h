@@ -162,6 +162,10 @@ bool IsSpecialFile(const std::string& path);
 // True when anything at all has the name path: a file, a folder, a link (also one that
 // leads nowhere), a FIFO.
 bool PathExists(const std::string& path);
+// The FileError's text for a path that names nothing (PathExists is false): the system's own
+// reason when it gives one (a name too long for the system, a folder part that is a file),
+// else that there is no such file.
+std::string MissingPathMessage(const std::string& path);
 // True when both paths name the same existing file (same device and file number), also
 // when the texts differ (links, "..", letter case on Windows).
 bool SameFile(const std::string& a, const std::string& b);

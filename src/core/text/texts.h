@@ -132,7 +132,9 @@
     X(target_short, "%s is short: the data file held only %s of its %s bytes.")                    \
     X(changed_while_joined, "%s changed while it was being joined")                                \
     X(index_damaged, "The index is damaged after entry %s; the entries after it were not read.")   \
-    X(damaged_index_item, "the damaged index")                                                     \
+    X(index_damaged_as_well, "%s; the index is damaged as well.")                                  \
+    X(index_damaged_files_passed, "The index is damaged; the %s files read passed the check.")     \
+    X(index_damaged_nothing_read, "The index is damaged; no entry could be read.")                 \
     X(files_failed_the_check, "%s of %s files failed the check: %s.")                              \
     X(target_not_written, "%s could not be written: %s")                                           \
     X(name_shortened, "The name %s is too long for the file system; the file was written as %s.")  \
