@@ -5,6 +5,7 @@
 #include "termination_signals.h"
 
 #include "app/command_line.h"
+#include "app/exit_status.h"
 #include "app/settings_store.h"
 #include "platform/program_arguments.h"
 #include "text/version.h"
@@ -76,8 +77,7 @@ constexpr const char* kUsage =
     "  trevo splitlof SET.lofi|SET.lofx FOLDER   extract a set into FOLDER\n"
     "  trevo splitfile N FILE FOLDER         cut FILE into N equal parts in FOLDER\n"
     "  trevo loadlofi SET.lofi|SET.lofx      open the window with the set loaded\n"
-    "Exit status: 0 done, 1 failed or aborted, 2 refused to start, 4 a check failed.\n"
-    "trevo-cli runs the same jobs in a terminal without a window.\n";
+    "trevo-cli runs the same jobs in a terminal without a window.\n\n";
 
 // --help and --version, which a packaged program is expected to answer without a window;
 // true when the command line was one of them (and the answer written).
@@ -86,7 +86,7 @@ bool AnswerInformationRequest(const std::vector<std::string>& arguments, int& st
         return false;
     std::string text;
     if (arguments[1] == "--help" || arguments[1] == "-h")
-        text = kUsage;
+        text = kUsage + trevo::ExitStatusHelp(false) + "\n";
     else if (arguments[1] == "--version")
         text = std::string("Trevo ") + trevo::kProgramVersion + "\n";
     else
@@ -134,7 +134,7 @@ int main(int argc, char* argv[]) {
             stderr, "Trevo: no usable Settings.ini in %s or %s\n",
             programFolder.toLocal8Bit().constData(),
             QString::fromStdString(trevo::PerUserSettingsFolder()).toLocal8Bit().constData());
-        return 3;
+        return trevo::kExitNoSettings;
     }
     // On the minimal platform (a job from a script without a display) there is no screen:
     // the window runs as always but lays out and paints nothing. Every control counts as

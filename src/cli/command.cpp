@@ -28,13 +28,7 @@ ProgressStyle StyleFor(const CommonOptions& common) {
 
 } // namespace
 
-const char* const kExitStatusText =
-    "Exit status:\n"
-    "  0    done\n"
-    "  1    failed: a file could not be read or written (standard output too)\n"
-    "  2    wrong command line, or the job refused to start (nothing was written)\n"
-    "  4    a check failed: a damaged index, an entry or part whose MD5 differs, a short entry\n"
-    "  130  interrupted by Ctrl-C or SIGTERM (unfinished outputs are removed)";
+const std::string kExitStatusText = ExitStatusHelp(true);
 
 CLI::App* AddCommand(CLI::App& app, const char* name, const char* description,
                      CommonOptions& common) {

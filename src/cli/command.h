@@ -37,7 +37,7 @@ struct CommandContext {
 };
 
 // The exit statuses, shown under every command's help.
-extern const char* const kExitStatusText;
+extern const std::string kExitStatusText;
 
 // A command line that asks for something impossible; the message goes to standard error
 // and the program ends with status 2.

@@ -88,8 +88,10 @@ void AddExtractCommand(CLI::App& app, CommandContext& context) {
         context.common);
     AddNoSyncFlag(*command, context.common);
     command->add_option("SET", o->set, "The .lofi or .lofx")->required();
-    command->add_option("-C,--directory", o->folder,
-                        "Folder to write into (default: the set's folder)");
+    command
+        ->add_option("-C,--directory", o->folder,
+                     "Folder to write into (default: the set's folder)")
+        ->type_name("FOLDER");
     command->add_flag("--no-check", o->noCheck, "Do not check the written files against their MD5");
     command->add_flag("--original-names", o->originalNames,
                       "Write the stored names without [k]; refuses a name that is "

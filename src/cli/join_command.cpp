@@ -102,9 +102,11 @@ void AddJoinCommand(CLI::App& app, CommandContext& context) {
                      "Files to join; '-' reads a list (one path a line) from standard input, "
                      "@LISTFILE from a file")
         ->required();
-    command->add_option("-o,--output", o->output,
-                        "Name of the outputs instead of the first file's (NAME.lof + "
-                        "NAME.lofi, or NAME.lofx); a folder puts them there");
+    command
+        ->add_option("-o,--output", o->output,
+                     "Name of the outputs instead of the first file's (NAME.lof + "
+                     "NAME.lofi, or NAME.lofx); a folder puts them there")
+        ->type_name("NAME");
     command->add_flag("--lofx", o->lofx, "Make one self-contained .lofx");
     command->add_flag("--no-hash", o->noHash, "Store no MD5 for the files (faster)");
     command->add_flag("--log", o->log, "Write the log NAME.lof.log");

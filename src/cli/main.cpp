@@ -1,11 +1,10 @@
 // trevo-cli: Trevo's jobs from a terminal, with the window's own engines. This file reads
 // the command line (CLI11) with the commands that kCommands lists, each from its own file.
 #include "app/exit_status.h"
-#include "commands.h"
+#include "command_line_app.h"
 #include "platform/program_arguments.h"
 #include "shown_text.h"
 #include "terminal.h"
-#include "text/version.h"
 
 #include <CLI/CLI.hpp>
 
@@ -66,19 +65,9 @@ int Run(int systemArgc, char** systemArgv) {
     const int argc = static_cast<int>(arguments.size());
     char** argv = argvArray.data();
 
-    CLI::App app{"Trevo from a terminal: joins files into a LOF+LOFi pair or a LOFx, lists, "
-                 "verifies and extracts joined sets, splits files into numbered parts and "
-                 "rejoins them.",
-                 "trevo-cli"};
-    app.set_version_flag("--version", std::string("trevo-cli ") + trevo::kProgramVersion,
-                         "Print the version and end");
-    app.require_subcommand(1);
-    app.footer(std::string("Run 'trevo-cli COMMAND --help' for a command's options.\n\n") +
-               kExitStatusText);
-
+    CLI::App app{"", "trevo-cli"};
     CommandContext context;
-    for (const auto add : kCommands)
-        add(app, context);
+    DefineCommandLine(app, context);
 
     // A word that names no command says so, rather than that a command is missing.
     const auto isCommand = [&app](const std::string& word) {

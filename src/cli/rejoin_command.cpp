@@ -78,9 +78,11 @@ void AddRejoinCommand(CLI::App& app, CommandContext& context) {
         context.common);
     AddNoSyncFlag(*command, context.common);
     command->add_option("FIRST_PART", o->firstPart, "The first part, FILE.001")->required();
-    command->add_option("-o,--output", o->output,
-                        "The file to write (default: FILE beside the parts); a folder "
-                        "puts FILE there");
+    command
+        ->add_option("-o,--output", o->output,
+                     "The file to write (default: FILE beside the parts); a folder "
+                     "puts FILE there")
+        ->type_name("NAME");
     CLI::Option* keepFlag = command->add_flag("--keep", o->keep, "Keep the parts (the default)");
     CLI::Option* deleteFlag = command->add_flag(
         "--delete-parts", o->deleteParts,

@@ -142,12 +142,17 @@ void AddSplitCommand(CLI::App& app, CommandContext& context) {
         context.common);
     AddNoSyncFlag(*command, context.common);
     command->add_option("FILE", o->file, "The file to split")->required();
-    CLI::Option* parts = command->add_option("-n,--parts", o->parts,
-                                             "Into N parts of equal size (the last shorter)");
-    CLI::Option* size = command->add_option(
-        "-b,--bytes", o->size,
-        "Parts of SIZE: bytes, or a number with the window's units KB MB GB (1000s) or KiB MiB "
-        "GiB (1024s), or with split's K M G T (1024s): 4GiB, 700MB, 4.7GB, 100M, 1k");
+    CLI::Option* parts =
+        command->add_option("-n,--parts", o->parts, "Into N parts of equal size (the last shorter)")
+            ->type_name("N");
+    CLI::Option* size =
+        command
+            ->add_option(
+                "-b,--bytes", o->size,
+                "Parts of SIZE: bytes, or a number with the window's units KB MB GB (1000s) or KiB "
+                "MiB "
+                "GiB (1024s), or with split's K M G T (1024s): 4GiB, 700MB, 4.7GB, 100M, 1k")
+            ->type_name("SIZE");
     CLI::Option* fat32 =
         command->add_flag("--fat32", o->fat32, "Parts of 4 GiB - 1 byte (FAT32's limit)");
     CLI::Option* dvd = command->add_flag("--dvd", o->dvd, "Parts of 4.7 GB (4700000000 bytes)");
@@ -157,8 +162,10 @@ void AddSplitCommand(CLI::App& app, CommandContext& context) {
         for (CLI::Option* b : ways)
             if (a != b)
                 a->excludes(b);
-    command->add_option("-C,--directory", o->folder,
-                        "Folder for the parts (default: the file's folder)");
+    command
+        ->add_option("-C,--directory", o->folder,
+                     "Folder for the parts (default: the file's folder)")
+        ->type_name("FOLDER");
     command->add_flag("--log", o->log, "Write Split.log into the folder");
     CLI::Option* manifest = command->add_flag(
         "--manifest", o->manifest,

@@ -93,8 +93,7 @@ const MessageCase kMessageCases[] = {
          set.index.resize(set.index.size() - 3);
          return std::vector<std::string>{"verify", WriteLofiSet(d, "set.lofi", set)};
      },
-     4, "", "trevo-cli: The index is damaged; the 1 files read passed the check.",
-     "of 2 files"},
+     4, "", "trevo-cli: The index is damaged; the 1 files read passed the check.", "of 2 files"},
     {"LowerCaseDigestsAsMd5sumWritesThem",
      [](const TempDir& d) {
          return std::vector<std::string>{"list", "--lower", SetOf(d, {Hashed("a", "abc")})};
@@ -105,10 +104,15 @@ const MessageCase kMessageCases[] = {
          return std::vector<std::string>{"list", "--lower", "--json",
                                          SetOf(d, {Hashed("a", "abc")})};
      },
-     0, "  {\"number\": 1, \"name\": \"a\", \"size\": 3, \"md5\": \"900150983cd24fb0d6963f7d28e17f72\"}",
+     0,
+     "  {\"number\": 1, \"name\": \"a\", \"size\": 3, \"md5\": "
+     "\"900150983cd24fb0d6963f7d28e17f72\"}",
      ""},
     {"NameLikeAnOptionIsToldHowToGiveIt",
-     [](const TempDir&) { return std::vector<std::string>{"list", "-x.lofx"}; }, 2, "",
+     [](const TempDir&) {
+         return std::vector<std::string>{"list", "-x.lofx"};
+     },
+     2, "",
      "trevo-cli: '-x.lofx' was read as options; give a file whose name begins with '-' after "
      "'--' (trevo-cli list -- -x.lofx) or as ./-x.lofx"},
     {"NameTooLongForTheSystemSaysSo",

@@ -181,5 +181,102 @@ TEST(CliProgramTest, ManualPageAndCompletionAreInTheBuildTree) {
     }
 }
 
+// The options a --help text lists ("-o,--output NAME   ..."): their names, and the names of
+// the positionals.
+struct HelpNames {
+    std::vector<std::string> options;
+    std::vector<std::string> positionals;
+};
+
+HelpNames NamesInHelp(const std::string& help) {
+    HelpNames names;
+    std::vector<std::string>* into = nullptr;
+    std::size_t from = 0;
+    while (from < help.size()) {
+        std::size_t end = help.find('\n', from);
+        if (end == std::string::npos)
+            end = help.size();
+        const std::string line = help.substr(from, end - from);
+        from = end + 1;
+        if (line == "Options:")
+            into = &names.options;
+        else if (line == "Positionals:")
+            into = &names.positionals;
+        else if (line.empty() || line[0] != ' ')
+            into = nullptr;
+        else if (into && line.size() > 2 && line[2] != ' ') {
+            std::string first = line.substr(2, line.find(' ', 2) - 2);
+            for (std::size_t at = 0; at <= first.size();) {
+                std::size_t comma = first.find(',', at);
+                if (comma == std::string::npos)
+                    comma = first.size();
+                into->push_back(first.substr(at, comma - at));
+                at = comma + 1;
+            }
+        }
+    }
+    return names;
+}
+
+std::string Roff(const std::string& text) {
+    std::string out;
+    for (const char c : text)
+        out += c == '-' ? std::string("\\-") : std::string(1, c);
+    return out;
+}
+
+// The manual page and the completion say what --help says: every option and positional of
+// every command, the top-level --version, and the exit statuses.
+TEST(CliProgramTest, ManualPageAndCompletionAgreeWithTheHelp) {
+    const std::string share = TREVO_SHARE_DIR;
+    const std::string manual = ReadAll(share + "/man/man1/trevo-cli.1");
+    const std::string completion = ReadAll(share + "/bash-completion/completions/trevo-cli");
+    for (const char* command : {"", "join", "list", "verify", "extract", "split", "rejoin"}) {
+        std::vector<std::string> args;
+        if (*command)
+            args.push_back(command);
+        args.push_back("--help");
+        const CliResult help = RunCli(args);
+        ASSERT_EQ(help.status, 0);
+        const HelpNames names = NamesInHelp(help.output);
+        EXPECT_FALSE(names.options.empty()) << command;
+        // The command's part of the page: from its heading to the next.
+        const std::string heading =
+            std::string(".SS trevo\\-cli") + (*command ? " " + Roff(command) : "") + "\n";
+        const std::size_t start = manual.find(heading);
+        ASSERT_NE(start, std::string::npos) << heading;
+        const std::size_t stop = manual.find(".SS ", start + heading.size());
+        const std::string part = manual.substr(start, stop - start);
+        std::string completed;
+        if (*command) {
+            const std::string key = std::string("            ") + command + ") options=\"";
+            const std::size_t at = completion.find(key);
+            ASSERT_NE(at, std::string::npos) << command;
+            completed = completion.substr(at + key.size(),
+                                          completion.find('"', at + key.size()) - at - key.size());
+        } else {
+            const std::size_t at = completion.find("compgen -W \"$commands ");
+            ASSERT_NE(at, std::string::npos);
+            completed = completion.substr(at, completion.find('"', at + 12) - at);
+        }
+        for (const std::string& name : names.options) {
+            EXPECT_NE(part.find(" " + Roff(name)), std::string::npos) << command << " " << name;
+            EXPECT_NE((" " + completed + " ").find(" " + name + " "), std::string::npos)
+                << command << " " << name << " in: " << completed;
+        }
+        for (const std::string& name : names.positionals)
+            EXPECT_NE(part.find(".I " + name + "\n"), std::string::npos) << command << " " << name;
+        if (*command) {
+            EXPECT_NE(manual.find("\\fBtrevo\\-cli " + Roff(command) + "\\fR"), std::string::npos)
+                << command << " in the synopsis";
+        }
+    }
+    // The statuses of the page's table are those of --help.
+    const std::string exitPart = manual.substr(manual.find(".SH EXIT STATUS"));
+    for (const char* status : {"0", "1", "2", "3", "4", "130"})
+        EXPECT_NE(exitPart.find(".TP\n.B " + std::string(status) + "\n"), std::string::npos)
+            << status;
+}
+
 } // namespace
 } // namespace trevo::test
