@@ -161,6 +161,9 @@ TEST(CliProgressTest, ProgressLinesGoToStandardErrorWhenAskedFor) {
 // ---- What comes with the program ----
 
 TEST(CliProgramTest, ManualPageAndCompletionAreInTheBuildTree) {
+#ifndef TREVO_CLI_DOCUMENTS
+    GTEST_SKIP() << "a cross-build makes no manual page or completion";
+#endif
     const std::string share = TREVO_SHARE_DIR;
     const std::string manual = ReadAll(share + "/man/man1/trevo-cli.1");
     EXPECT_EQ(manual.rfind(".TH TREVO\\-CLI 1 \"\" \"Trevo " + std::string(kProgramVersion), 0),
@@ -228,6 +231,9 @@ std::string Roff(const std::string& text) {
 // The manual page and the completion say what --help says: every option and positional of
 // every command, the top-level --version, and the exit statuses.
 TEST(CliProgramTest, ManualPageAndCompletionAgreeWithTheHelp) {
+#ifndef TREVO_CLI_DOCUMENTS
+    GTEST_SKIP() << "a cross-build makes no manual page or completion";
+#endif
     const std::string share = TREVO_SHARE_DIR;
     const std::string manual = ReadAll(share + "/man/man1/trevo-cli.1");
     const std::string completion = ReadAll(share + "/bash-completion/completions/trevo-cli");
