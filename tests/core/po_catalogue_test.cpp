@@ -120,7 +120,7 @@ msgstr "\1012\x414")"
      "msgid \"a\"\n\nmsgstr \"1\"\n\n"
      "#: unit1.abort\n#, fuzzy\n\nmsgid \"Abort\"\nmsgstr \"x\"\n\n"
      "#: unit1.split\n\nmsgid \"Split\"\nmsgstr \"y\"\n",
-     {Entry("a", "1"), Entry("Split", "y", "unit1.split")}},
+     {Entry("a", "1"), Entry("Abort", "x", "unit1.abort"), Entry("Split", "y", "unit1.split")}},
     {"Context",
      "msgctxt \"menu\"\nmsgid \"Join\"\nmsgstr \"Unisci\"\n\n"
      "msgctxt \"\"\n\"tab\"\nmsgid \"Join\"\nmsgstr \"Unione\"\n",
@@ -132,13 +132,14 @@ msgstr "\1012\x414")"
      "msgid \"file\"\nmsgid_plural \"files\"\nmsgstr[1] \"αρχεία\"\nmsgstr[0] \"\"\n\"αρχείο\"\n\n"
      "msgid \"folder\"\nmsgid_plural \"folders\"\nmsgstr[0] \"\"\nmsgstr[1] \"cartelle\"\n",
      {Entry("%s part", "%s parte", "unit1.parts"), Entry("file", "αρχείο")}},
-    // msgfmt leaves fuzzy entries out; other flags do not matter.
-    {"FuzzyLeftOut",
+    // A translation marked fuzzy is still a translation; no flag drops an entry.
+    {"FlagsKeepTheEntry",
      "#, fuzzy\nmsgid \"a\"\nmsgstr \"1\"\n\n"
      "#, c-format, fuzzy\nmsgid \"b\"\nmsgstr \"2\"\n\n"
      "#, c-format,no-wrap\nmsgid \"c\"\nmsgstr \"3\"\n\n"
-     "#, fuzzy-ish\nmsgid \"d\"\nmsgstr \"4\"\n",
-     {Entry("c", "3"), Entry("d", "4")}},
+     "#, fuzzy-ish\nmsgid \"d\"\nmsgstr \"4\"\n\n"
+     "#, fuzzy\nmsgid \"e\"\nmsgstr \"\"\n",
+     {Entry("a", "1"), Entry("b", "2"), Entry("c", "3"), Entry("d", "4")}},
     // An obsolete entry, its comments included, gives nothing and lends nothing to the next.
     {"ObsoleteLeftOut",
      "#: unit1.abort\n#, fuzzy\n#~ msgid \"Abort\"\n#~ msgstr \"Old\"\n"
@@ -305,7 +306,7 @@ const LookupCase kLookupCases[] = {
     // Loading a catalogue without translations puts every string back to English.
     {"NothingTranslated",
      Header("UTF-8") + "#: unit1.join_done\nmsgid \"Join done\"\nmsgstr \"\"\n\n"
-                       "#, fuzzy\nmsgid \"Abort\"\nmsgstr \"Άκυρο\"\n",
+                       "#, fuzzy\nmsgid \"Abort\"\nmsgstr \"\"\n",
      kEnglish},
     {"MsgidOnly",
      "msgid \"Join done\"\nmsgstr \"Η ένωση ολοκληρώθηκε\"\n",
@@ -336,16 +337,22 @@ const LookupCase kLookupCases[] = {
      "#: unit1.join_done\nmsgid \"x\"\nmsgstr \"first\"\n\n"
      "#: unit1.join_done\nmsgid \"y\"\nmsgstr \"second\"\n",
      {"first", "first", "Join", "Join"}},
-    // An entry with a context is meant for one place: found by its name, never by its msgid.
-    {"ContextFoundByNameOnly",
+    // An entry with a context and no reference is found by its msgid like any other (the
+    // first one in the file); one with a reference by its name too.
+    {"ContextFoundByMsgid",
      "msgctxt \"menu\"\nmsgid \"Join\"\nmsgstr \"Unisci (menu)\"\n\n"
      "#: unit1.abort\nmsgctxt \"button\"\nmsgid \"Abort\"\nmsgstr \"Interrompi\"\n\n"
      "msgid \"Join\"\nmsgstr \"Unisci\"\n",
-     {"Join done", "Interrompi", "Unisci", "Unisci"}},
-    {"FuzzyAndObsoleteGiveNothing",
+     {"Join done", "Interrompi", "Unisci (menu)", "Unisci (menu)"}},
+    {"ContextAloneFoundByMsgid",
+     "msgctxt \"status\"\nmsgid \"Join done\"\nmsgstr \"Unione completata\"\n",
+     {"Unione completata", "Abort", "Join", "Join"}},
+    // A fuzzy translation counts, by name and by msgid; an obsolete one never.
+    {"FuzzyCountsObsoleteNot",
      "#, fuzzy\n#: unit1.abort\nmsgid \"Abort\"\nmsgstr \"fuzzy\"\n\n"
+     "#, fuzzy\nmsgid \"Join\"\nmsgstr \"Unisci?\"\n\n"
      "#~ msgid \"Join done\"\n#~ msgstr \"obsolete\"\n",
-     kEnglish},
+     {"Join done", "fuzzy", "Unisci?", "Unisci?"}},
     {"PluralSingularForm",
      "msgid \"Abort\"\nmsgid_plural \"Aborts\"\nmsgstr[0] \"Άκυρο\"\nmsgstr[1] \"Άκυρα\"\n",
      {"Join done", "Άκυρο", "Join", "Join"}},

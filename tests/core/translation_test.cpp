@@ -247,7 +247,7 @@ TEST_P(DeliveredCatalogueTest, TranslatesEveryStringKeepingItsPlaceholders) {
                 entry = &e;
                 break;
             }
-        // ParsePoCatalogue leaves out empty and fuzzy translations.
+        // ParsePoCatalogue leaves out empty translations.
         ASSERT_NE(entry, nullptr) << path << " has no translation of " << s.name;
         EXPECT_EQ(entry->Msgid, s.english) << path << ": " << s.name << " translates an old text";
         EXPECT_EQ(Placeholders(entry->Msgstr), Placeholders(s.english))

@@ -236,8 +236,7 @@ struct RawEntry {
     bool hasPlural = false;
     bool hasMsgstr = false; // msgstr or msgstr[0] seen
     bool anyMsgstr = false; // any msgstr form seen
-    bool fuzzy = false;
-    bool broken = false; // a string that could not be read: the entry is dropped
+    bool broken = false;    // a string that could not be read: the entry is dropped
 };
 
 bool IsBlank(char c) {
@@ -434,17 +433,9 @@ class CatalogueReader {
             while (end < refs.size() && !IsBlank(refs[end]))
                 ++end;
             entry_.reference = std::string(refs.substr(0, end));
-        } else if (StartsWith(line, "#,")) {
-            std::string_view flags = line.substr(2);
-            while (!flags.empty()) {
-                const std::size_t comma = flags.find(',');
-                if (Trim(flags.substr(0, comma)) == "fuzzy")
-                    entry_.fuzzy = true;
-                flags.remove_prefix(comma == std::string_view::npos ? flags.size() : comma + 1);
-            }
         }
-        // Translator ("# "), extracted ("#.") and previous-msgid ("#|") comments say nothing
-        // the program uses.
+        // Flags ("#,", fuzzy among them), translator ("# "), extracted ("#.") and previous-msgid
+        // ("#|") comments say nothing the program uses.
     }
 
     void Keyword(std::string_view line) {
@@ -586,8 +577,9 @@ std::vector<PoEntry> ParsePoCatalogue(std::string_view bytes) {
 
     std::vector<PoEntry> entries;
     for (RawEntry& e : raw) {
-        // The header is no translation, and msgfmt leaves fuzzy and untranslated entries out.
-        if (e.msgid.empty() || e.msgstr.empty() || e.fuzzy)
+        // The header is no translation, and an untranslated entry gives nothing. A fuzzy entry
+        // still holds the translator's text, which beats the English default.
+        if (e.msgid.empty() || e.msgstr.empty())
             continue;
         entries.push_back(PoEntry{Identifier(ToUtf8(e.reference, table)), ToUtf8(e.context, table),
                                   ToUtf8(e.msgid, table), ToUtf8(e.msgstr, table)});
@@ -604,8 +596,7 @@ std::vector<std::string> TranslateStrings(const std::vector<PoEntry>& catalogue,
             continue;
         if (!e.Reference.empty())
             byReference.try_emplace(e.Reference, &e.Msgstr);
-        if (e.Context.empty())
-            byMsgid.try_emplace(e.Msgid, &e.Msgstr);
+        byMsgid.try_emplace(e.Msgid, &e.Msgstr);
     }
     std::vector<std::string> values;
     values.reserve(strings.size());

@@ -25,8 +25,8 @@ struct PoEntry {
 // The translations a catalogue holds, in file order, every text converted to UTF-8 by the
 // charset of the header's "Content-Type: text/plain; charset=..." line (UTF-8 when there is
 // none or it is unknown; a UTF-8 byte-order mark makes the file UTF-8 whatever the header says).
-// Left out, as gettext's msgfmt leaves them out of a compiled catalogue: the header, obsolete
-// ("#~") and fuzzy entries, and untranslated ones (empty msgstr). Never throws on malformed
+// Left out: the header, obsolete ("#~") entries and untranslated ones (empty msgstr); a fuzzy
+// entry with a translation is kept like any other. Never throws on malformed
 // input: a line that cannot be read is skipped, an entry with a broken string is dropped, and
 // reading goes on with the next entry.
 std::vector<PoEntry> ParsePoCatalogue(std::string_view bytes);
@@ -37,10 +37,9 @@ struct ResourceDefault {
 };
 
 // One value per resource string, in order. The first entry whose Reference equals the string's
-// name gives the value; failing that, the first entry without a context whose Msgid equals the
-// English default (an entry with a context is meant for one place only, as in gettext, so it
-// is found by its reference alone); failing both, the English default. Entries with an empty
-// Msgstr never match.
+// name gives the value; failing that, the first entry whose Msgid equals the English default,
+// with or without a context; failing both, the English default. Entries with an empty Msgstr
+// never match.
 std::vector<std::string> TranslateStrings(const std::vector<PoEntry>& catalogue,
                                           std::span<const ResourceDefault> strings);
 
