@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <memory>
+#include <stdexcept>
 #include <variant>
 
 namespace trevo::cli {
@@ -107,10 +108,19 @@ int Split(Console& console, const SplitOptions& o, const CommonOptions& common) 
     request.Manifest = !o.noManifest;
     request.Scripts = o.scripts;
     const std::string name = ExtractFileName(o.file);
+    // The parts' names have as many digits as the number of the last one (at least three).
+    int width = 3;
     const auto setUp = [&](TerminalPanel& panel) {
-        panel.SetTotalBytes(std::max<std::int64_t>(FileSizeOf(o.file), 0));
-        panel.SetItemNames(
-            [&](std::size_t k) { return SplitPartName(name, static_cast<std::int64_t>(k)); });
+        const std::int64_t size = std::max<std::int64_t>(FileSizeOf(o.file), 0);
+        panel.SetTotalBytes(size);
+        try {
+            width = PartNumberWidth(PlanSplit(request, size).PartCount);
+        } catch (const std::invalid_argument&) {
+            // The job refuses such a request before it names any part.
+        }
+        panel.SetItemNames([&](std::size_t k) {
+            return SplitPartName(name, static_cast<std::int64_t>(k), width);
+        });
     };
     return RunJob(
         console, common, JobSlot::Split, setUp,
@@ -119,11 +129,13 @@ int Split(Console& console, const SplitOptions& o, const CommonOptions& common) 
             const SplitLayout layout =
                 PlanSplit(request, std::max<std::int64_t>(FileSizeOf(o.file), 0));
             const std::int64_t count = layout.PartCount;
+            const int width = PartNumberWidth(count);
             console.Info("Cut " + Shown(o.file) + " into " + std::to_string(count) + " part" +
                          (count == 1 ? "" : "s") + " of up to " + std::to_string(layout.PartSize) +
                          (layout.PartSize == 1 ? " byte" : " bytes") + " in " +
-                         Shown(request.OutputFolder) + ": " + Shown(SplitPartName(name, 1)) +
-                         (count > 1 ? " to " + Shown(SplitPartName(name, count)) : "") + ".");
+                         Shown(request.OutputFolder) + ": " + Shown(SplitPartName(name, 1, width)) +
+                         (count > 1 ? " to " + Shown(SplitPartName(name, count, width)) : "") +
+                         ".");
             TellSplitExtras(console, request);
             // Files of an earlier split left beside the new parts, a script not written.
             for (const std::string& note : result.Notes)

@@ -80,9 +80,10 @@ TEST_P(SplitCommandTest, WritesTheWindowsPartsAndLog) {
         if (name != "Split.log") {
             EXPECT_TRUE(ReadAll(cli.Path(name)) == ReadAll(window.Path(name))) << name;
         }
-    std::string joined; // in number order, which is not the names' order from 1000 on
-    for (std::int64_t i = 1; FileExists(cli.Path(SplitPartName(input, i))); ++i)
-        joined += ReadAll(cli.Path(SplitPartName(input, i)));
+    std::string joined; // in number order
+    const int width = PartNumberWidth(PlanSplit(request, c.size).PartCount);
+    for (std::int64_t i = 1; FileExists(cli.Path(SplitPartName(input, i, width))); ++i)
+        joined += ReadAll(cli.Path(SplitPartName(input, i, width)));
     EXPECT_TRUE(joined == bytes);
     Names log = LogMessages(cli.Path("Split.log"));
     for (std::string& line : log)
@@ -257,7 +258,7 @@ std::string SplitWithCli(const TempDir& dir, const std::string& name, const std:
         args.push_back("--no-manifest");
     EXPECT_EQ(RunCli(args).status, 0);
     std::filesystem::remove(ToPath(input));
-    return dir.Path(name + ".001");
+    return dir.Path(SplitPartName(name, 1, PartNumberWidth(std::stoll(parts))));
 }
 
 struct RejoinCase {
@@ -377,7 +378,11 @@ TEST(RejoinTest, PartsNumberedFrom1000On) {
     TempDir dir;
     const std::string bytes = PatternBytes(1200, 5);
     const std::string first = SplitWithCli(dir, "many", bytes, "1200", true);
+    // Every number has four digits, so that the names sort in number order.
+    ASSERT_EQ(first, dir.Path("many.0001"));
+    ASSERT_TRUE(FileExists(dir.Path("many.0999")));
     ASSERT_TRUE(FileExists(dir.Path("many.1200")));
+    ASSERT_FALSE(PathExists(dir.Path("many.001")));
     const CliResult r = RunCli({"rejoin", first});
     EXPECT_EQ(r.status, 0) << r.errorText;
     EXPECT_TRUE(ReadAll(dir.Path("many")) == bytes);

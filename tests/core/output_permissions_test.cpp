@@ -126,7 +126,7 @@ class OutputModeTest : public ::testing::TestWithParam<ModeCase> {
         case Engine::Rejoin: {
             WriteParts(out, "secret.txt", {2048, 2048, 100});
             for (int k = 1; k <= 3; ++k)
-                SetMode(out.Path(SplitPartName("secret.txt", k)), c.source);
+                SetMode(out.Path(SplitPartName("secret.txt", k, 3)), c.source);
             return RejoinParts({out.Path("secret.txt.001"), "", false}, jc.SplitSlot());
         }
         case Engine::Extract:

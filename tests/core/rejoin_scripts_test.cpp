@@ -49,13 +49,38 @@ TEST(PosixRejoinScriptTest, NamesTheFileOnceAndThePartsThroughIt) {
 
 TEST(PosixRejoinScriptTest, ManyPartsTakeSeveralShortLines) {
     const std::string script = PosixRejoinScript("f", 1000);
-    EXPECT_NE(script.find("\"$whole.999\" \"$whole.1000\""), std::string::npos);
+    EXPECT_NE(script.find("cp -- \"$whole.0001\" "), std::string::npos);
+    EXPECT_NE(script.find("\"$whole.0999\" \"$whole.1000\""), std::string::npos);
+    EXPECT_EQ(script.find("\"$whole.001\""), std::string::npos);
     std::size_t cats = 0, from = 0;
     while ((from = script.find("\ncat -- ", from)) != std::string::npos) {
         ++cats;
         ++from;
     }
     EXPECT_GT(cats, 10u);
+}
+
+// The batch file names the same parts as the split: three digits up to 999 parts, the width
+// of the last number beyond.
+TEST(WindowsRejoinScriptPartsTest, NamesThePartsAsTheSplitDoes) {
+    const struct {
+        std::int64_t parts;
+        const char* first;
+        const char* last;
+        const char* never;
+    } cases[] = {
+        {999, "\"f.001\"", "\"f.999\"", "\"f.0001\""},
+        {1000, "\"f.0001\"", "\"f.1000\"", "\"f.001\""},
+        {12000, "\"f.00001\"", "\"f.12000\"", "\"f.0001\""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.parts);
+        const auto bat = WindowsRejoinScript("f", c.parts, Md5Of("whole"));
+        ASSERT_TRUE(bat);
+        EXPECT_NE(bat->find(std::string("copy /b /y ") + c.first), std::string::npos);
+        EXPECT_NE(bat->find(std::string("+ ") + c.last), std::string::npos);
+        EXPECT_EQ(bat->find(c.never), std::string::npos);
+    }
 }
 
 struct BatCase {

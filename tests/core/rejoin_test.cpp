@@ -92,9 +92,13 @@ TEST(RejoinTest, OutputElsewhereAndNumbersFrom1000On) {
     TempDir dir, elsewhere;
     const std::string bytes = PatternBytes(1003, 2);
     const std::string first = SplitInto(dir, "data", bytes, 1003, true);
+    ASSERT_EQ(first, dir.Path("data.0001"));
     ASSERT_TRUE(FileExists(dir.Path("data.1003")));
-    // Names that read as part numbers but are not the ones a split writes are no parts.
-    dir.Write("data.0001", "x");
+    // Names that read as part numbers but are not the ones a split of four digits writes are
+    // no parts: three digits (another split's), five, too few, a longer name.
+    dir.Write("data.001", "x");
+    dir.Write("data.005", "x");
+    dir.Write("data.00001", "x");
     dir.Write("data.01", "x");
     dir.Write("data.1004.bak", "x");
 
@@ -137,7 +141,7 @@ TEST_P(RejoinRefusalTest, SaysWhyAndWritesNothing) {
     if (manifest == "LIST") {
         manifest.clear();
         for (int i = 1; i <= 5; ++i)
-            manifest += Md5Of("") + "  " + SplitPartName("f.bin", i) + "\n";
+            manifest += Md5Of("") + "  " + SplitPartName("f.bin", i, 3) + "\n";
     }
     if (!manifest.empty())
         dir.Write("f.bin.md5", manifest);

@@ -44,12 +44,35 @@ SplitRequest AfterSize(const std::string& input, const std::string& folder, int 
 }
 
 TEST(SplitPartNameTest, NameOfTheInputThenAtLeastThreeDigits) {
-    EXPECT_EQ(SplitPartName("/home/u/movie.avi", 1), "movie.avi.001");
-    EXPECT_EQ(SplitPartName("data", 1), "data.001");
-    EXPECT_EQ(SplitPartName("/d/data", 12), "data.012");
-    EXPECT_EQ(SplitPartName("/d/data", 999), "data.999");
-    EXPECT_EQ(SplitPartName("/d/data", 1000), "data.1000");
-    EXPECT_EQ(SplitPartName("/d/data", 123456), "data.123456");
+    EXPECT_EQ(SplitPartName("/home/u/movie.avi", 1, 3), "movie.avi.001");
+    EXPECT_EQ(SplitPartName("data", 1, 3), "data.001");
+    EXPECT_EQ(SplitPartName("/d/data", 12, 3), "data.012");
+    EXPECT_EQ(SplitPartName("/d/data", 999, 3), "data.999");
+    EXPECT_EQ(SplitPartName("/d/data", 1000, 3), "data.1000");
+    EXPECT_EQ(SplitPartName("/d/data", 123456, 3), "data.123456");
+    EXPECT_EQ(SplitPartName("/d/data", 7, 4), "data.0007");
+    EXPECT_EQ(SplitPartName("/d/data", 1500, 4), "data.1500");
+    EXPECT_EQ(SplitPartName("/d/data", 42, 5), "data.00042");
+}
+
+// Three digits up to 999 parts; from 1000 on, the digits of the last number, so that every
+// name has the same length and the names sort in number order.
+TEST(PartNumberWidthTest, ThreeDigitsOrThoseOfTheLastPart) {
+    const std::pair<std::int64_t, int> cases[] = {{0, 3},     {1, 3},     {2, 3},    {999, 3},
+                                                  {1000, 4},  {1500, 4},  {9999, 4}, {10000, 5},
+                                                  {99999, 5}, {100000, 6}};
+    for (const auto& [count, width] : cases)
+        EXPECT_EQ(PartNumberWidth(count), width) << count;
+}
+
+TEST(FirstPartWidthTest, TheDigitsOfAFirstPartsNumber) {
+    const std::pair<const char*, int> cases[] = {
+        {"data.001", 3},  {"data.0001", 4}, {"a.b.00001", 5}, {"data.01", 0},  {"data.1", 0},
+        {"data.002", 0},  {"data.0010", 0}, {"data.", 0},     {".001", 0},     {"data", 0},
+        {"data.001x", 0}, {"data.x001", 0}, {"data.1001", 0}, {"data.000", 0},
+    };
+    for (const auto& [name, width] : cases)
+        EXPECT_EQ(FirstPartWidth(name), width) << name;
 }
 
 struct LayoutCase {
@@ -83,13 +106,20 @@ TEST_P(SplitLayoutTest, PartsAreTheInputBackToBack) {
     RecordingJobControl jc;
     SplitPlainFile(request, jc.SplitSlot());
 
+    const int width = PartNumberWidth(layout.PartCount);
     std::string joined;
     for (std::size_t i = 0; i < c.partSizes.size(); ++i) {
-        const std::string part = out.Path(SplitPartName(path, static_cast<std::int64_t>(i + 1)));
+        const std::string part =
+            out.Path(SplitPartName(path, static_cast<std::int64_t>(i + 1), width));
         ASSERT_EQ(FileSizeOf(part), c.partSizes[i]) << part;
         joined += ReadAll(part);
     }
-    EXPECT_FALSE(FileExists(out.Path(SplitPartName(path, c.partSizes.size() + 1))));
+    EXPECT_FALSE(FileExists(out.Path(SplitPartName(path, c.partSizes.size() + 1, width))));
+    // The names in the order a shell sorts them (FILE.*) are the parts in number order.
+    std::string sorted;
+    for (const std::string& name : NamesIn(out.Folder()))
+        sorted += ReadAll(out.Path(name));
+    EXPECT_TRUE(sorted == input) << "the parts in the names' order differ from the input";
     EXPECT_TRUE(joined == input) << "the parts joined differ from the input";
     EXPECT_FALSE(FileExists(out.Path("Split.log")));
 
@@ -114,6 +144,13 @@ const LayoutCase kLayoutCases[] = {
     {"Empty_AfterOneMB",    0,        SplitMode::AfterSize, 1, kMB, {}, 0},
     {"PartBiggerThanFile",  1000000,  SplitMode::AfterSize, 5000, 1000000000, {1000000}, INT32_MAX},
     {"ExactMultipleOfBlock", 3 * kMiB, SplitMode::AfterSize, 1, kMiB, {kMiB, kMiB, kMiB}, 512},
+    // Up to 999 parts the numbers have three digits; beyond, as many as the last one has.
+    {"NineHundredNinetyNineParts", 999, SplitMode::AfterSize, 1, 1, std::vector<std::int64_t>(999, 1), 0},
+    {"FifteenHundredParts", 2999, SplitMode::AfterSize, 2, 1, [] {
+         std::vector<std::int64_t> sizes(1500, 2);
+         sizes.back() = 1;
+         return sizes;
+     }(), 0},
 };
 // clang-format on
 
@@ -139,9 +176,10 @@ TEST_P(SplitLayoutTest, DigestsAreThoseOfThePartsAndOfTheWhole) {
 
     ASSERT_EQ(digests.Parts.size(), c.partSizes.size());
     std::string joined;
+    const int width = PartNumberWidth(static_cast<std::int64_t>(c.partSizes.size()));
     for (std::size_t i = 0; i < c.partSizes.size(); ++i) {
         const std::string part =
-            ReadAll(out.Path(SplitPartName(path, static_cast<std::int64_t>(i + 1))));
+            ReadAll(out.Path(SplitPartName(path, static_cast<std::int64_t>(i + 1), width)));
         EXPECT_EQ(part.size(), static_cast<std::size_t>(c.partSizes[i]));
         EXPECT_EQ(digests.Parts[i], Md5Of(part)) << "part " << i + 1;
         joined += part;
@@ -175,7 +213,14 @@ TEST(SplitPartNumberTest, OnlyTheNamesSplitPartNameMakes) {
         {"data.0012", 0}, {"Data.001", 0},   {"data.1e3", 0},     {"data.99999999999999999999", 0},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(SplitPartNumber("data", c.fileName), c.number) << c.fileName;
+        EXPECT_EQ(SplitPartNumber("data", c.fileName, 3), c.number) << c.fileName;
+    // Among parts of four digits, only names of four digits count.
+    const Case wide[] = {
+        {"data.0001", 1}, {"data.0999", 999}, {"data.1500", 1500},   {"data.001", 0},
+        {"data.999", 0},  {"data.00001", 0},  {"data.12345", 12345}, {"data.0000", 0},
+    };
+    for (const Case& c : wide)
+        EXPECT_EQ(SplitPartNumber("data", c.fileName, 4), c.number) << c.fileName;
 }
 
 TEST(SplitEngineTest, CurrentFileBarCountsBlocksOf2048Bytes) {

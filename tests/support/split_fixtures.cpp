@@ -26,13 +26,14 @@ std::string SplitIntoParts(const std::string& inputPath, const std::string& fold
     RecordingJobControl jc;
     EXPECT_EQ(SplitPlainFile(request, jc.SplitSlot()).Outcome, JobOutcome::Finished);
     const std::string name = ExtractFileName(inputPath);
-    return folder + SplitPartName(name, 1);
+    return folder + SplitPartName(name, 1, PartNumberWidth(parts));
 }
 
 void WriteParts(TempDir& dir, const std::string& base, const std::vector<std::int64_t>& sizes) {
     for (std::size_t i = 0; i < sizes.size(); ++i)
         if (sizes[i] >= 0)
-            dir.Write(SplitPartName(base, static_cast<std::int64_t>(i + 1)),
+            dir.Write(SplitPartName(base, static_cast<std::int64_t>(i + 1),
+                                    PartNumberWidth(static_cast<std::int64_t>(sizes.size()))),
                       PatternBytes(static_cast<std::size_t>(sizes[i]), unsigned(i + 1)));
 }
 

@@ -20,8 +20,8 @@ SplitRequest IntoParts(const std::string& inputPath, const std::string& folder, 
 std::string SplitIntoParts(const std::string& inputPath, const std::string& folder, int parts,
                            bool manifest);
 
-// Writes parts base.001, base.002, ... of the given sizes into dir, part k filled with
-// PatternBytes(size, k); a size below zero leaves that number out.
+// Writes parts base.001, base.002, ... of the given sizes into dir (base.0001, ... for more than
+// 999), part k filled with PatternBytes(size, k); a size below zero leaves that number out.
 void WriteParts(TempDir& dir, const std::string& base, const std::vector<std::int64_t>& sizes);
 
 } // namespace trevo::test

@@ -18,8 +18,6 @@
 namespace trevo {
 namespace {
 
-constexpr std::string_view kFirstSuffix = ".001";
-
 // A path as a message shows it: control characters escaped.
 std::string Shown(const std::string& text) {
     return EscapeControls(text);
@@ -43,7 +41,7 @@ class PlanMaker {
 
   private:
     std::string PartName(std::int64_t number) const {
-        return SplitPartName(parts_.WholeName, number);
+        return SplitPartName(parts_.WholeName, number, width_);
     }
 
     std::optional<Refusal> Check() {
@@ -51,12 +49,13 @@ class PlanMaker {
         if (first.empty())
             return Refusal{"Please name the first part of a split (FILE.001)."};
         const std::string name = ExtractFileName(first);
-        if (name.size() <= kFirstSuffix.size() ||
-            name.compare(name.size() - kFirstSuffix.size(), kFirstSuffix.size(), kFirstSuffix) != 0)
+        // A split into more than 999 parts numbers them with more digits: FILE.0001.
+        width_ = FirstPartWidth(name);
+        if (width_ == 0)
             return Refusal{Shown(first) + " is not the first part of a split: its name does not "
                                           "end in .001."};
         parts_.Folder = ExtractFilePath(first);
-        parts_.WholeName = name.substr(0, name.size() - kFirstSuffix.size());
+        parts_.WholeName = name.substr(0, name.size() - 1 - static_cast<std::size_t>(width_));
         try {
             File probe(first, File::Mode::Read); // the system's reason when it cannot be read
         } catch (const FileError& error) {
@@ -84,7 +83,7 @@ class PlanMaker {
         std::filesystem::directory_iterator it(ToPath(folder), ec);
         for (; !ec && it != std::filesystem::directory_iterator(); it.increment(ec)) {
             const std::string fileName = PathToUtf8(it->path().filename());
-            if (const std::int64_t number = SplitPartNumber(parts_.WholeName, fileName))
+            if (const std::int64_t number = SplitPartNumber(parts_.WholeName, fileName, width_))
                 found_[number] = parts_.Folder + fileName;
         }
         if (ec)
@@ -113,7 +112,7 @@ class PlanMaker {
             return Damage(Shown(path) + ": line " + std::to_string(badLine) +
                           " is not a line of md5sum's format.");
         for (ManifestEntry& e : *entries) {
-            if (const std::int64_t number = SplitPartNumber(parts_.WholeName, e.Name))
+            if (const std::int64_t number = SplitPartNumber(parts_.WholeName, e.Name, width_))
                 listed_[number] = std::move(e.Hash);
             else if (e.Name == parts_.WholeName)
                 parts_.WholeHash = std::move(e.Hash);
@@ -193,6 +192,7 @@ class PlanMaker {
 
     const RejoinRequest& r_;
     PartSet parts_;
+    int width_ = 3; // digits of every part number, from the first part's name
     std::map<std::int64_t, std::string> found_;  // part number: path
     std::map<std::int64_t, std::string> listed_; // part number: hash text in the manifest
 };
@@ -307,7 +307,8 @@ std::string RejoinOutputPath(const RejoinRequest& request) {
     if (!request.OutputPath.empty())
         return request.OutputPath;
     const std::string name = ExtractFileName(request.FirstPart);
-    const std::size_t cut = name.size() >= kFirstSuffix.size() ? kFirstSuffix.size() : 0;
+    const int width = FirstPartWidth(name);
+    const std::size_t cut = width == 0 ? 0 : 1 + static_cast<std::size_t>(width);
     return ExtractFilePath(request.FirstPart) + name.substr(0, name.size() - cut);
 }
 

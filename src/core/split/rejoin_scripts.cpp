@@ -13,9 +13,9 @@ namespace {
 constexpr std::int64_t kPartsPerShLine = 64;
 constexpr std::size_t kBatLineBudget = 3000;
 
-// The number part of a part's name (".001", ".1000").
-std::string PartSuffix(std::int64_t number) {
-    return SplitPartName("", number);
+// The number part of a part's name among partCount parts (".001", ".0001").
+std::string PartSuffix(std::int64_t number, std::int64_t partCount) {
+    return SplitPartName("", number, PartNumberWidth(partCount));
 }
 
 std::string Lowercase(std::string_view text) {
@@ -90,11 +90,11 @@ std::string PosixRejoinScript(std::string_view wholeName, std::int64_t partCount
     if (partCount < 1)
         s += ": >\"$temporary\"\n";
     else
-        s += "cp -- \"$whole" + PartSuffix(1) + "\" \"$temporary\"\n";
+        s += "cp -- \"$whole" + PartSuffix(1, partCount) + "\" \"$temporary\"\n";
     for (std::int64_t first = 2; first <= partCount; first += kPartsPerShLine) {
         s += "cat --";
         for (std::int64_t i = first; i < first + kPartsPerShLine && i <= partCount; ++i)
-            s += " \"$whole" + PartSuffix(i) + "\"";
+            s += " \"$whole" + PartSuffix(i, partCount) + "\"";
         s += " >>\"$temporary\"\n";
     }
     // The list's line for the file itself names a file that is not there yet: md5sum -c
@@ -163,11 +163,12 @@ std::optional<std::string> WindowsRejoinScript(std::string_view wholeName, std::
     }
     // The first line makes the file from the first parts; each further line appends to it
     // (copy without a destination stores the sum under the first name).
-    std::string line = "copy /b /y " + BatQuoted(std::string(wholeName) + PartSuffix(1));
+    std::string line = "copy /b /y " + BatQuoted(std::string(wholeName) + PartSuffix(1, partCount));
     bool first = true;
     for (std::int64_t i = 2; i <= partCount + 1; ++i) {
         const bool end = i > partCount;
-        const std::string part = end ? "" : BatQuoted(std::string(wholeName) + PartSuffix(i));
+        const std::string part =
+            end ? "" : BatQuoted(std::string(wholeName) + PartSuffix(i, partCount));
         if (end || line.size() + part.size() + 3 > kBatLineBudget) {
             s += line + (first ? " " + whole : "") +
                  " >nul\r\n"

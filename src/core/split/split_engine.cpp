@@ -31,14 +31,14 @@ std::int64_t MeasureInput(const std::string& path) {
     return probe.Size(); // it appeared in the meantime
 }
 
-std::string PartPath(const SplitRequest& request, std::int64_t number) {
-    return request.OutputFolder + SplitPartName(request.InputPath, number);
+std::string PartPath(const SplitRequest& request, std::int64_t number, int width) {
+    return request.OutputFolder + SplitPartName(request.InputPath, number, width);
 }
 
 // The part number that a file name in the output folder stands for, or 0 when the name is
-// not one of this input's part names.
-std::int64_t PartNumberOf(const SplitRequest& request, const std::string& name) {
-    return SplitPartNumber(ExtractFileName(request.InputPath), name);
+// not one of this input's part names of that width.
+std::int64_t PartNumberOf(const SplitRequest& request, const std::string& name, int width) {
+    return SplitPartNumber(ExtractFileName(request.InputPath), name, width);
 }
 
 // The output that is the input file itself, or empty. Only a file that exists can be the
@@ -50,13 +50,15 @@ std::string OutputThatIsInput(const SplitRequest& request, const SplitLayout& la
         if (SameFile(logPath, request.InputPath))
             return logPath;
     }
+    const int width = PartNumberWidth(layout.PartCount);
     std::error_code ec;
     for (const auto& entry :
          std::filesystem::directory_iterator(ToPath(request.OutputFolder), ec)) {
-        const std::int64_t number = PartNumberOf(request, PathToUtf8(entry.path().filename()));
+        const std::int64_t number =
+            PartNumberOf(request, PathToUtf8(entry.path().filename()), width);
         if (number == 0 || number > layout.PartCount)
             continue;
-        const std::string path = PartPath(request, number);
+        const std::string path = PartPath(request, number, width);
         if (SameFile(path, request.InputPath))
             return path;
     }
@@ -87,7 +89,11 @@ class Splitter final : public Job {
     Splitter(const SplitRequest& request, JobProgress& progress) : Job(progress), r_(request) {}
 
   private:
-    std::optional<Refusal> CheckStart() override { return CheckAndPlan(r_, layout_); }
+    std::optional<Refusal> CheckStart() override {
+        auto refusal = CheckAndPlan(r_, layout_);
+        width_ = PartNumberWidth(layout_.PartCount);
+        return refusal;
+    }
 
     void CloseQuietly() noexcept override {
         input_.CloseQuietly();
@@ -98,7 +104,7 @@ class Splitter final : public Job {
     void DoWork() override {
         // A split of this file into this folder that was killed while it named its parts is
         // finished or undone before anything else happens here.
-        RecoverInterruptedCommit(PartPath(r_, 1));
+        RecoverInterruptedCommit(PartPath(r_, 1, width_));
         // Temporaries of jobs here that were killed go; those of running jobs stay.
         RemoveTemporariesOfEndedProcesses(r_.OutputFolder);
         if (r_.WriteLog) {
@@ -138,7 +144,7 @@ class Splitter final : public Job {
             progress_.SetBarPosition(Bar::CurrentFile, 0);
             progress_.SetStatus(Tr(Rs::splitting_file) + Numbered(i, layout_.PartCount));
 
-            const std::string name = SplitPartName(r_.InputPath, i);
+            const std::string name = SplitPartName(r_.InputPath, i, width_);
             log_.Write(Tr(Rs::start_splitting) + " " + name + Numbered(i, layout_.PartCount));
             part_.Create(r_.OutputFolder + name, modeLimit_);
 
@@ -178,7 +184,7 @@ class Splitter final : public Job {
         if (r_.Manifest || r_.Scripts) {
             std::vector<ManifestEntry> entries;
             for (std::int64_t i = 1; i <= layout_.PartCount; ++i)
-                entries.push_back({SplitPartName(name, i), digests_.Parts[i - 1]});
+                entries.push_back({SplitPartName(name, i, width_), digests_.Parts[i - 1]});
             entries.push_back({name, digests_.Whole});
             Pend(paths[0], FormatManifest(entries));
         }
@@ -226,7 +232,7 @@ class Splitter final : public Job {
         const std::string folder = r_.OutputFolder.empty() ? "." : r_.OutputFolder;
         for (std::filesystem::directory_iterator it(ToPath(folder), ec);
              !ec && it != std::filesystem::directory_iterator(); it.increment(ec)) {
-            const std::int64_t number = PartNumberOf(r_, PathToUtf8(it->path().filename()));
+            const std::int64_t number = PartNumberOf(r_, PathToUtf8(it->path().filename()), width_);
             std::error_code kindError;
             if (number > layout_.PartCount && !it->is_directory(kindError))
                 stale.push_back(number);
@@ -238,11 +244,11 @@ class Splitter final : public Job {
     std::string StalePartsNote(const std::vector<std::int64_t>& stale) const {
         if (stale.empty())
             return {};
-        const std::string first = SplitPartName(r_.InputPath, stale.front());
+        const std::string first = SplitPartName(r_.InputPath, stale.front(), width_);
         if (stale.size() == 1)
             return FormatTr(Rs::stale_part_remains, EscapeControls(first));
         return FormatTr(Rs::stale_parts_remain, EscapeControls(first),
-                        EscapeControls(SplitPartName(r_.InputPath, stale.back())));
+                        EscapeControls(SplitPartName(r_.InputPath, stale.back(), width_)));
     }
 
     // A note for the result and the log.
@@ -255,6 +261,7 @@ class Splitter final : public Job {
 
     const SplitRequest& r_;
     SplitLayout layout_;
+    int width_ = 3; // digits of every part number
     File input_;
     std::uint32_t modeLimit_ = kAnyMode; // for every output, from the input
     OutputFile part_;
@@ -285,14 +292,19 @@ SplitLayout PlanSplit(const SplitRequest& request, std::int64_t inputSize) {
     return layout;
 }
 
-std::string SplitPartName(std::string_view inputPath, std::int64_t number) {
+int PartNumberWidth(std::int64_t partCount) {
+    return std::max(3,
+                    static_cast<int>(std::to_string(std::max<std::int64_t>(partCount, 0)).size()));
+}
+
+std::string SplitPartName(std::string_view inputPath, std::int64_t number, int width) {
     std::string digits = std::to_string(number);
-    if (digits.size() < 3)
-        digits.insert(0, 3 - digits.size(), '0');
+    if (digits.size() < static_cast<std::size_t>(width))
+        digits.insert(0, static_cast<std::size_t>(width) - digits.size(), '0');
     return ExtractFileName(inputPath) + "." + digits;
 }
 
-std::int64_t SplitPartNumber(std::string_view inputName, std::string_view fileName) {
+std::int64_t SplitPartNumber(std::string_view inputName, std::string_view fileName, int width) {
     const std::string stem = std::string(inputName) + ".";
     if (fileName.size() <= stem.size() || fileName.compare(0, stem.size(), stem) != 0)
         return 0;
@@ -300,7 +312,18 @@ std::int64_t SplitPartNumber(std::string_view inputName, std::string_view fileNa
     if (!IsAllDigits(digits) || digits.size() > 18)
         return 0;
     const std::int64_t number = std::stoll(digits);
-    return number > 0 && SplitPartName(inputName, number) == fileName ? number : 0;
+    return number > 0 && SplitPartName(inputName, number, width) == fileName ? number : 0;
+}
+
+int FirstPartWidth(std::string_view fileName) {
+    const std::size_t dot = fileName.rfind('.');
+    if (dot == std::string_view::npos || dot == 0)
+        return 0;
+    const std::string_view digits = fileName.substr(dot + 1);
+    if (digits.size() < 3 || digits.size() > 18 || !IsAllDigits(digits) || digits.back() != '1' ||
+        digits.find_first_not_of('0') != digits.size() - 1)
+        return 0;
+    return static_cast<int>(digits.size());
 }
 
 std::vector<std::string> SplitExtraPaths(const SplitRequest& request) {

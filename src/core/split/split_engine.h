@@ -56,13 +56,26 @@ struct SplitLayout {
 // for a request outside its ranges (a part count or size below 1).
 SplitLayout PlanSplit(const SplitRequest& request, std::int64_t inputSize);
 
-// The file name of part number (from 1): the input's name, ".", and the number with at
-// least three digits ("movie.avi.001", "data.1000").
-std::string SplitPartName(std::string_view inputPath, std::int64_t number);
+// How many digits every part number of a split into partCount parts has: three up to 999
+// parts, else as many as partCount has (".0001" to ".1500"), so that the names sort in
+// number order, as a shell's FILE.* gives them to cat.
+int PartNumberWidth(std::int64_t partCount);
+
+// The file name of part number (from 1): the input's name, ".", and the number padded with
+// zeros to width digits ("movie.avi.001", "data.0042"). A number with more digits than width
+// is written whole.
+std::string SplitPartName(std::string_view inputPath, std::int64_t number, int width);
 
 // The part number that fileName stands for among the parts of the input named inputName
-// (exactly as SplitPartName makes it: "data.007" is part 7, "data.0007" none), or 0.
-std::int64_t SplitPartNumber(std::string_view inputName, std::string_view fileName);
+// whose numbers have width digits, or 0. Exactly as SplitPartName makes the names: with width
+// 3, "data.007" and "data.1000" are parts 7 and 1000, "data.0007" none; with width 4,
+// "data.0007" is part 7 and "data.007" none.
+std::int64_t SplitPartNumber(std::string_view inputName, std::string_view fileName, int width);
+
+// The width of the part numbers of a split whose first part is named fileName: the digits
+// after its last "." when they stand for 1 and are at least three ("FILE.001": 3,
+// "FILE.0001": 4); 0 when fileName is no first part.
+int FirstPartWidth(std::string_view fileName);
 
 // The name of the log that a logged split writes into its output folder.
 inline constexpr const char* kSplitLogName = "Split.log";
