@@ -73,8 +73,7 @@ void PrintLines(Console& console, const std::vector<TFileIndex>& entries, bool l
 int List(Console& console, const ListOptions& o) {
     CheckSetKind(o.set);
     // A join of this set that was killed while naming its files is put right first.
-    if (KindOfPath(o.set) == ContainerKind::Lofi)
-        RecoverInterruptedCommit(o.set);
+    RecoverInterruptedJoin(o.set);
     if (!PathExists(o.set))
         throw UsageError(Shown(MissingPathMessage(o.set)));
     if (IsSpecialFile(o.set))

@@ -300,6 +300,82 @@ TEST_P(KilledJoin, LeavesASetThatTheNextReaderOrJoinMakesWholeAgain) {
 // The commit of a pair whose names both exist: two moved aside, two put in place, two removed.
 INSTANTIATE_TEST_SUITE_P(EachStep, KilledJoin, ::testing::Range(0, 7));
 
+// A LOFx join over a set of the same name kept as LOF and LOFi, killed at each step of its
+// commit: whichever of the set's files is read next, the names hold the earlier pair or the
+// new LOFx, never both and never neither.
+struct KilledLofxCase {
+    const char* readFirst; // the file of the set that is read first after the kill
+    int stopAt;
+};
+
+void PrintTo(const KilledLofxCase& c, std::ostream* os) {
+    *os << c.readFirst << " step " << c.stopAt;
+}
+
+class KilledLofxJoin : public ::testing::TestWithParam<KilledLofxCase> {};
+
+// The entries of the set file at path, none when it cannot be read.
+std::size_t EntriesOf(const std::string& path) {
+    try {
+        return ReadLOFixIndex(path).entries.size();
+    } catch (const FileError&) {
+        return 0;
+    }
+}
+
+TEST_P(KilledLofxJoin, LeavesTheEarlierPairOrTheLofxForTheNextReader) {
+    const KilledLofxCase c = GetParam();
+    TempDir dir;
+    const std::string a = dir.Write("a.txt", "first file");
+    const std::string b = dir.Write("b.txt", "second file");
+    const std::string lof = a + ".lof";
+    JoinRequest request;
+    request.Paths = {b};
+    request.Hashing = false;
+    {
+        RecordingJobControl jc;
+        request.OutputBase = a;
+        ASSERT_EQ(JoinFiles(request, jc.JoinSlot()).Outcome, JobOutcome::Finished);
+    }
+    const std::string earlierData = ReadAll(lof), earlierIndex = ReadAll(lof + "i");
+    request.Paths = {a, b};
+    request.MakeLOFx = true;
+    const bool died = RunUntilCommitStep(c.stopAt, [&] {
+        RecordingJobControl jc;
+        JoinFiles(request, jc.JoinSlot());
+    });
+    // Reading the set puts it right first (a LOFx that is not there yet is read all the same).
+    EntriesOf(dir.Path(c.readFirst));
+    const bool earlier = !PathExists(a + ".lofx") && PathExists(lof) && PathExists(lof + "i") &&
+                         ReadAll(lof) == earlierData && ReadAll(lof + "i") == earlierIndex;
+    const bool fresh = !PathExists(lof) && !PathExists(lof + "i") && EntriesOf(a + ".lofx") == 2;
+    EXPECT_TRUE(earlier || fresh) << "lofx " << PathExists(a + ".lofx") << ", lof "
+                                  << PathExists(lof) << ", lofi " << PathExists(lof + "i");
+    if (!died) {
+        EXPECT_TRUE(fresh);
+    }
+    for (const std::string& name : TemporariesIn(dir.Folder()))
+        EXPECT_EQ(name.find(".trevo-old-"), std::string::npos) << name;
+    // The next join writes its LOFx as if nothing had happened.
+    RecordingJobControl jc;
+    EXPECT_EQ(JoinFiles(request, jc.JoinSlot()).Outcome, JobOutcome::Finished);
+    EXPECT_EQ(EntriesOf(a + ".lofx"), 2u);
+    EXPECT_FALSE(PathExists(lof));
+    EXPECT_FALSE(PathExists(lof + "i"));
+    EXPECT_TRUE(TemporariesIn(dir.Folder()).empty());
+}
+
+std::vector<KilledLofxCase> KilledLofxCases() {
+    std::vector<KilledLofxCase> cases;
+    // Two earlier files moved aside, the LOFx put in place, the two removed: five steps.
+    for (const char* readFirst : {"a.txt.lofi", "a.txt.lofx"})
+        for (int step = 0; step <= 5; ++step)
+            cases.push_back({readFirst, step});
+    return cases;
+}
+
+INSTANTIATE_TEST_SUITE_P(EachStep, KilledLofxJoin, ::testing::ValuesIn(KilledLofxCases()));
+
 #endif
 
 // ---- Splits that fail, and splits at once ----

@@ -322,9 +322,11 @@ TEST(JoinEngineTest, JoiningAgainReplacesEarlierOutputsAndEmptiesTheLog) {
         const LofSet expected = ExpectedSet({{"a.txt", "abc"}, {"b.txt", "defg"}}, true);
         if (lofx) {
             EXPECT_EQ(ReadAll(dir.Path("a.txt.lofx")), LofxBytes(expected));
-            // A LOF+LOFi pair of the same name is another set: it stays as it was.
-            EXPECT_TRUE(ReadAll(dir.Path("a.txt.lof")) == PatternBytes(100000, 7));
-            EXPECT_TRUE(ReadAll(dir.Path("a.txt.lofi")) == PatternBytes(100000, 7));
+            // The LOFx takes the place of the LOF and LOFi of its name: no earlier pair is
+            // left to be read for the set.
+            EXPECT_FALSE(PathExists(dir.Path("a.txt.lof")));
+            EXPECT_FALSE(PathExists(dir.Path("a.txt.lofi")));
+            EXPECT_TRUE(TemporariesIn(dir.Folder()).empty());
         } else {
             EXPECT_EQ(ReadAll(dir.Path("a.txt.lof")), expected.data);
             EXPECT_EQ(ReadAll(dir.Path("a.txt.lofi")), expected.index);
@@ -651,7 +653,8 @@ TEST_P(JoinRefusalTest, OutputThatIsAnInputIsRefusedBeforeAnythingIsTouched) {
 const RefusalCase kRefusalCases[] = {
     {"LofThroughDotDot",        false, false, "a.txt.lof",     false, true},
     {"LofiThroughHardLink",     false, false, "a.txt.lofi",    true,  true},
-    {"LofiNotWrittenForLofx",   true,  false, "a.txt.lofi",    false, false},
+    {"LofiReplacedByLofx",      true,  false, "a.txt.lofi",    false, true},
+    {"LofReplacedByLofx",       true,  false, "a.txt.lof",     true,  true},
     {"LofxThroughHardLink",     true,  false, "a.txt.lofx",    true,  true},
     {"LogThroughDotDot",        false, true,  "a.txt.lof.log", false, true},
     {"LofxNotWritten",          false, true,  "a.txt.lofx",    true,  false},
@@ -770,7 +773,9 @@ TEST(JoinOutputBaseTest, OutputOfTheBaseThatIsAnInputIsRefused) {
         {"sub/../set.lofi", false, false, "set.lofi"},
         {"set.lofx", true, false, "set.lofx"},
         {"set.lof.log", true, true, "set.lof.log"},
-        {"set.lofi", true, false, nullptr},
+        // The LOFx replaces the pair of its name.
+        {"set.lofi", true, false, "set.lofi"},
+        {"set.lof", true, false, "set.lof"},
         // The first file's own names are no outputs once the base is given.
         {"a.txt.lof", false, true, nullptr},
     };

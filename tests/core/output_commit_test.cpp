@@ -241,6 +241,167 @@ std::vector<KilledCase> KilledCases() {
 
 INSTANTIATE_TEST_SUITE_P(EachStep, KilledCommit, ::testing::ValuesIn(KilledCases()));
 
+#endif
+
+// ---- One output that takes the place of two other names (a LOFx of its LOF and LOFi) ----
+
+struct Trio {
+    std::string lofx, lof, lofi;
+    friend bool operator==(const Trio&, const Trio&) = default;
+};
+
+void PrintTo(const Trio& t, std::ostream* os) {
+    *os << "{" << t.lofx << " / " << t.lof << " / " << t.lofi << "}";
+}
+
+const Trio kNewLofx{"new lofx", kMissing, kMissing};
+
+class ReplacingCommitTest : public ::testing::Test {
+  protected:
+    TempDir dir;
+    std::string lofx = dir.Path("a.txt.lofx");
+    std::string lof = dir.Path("a.txt.lof");
+    std::string lofi = dir.Path("a.txt.lofi");
+
+    Trio OnDisk() const { return {Contents(lofx), Contents(lof), Contents(lofi)}; }
+
+    void WriteOld(const Trio& t) {
+        for (const auto& [path, bytes] :
+             {std::pair(lofx, t.lofx), std::pair(lof, t.lof), std::pair(lofi, t.lofi)})
+            if (bytes != kMissing)
+                WriteAll(path, bytes);
+    }
+
+    void CommitLofx() {
+        OutputFile x;
+        x.Create(lofx);
+        x.Stream().Write(kNewLofx.lofx.data(), kNewLofx.lofx.size());
+        PendingOutputs pending;
+        pending.Add(x);
+        pending.Remove(lof);
+        pending.Remove(lofi);
+        pending.Commit();
+    }
+
+    std::vector<std::string> Others() const {
+        std::vector<std::string> others;
+        for (const std::string& name : NamesIn(dir.Folder()))
+            if (name != "a.txt.lofx" && name != "a.txt.lof" && name != "a.txt.lofi")
+                others.push_back(name);
+        return others;
+    }
+};
+
+const Trio kOldTrios[] = {
+    {kMissing, "old data", "old index"}, {"old lofx", "old data", "old index"},
+    {kMissing, "old data", kMissing},    {"old lofx", kMissing, "old index"},
+    {kMissing, kMissing, kMissing},
+};
+
+TEST_F(ReplacingCommitTest, TheNewOutputTakesThePlaceOfTheOtherNames) {
+    for (const Trio& before : kOldTrios) {
+        SCOPED_TRACE(::testing::PrintToString(before));
+        WriteOld(before);
+        CommitLofx();
+        EXPECT_EQ(OnDisk(), kNewLofx);
+        EXPECT_TRUE(Others().empty());
+        std::filesystem::remove(ToPath(lofx));
+    }
+}
+
+TEST_F(ReplacingCommitTest, AFolderUnderANameToClearFailsBeforeAnyNameChanges) {
+    WriteAll(lofi, "old index");
+    std::filesystem::create_directory(ToPath(lof));
+    try {
+        CommitLofx();
+        FAIL() << "the commit should have failed";
+    } catch (const FileError& error) {
+        EXPECT_EQ(error.Code(), EISDIR);
+        EXPECT_EQ(error.Path(), lof);
+    }
+    EXPECT_EQ(Contents(lofi), "old index");
+    EXPECT_FALSE(PathExists(lofx));
+    EXPECT_TRUE(Others().empty());
+}
+
+// With all three names taken the commit renames four times: the three earlier files aside,
+// then the new one into place.
+class FailingReplacingStep : public ReplacingCommitTest,
+                             public ::testing::WithParamInterface<int> {};
+
+TEST_P(FailingReplacingStep, PutsEveryEarlierFileBack) {
+    const Trio before{"old lofx", "old data", "old index"};
+    WriteOld(before);
+    int step = 0;
+    SetFileFaultHook(
+        [&step, failAt = GetParam()](FileOperation op, const std::string&, std::int64_t) {
+            return op == FileOperation::Rename && step++ == failAt ? EIO : 0;
+        });
+    EXPECT_THROW(CommitLofx(), FileError);
+    SetFileFaultHook({});
+    EXPECT_EQ(OnDisk(), before);
+    EXPECT_TRUE(Others().empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(EachRename, FailingReplacingStep, ::testing::Range(0, 4));
+
+#ifndef _WIN32
+
+struct KilledReplacingCase {
+    Trio before;
+    int stopAt;
+};
+
+void PrintTo(const KilledReplacingCase& c, std::ostream* os) {
+    PrintTo(c.before, os);
+    *os << " step " << c.stopAt;
+}
+
+class KilledReplacingCommit : public ReplacingCommitTest,
+                              public ::testing::WithParamInterface<KilledReplacingCase> {};
+
+TEST_P(KilledReplacingCommit, LeavesTheEarlierFilesOrTheNewOneNeverBothNorNeither) {
+    const KilledReplacingCase c = GetParam();
+    WriteOld(c.before);
+    const bool died = RunUntilCommitStep(c.stopAt, [&] { CommitLofx(); });
+    // Under their names, the new output never stands beside an earlier file it replaces.
+    const Trio left = OnDisk();
+    if (left.lofx == kNewLofx.lofx) {
+        EXPECT_EQ(left, kNewLofx);
+    }
+    {
+        const CommitWarnings warnings;
+        RecoverInterruptedCommit(lofx);
+        EXPECT_EQ(warnings.lines, std::vector<std::string>{});
+    }
+    const Trio recovered = OnDisk();
+    EXPECT_TRUE(recovered == kNewLofx || recovered == c.before)
+        << ::testing::PrintToString(recovered);
+    if (!died) {
+        EXPECT_EQ(recovered, kNewLofx);
+    }
+    // No earlier file stays hidden, nor the journal. (A lone output killed before its rename
+    // leaves its temporary, for the next job of the folder to remove.)
+    for (const std::string& name : Others())
+        EXPECT_TRUE(name.find(".trevo-old-") == std::string::npos &&
+                    name.find(".trevo-commit-") == std::string::npos)
+            << name;
+    // The next commit finds nothing in its way.
+    CommitLofx();
+    EXPECT_EQ(OnDisk(), kNewLofx);
+}
+
+std::vector<KilledReplacingCase> KilledReplacingCases() {
+    std::vector<KilledReplacingCase> cases;
+    for (const Trio& before : kOldTrios)
+        for (int step = 0; step <= 8; ++step)
+            cases.push_back({before, step});
+    return cases;
+}
+
+INSTANTIATE_TEST_SUITE_P(EachStep, KilledReplacingCommit,
+                         ::testing::ValuesIn(KilledReplacingCases()));
+
 // A commit of many outputs with long names, as a split of many parts makes, writes a journal
 // of many blocks: killed half way through placing them, or after the last, it is still
 // undone or finished whole.

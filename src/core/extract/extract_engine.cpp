@@ -732,12 +732,10 @@ std::optional<Refusal> CheckSetPath(const std::string& path) {
     const ContainerKind kind = KindOfPath(path);
     if (kind == ContainerKind::None)
         return Refusal{};
-    if (kind == ContainerKind::Lofi) {
-        try {
-            RecoverInterruptedCommit(path);
-        } catch (const FileError& error) {
-            return Refusal{error.what()};
-        }
+    try {
+        RecoverInterruptedJoin(path);
+    } catch (const FileError& error) {
+        return Refusal{error.what()};
     }
     if (!PathExists(path))
         return Refusal{MissingPathMessage(path)};

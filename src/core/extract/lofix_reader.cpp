@@ -15,8 +15,7 @@ LOFixIndex ReadLOFixIndex(const std::string& path, const KeepReading& keepReadin
         throw FileError(path, "not a LOFi or LOFx file");
     // A join of this set killed while it named its files left the earlier set hidden: it is
     // put back (or the new one finished) before the set is read.
-    if (kind == ContainerKind::Lofi)
-        RecoverInterruptedCommit(path);
+    RecoverInterruptedJoin(path);
     File in(path, File::Mode::Read);
     const IndexArea area = LocateIndex(in, kind);
     LOFixIndex index;

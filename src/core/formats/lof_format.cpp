@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <cstring>
 #include <limits>
+#include <utility>
 
 namespace trevo {
 namespace {
@@ -241,6 +242,44 @@ std::string LofiPathFor(std::string_view lofPath) {
 std::string LofxPathFor(std::string_view lofPath) {
     const std::string ext = ExtractFileExt(lofPath);
     return std::string(lofPath.substr(0, lofPath.size() - ext.size())) + ".lofx";
+}
+
+namespace {
+
+// The LOFi and LOFx of the set that setPath names; empty texts for a path of another kind.
+std::pair<std::string, std::string> SetNames(const std::string& setPath) {
+    switch (KindOfPath(setPath)) {
+    case ContainerKind::Lofi: {
+        const std::string lof = DataFileOf(setPath);
+        return {setPath, LofxPathFor(lof)};
+    }
+    case ContainerKind::Lofx: {
+        const char last = setPath.back() == 'X' ? 'I' : 'i';
+        return {setPath.substr(0, setPath.size() - 1) + last, setPath};
+    }
+    case ContainerKind::None:
+        break;
+    }
+    return {};
+}
+
+} // namespace
+
+void RecoverInterruptedJoin(const std::string& setPath) {
+    const auto [lofi, lofx] = SetNames(setPath);
+    if (lofi.empty())
+        return;
+    // A LOFx commit first: until its LOFx is in place it holds the pair it replaces.
+    RecoverInterruptedCommit(lofx);
+    RecoverInterruptedCommit(lofi);
+}
+
+void RecoverInterruptedJoin(const std::string& setPath, const FolderLock& held) {
+    const auto [lofi, lofx] = SetNames(setPath);
+    if (lofi.empty())
+        return;
+    RecoverInterruptedCommit(lofx, held);
+    RecoverInterruptedCommit(lofi, held);
 }
 
 IndexArea LocateIndex(File& container, ContainerKind kind) {

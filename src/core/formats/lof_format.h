@@ -4,6 +4,7 @@
 // index, and an 8-byte trailer holding the index length). Integers are little-endian.
 
 #include "platform/file_io.h"
+#include "platform/output_commit.h"
 
 #include <array>
 #include <cstdint>
@@ -55,6 +56,15 @@ std::string DataFileOf(std::string_view containerPath);
 std::string LofPathFor(std::string_view firstFile);
 std::string LofiPathFor(std::string_view lofPath);
 std::string LofxPathFor(std::string_view lofPath);
+
+// A join of the set that setPath (a LOFi or a LOFx) names, killed while it named its files,
+// may have left earlier files of the set hidden: the commit of a LOF and LOFi (whose first
+// output is the LOFi) and that of a LOFx (which also takes the place of the pair of its name)
+// are finished or undone, so that the set's names hold the earlier files or the new ones.
+// Nothing for a path of another kind. Raises FileError as RecoverInterruptedCommit does. The
+// form with a lock is for a commit that holds the folder's lock already.
+void RecoverInterruptedJoin(const std::string& setPath);
+void RecoverInterruptedJoin(const std::string& setPath, const FolderLock& held);
 
 // The index area of an open container: [start, end). For a LOFi the whole file; for a
 // LOFx the T bytes before the trailer. A LOFx shorter than its trailer, or whose trailer

@@ -419,7 +419,7 @@ class Joiner final : public Job {
         out_.emplace(r_);
         // A join of this set that was killed while it named its files is finished or undone
         // first, so that the earlier set is whole again whatever this job does.
-        RecoverInterruptedCommit(out_->lofi);
+        RecoverInterruptedJoin(out_->lofi);
         // Temporaries of joins here that were killed go; those of running jobs stay.
         RemoveTemporariesOfEndedProcesses(ExtractFilePath(out_->lof));
         hashes_.assign(n_, std::string(kNoHash));
@@ -464,7 +464,7 @@ class Joiner final : public Job {
             PendingOutputs pair;
             pair.Add(lofi_);
             pair.Add(lof_);
-            pair.Commit();
+            CommitSet(pair);
             Committed();
         }
     }
@@ -668,10 +668,26 @@ class Joiner final : public Job {
             value >>= 8;
         }
         lofx.Write(trailer, sizeof trailer);
-        lof_.Commit();
+        // The LOFx takes the place of a LOF and LOFi of its name in the same commit: an earlier
+        // pair is never left beside it to be read for the set, and a kill leaves the pair or
+        // the LOFx, never neither.
+        PendingOutputs set;
+        set.Add(lof_);
+        set.Remove(out_->lof);
+        set.Remove(out_->lofi);
+        CommitSet(set);
         Committed();
         lofi_.Discard();
         log_.Write(Tr(Rs::lofx_created));
+    }
+
+    // Commits the set in the folder's lock, after finishing or undoing a commit of the set
+    // that another join left half done since this one began.
+    void CommitSet(PendingOutputs& outputs) {
+        const std::string folder = ExtractFilePath(out_->lof);
+        const FolderLock lock(folder.empty() ? std::string(".") : folder);
+        RecoverInterruptedJoin(out_->lofi, lock);
+        outputs.Commit(lock);
     }
 
     const JoinRequest& r_;
@@ -716,7 +732,10 @@ std::optional<Refusal> CheckJoinStart(const JoinRequest& request) {
     const JoinOutputs out(request);
     std::vector<const std::string*> outputs;
     if (request.MakeLOFx) {
+        // The LOFx replaces a LOF and LOFi of its name: they are outputs too.
         outputs.push_back(&out.lofx);
+        outputs.push_back(&out.lof);
+        outputs.push_back(&out.lofi);
     } else {
         outputs.push_back(&out.lof);
         outputs.push_back(&out.lofi);

@@ -50,6 +50,7 @@ bool IsThere(const std::string& path) {
 // One output of a commit, as its journal keeps it.
 struct JournalEntry {
     bool hadFile = false;     // an earlier file had the name and was moved aside
+    bool removal = false;     // no new file takes the name: the earlier one goes
     std::uint64_t device = 0; // the new file
     std::uint64_t file = 0;
     std::string temporaryName; // the new file's name until it is put in place
@@ -57,13 +58,16 @@ struct JournalEntry {
 };
 
 // Each entry as five fields, each ended by a zero byte (no file name holds one): "+" or "-",
-// device, file number, temporary name, final name.
+// device, file number, temporary name, final name. An earlier file that goes without a new
+// one is "x", 0, 0, an empty name and its name.
 std::string FormatJournal(const std::vector<JournalEntry>& entries) {
     std::string text;
     for (const JournalEntry& e : entries) {
         for (const std::string& field :
-             {std::string(e.hadFile ? "+" : "-"), std::to_string(e.device), std::to_string(e.file),
-              e.temporaryName, e.finalName}) {
+             {std::string(e.removal   ? "x"
+                          : e.hadFile ? "+"
+                                      : "-"),
+              std::to_string(e.device), std::to_string(e.file), e.temporaryName, e.finalName}) {
             text += field;
             text += '\0';
         }
@@ -107,11 +111,18 @@ class JournalReader {
                 return Next::Bad;
             }
         }
-        if ((fields[0] != "+" && fields[0] != "-") || !ParseNumber(fields[1], e.device) ||
-            !ParseNumber(fields[2], e.file) || !IsPlainFileName(fields[3]) ||
-            !IsPlainFileName(fields[4]) || !IsTemporaryNameOf(fields[3], fields[4]))
+        if (!ParseNumber(fields[1], e.device) || !ParseNumber(fields[2], e.file) ||
+            !IsPlainFileName(fields[4]))
             return Next::Bad;
-        e.hadFile = fields[0] == "+";
+        e.removal = fields[0] == "x";
+        if (e.removal) {
+            if (e.device != 0 || e.file != 0 || !fields[3].empty())
+                return Next::Bad;
+        } else if ((fields[0] != "+" && fields[0] != "-") || !IsPlainFileName(fields[3]) ||
+                   !IsTemporaryNameOf(fields[3], fields[4])) {
+            return Next::Bad;
+        }
+        e.hadFile = fields[0] != "-";
         e.temporaryName = std::move(fields[3]);
         e.finalName = std::move(fields[4]);
         return Next::Entry;
@@ -215,7 +226,7 @@ std::optional<std::string> OpenJournal(const std::string& journal, const std::st
         bool first = true;
         JournalReader::Next next;
         while ((next = reader.Read(e)) == JournalReader::Next::Entry)
-            if (std::exchange(first, false) && e.finalName != firstName)
+            if (std::exchange(first, false) && (e.finalName != firstName || e.removal))
                 return "its first entry is not " + EscapeControls(firstName);
         if (next == JournalReader::Next::Bad)
             return "it names files that are not a commit's own in its folder";
@@ -291,12 +302,14 @@ void RecoverInterruptedCommit(const std::string& firstOutput, const FolderLock&)
                 native::Delete(backup);
             continue;
         }
-        const std::string temporary = folder + e.temporaryName;
-        if (IsNewFileOf(temporary, e))
-            native::Delete(temporary);
-        if (IsNewFileOf(final, e)) {
-            if (!e.hadFile)
-                native::Delete(final);
+        if (!e.removal) {
+            const std::string temporary = folder + e.temporaryName;
+            if (IsNewFileOf(temporary, e))
+                native::Delete(temporary);
+            if (IsNewFileOf(final, e)) {
+                if (!e.hadFile)
+                    native::Delete(final);
+            }
         }
         if (e.hadFile && IsThere(backup)) {
             try {
@@ -356,8 +369,17 @@ void PendingOutputs::Add(OutputFile& output) {
     entries_.push_back(std::move(e));
 }
 
+void PendingOutputs::Remove(const std::string& path) {
+    Entry e;
+    e.finalName = ExtractFileName(path);
+    e.removal = true;
+    entries_.push_back(std::move(e));
+}
+
 void PendingOutputs::Discard() noexcept {
     for (const Entry& e : entries_) {
+        if (e.removal)
+            continue;
         native::Delete(folder_ + e.temporaryName);
         ForgetTemporary(e.slot);
     }
@@ -387,6 +409,8 @@ void PendingOutputs::Commit(const FolderLock& held) {
                 ThrowFileError(final, refusal);
             e.hadFile = IsThere(final);
         }
+        // A name to clear that holds nothing takes no part in the commit.
+        std::erase_if(entries_, [](const Entry& e) { return e.removal && !e.hadFile; });
         // A single output is renamed over its name, which the system does at once.
         if (entries_.size() > 1)
             WriteJournal();
@@ -444,7 +468,7 @@ void PendingOutputs::WriteJournal() {
     std::vector<JournalEntry> journal;
     journal.reserve(entries_.size());
     for (const Entry& e : entries_)
-        journal.push_back({e.hadFile, e.device, e.file, e.temporaryName, e.finalName});
+        journal.push_back({e.hadFile, e.removal, e.device, e.file, e.temporaryName, e.finalName});
     const std::string path = CommitJournalPath(folder_ + entries_.front().finalName);
     File file;
     if (!file.CreateNew(path))
@@ -476,6 +500,8 @@ void PendingOutputs::Hide(Entry& e) {
 }
 
 void PendingOutputs::Place(Entry& e) {
+    if (e.removal)
+        return;
     const std::string final = folder_ + e.finalName;
     native::CheckFault(FileOperation::Rename, final, 0);
     native::Rename(folder_ + e.temporaryName, final);

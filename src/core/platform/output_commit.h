@@ -81,7 +81,9 @@ using CommitWarningHook = std::function<void(const std::string& line)>;
 void SetCommitWarningHook(CommitWarningHook hook);
 
 // Outputs of one folder, written and closed, that wait under their temporary names to be
-// committed together. Whatever is not committed (an abort, a failure) is removed with them.
+// committed together, with earlier files of other names that the commit removes (a LOFx takes
+// the place of the LOF and LOFi of its name). Whatever is not committed (an abort, a failure)
+// is removed with them.
 class PendingOutputs {
   public:
     PendingOutputs() = default;
@@ -93,6 +95,11 @@ class PendingOutputs {
     // removed and the error raised), and keeps it for the commit. The first output added is
     // the commit's first output, put in place last.
     void Add(OutputFile& output);
+    // The file at path, in the outputs' folder, goes as part of the commit: a kill leaves it
+    // under its name or the new outputs in place, never both nor neither. Nothing happens to
+    // the name when it holds no file at the commit; a folder under it fails the commit before
+    // anything changes, as for an output. Added after the first output.
+    void Remove(const std::string& path);
     std::size_t Count() const { return entries_.size(); }
     // Gives every output its final name, the first one last. Every output reaches the disk
     // first, then the journal of the commit; the names reach it after. Before anything is renamed
@@ -116,6 +123,7 @@ class PendingOutputs {
         bool hadFile = false; // an earlier file had the final name and is moved aside
         bool hidden = false;
         bool placed = false;
+        bool removal = false; // no new file: the earlier one goes
     };
     void WriteJournal();
     void Hide(Entry& e);
