@@ -257,6 +257,84 @@ TEST_P(SpecialInputTest, IsRefusedAtOnceNamingItAndNothingIsWritten) {
 INSTANTIATE_TEST_SUITE_P(Jobs, SpecialInputTest, ::testing::ValuesIn(kSpecialInputs),
                          [](const auto& info) { return std::string(info.param.label); });
 
+// ---- Inputs that are missing ----
+
+// A job whose input is missing is refused before it writes anything but its log: where the
+// log is on, the log is opened as the job would open it and says why the job did not start.
+struct MissingInputCase {
+    const char* label;
+    // Runs the job on a missing input in dir, the log on or off; answers its result, the
+    // log's path and the first line that job gives its log.
+    std::function<JobResult(TempDir& dir, bool log)> run;
+    std::string logName;
+    std::function<std::string(TempDir& dir)> firstLine;
+};
+
+void PrintTo(const MissingInputCase& c, std::ostream* os) {
+    *os << c.label;
+}
+
+class MissingInputTest : public ::testing::TestWithParam<MissingInputCase> {};
+
+TEST_P(MissingInputTest, IsRefusedAndOnlyTheLogSaysWhy) {
+    const MissingInputCase& c = GetParam();
+    for (const bool log : {true, false}) {
+        SCOPED_TRACE(log ? "with log" : "without log");
+        TempDir dir;
+        const JobResult result = c.run(dir, log);
+        EXPECT_EQ(result.Outcome, JobOutcome::Refused);
+        EXPECT_NE(result.RefusalMessage.find("No such file or directory"), std::string::npos)
+            << result.RefusalMessage;
+        std::vector<std::string> expected = NamesIn(dir.Folder());
+        std::erase(expected, c.logName);
+        if (log) {
+            ASSERT_TRUE(FileExists(dir.Path(c.logName)));
+            EXPECT_EQ(LogMessages(dir.Path(c.logName)),
+                      (std::vector<std::string>{c.firstLine(dir), result.RefusalMessage}));
+        } else {
+            EXPECT_FALSE(PathExists(dir.Path(c.logName)));
+        }
+        // Nothing else: no output, no temporary.
+        EXPECT_TRUE(TemporariesIn(dir.Folder()).empty());
+        for (const std::string& name : expected)
+            EXPECT_TRUE(name == "a.txt" || name == "out") << name;
+    }
+}
+
+const MissingInputCase kMissingInputs[] = {
+    {"JoinOfAMissingSecondFile",
+     [](TempDir& dir, bool log) {
+         return Join({dir.Write("a.txt", "a"), dir.Path("gone.txt")}, false, log);
+     },
+     "a.txt.lof.log", [](TempDir& dir) { return "Start creating " + dir.Path("a.txt.lof"); }},
+    {"LofxJoinOfAMissingFirstFile",
+     [](TempDir& dir, bool log) {
+         return Join({dir.Path("gone.txt"), dir.Write("a.txt", "a")}, true, log);
+     },
+     "gone.txt.lof.log", [](TempDir& dir) { return "Start creating " + dir.Path("gone.txt.lof"); }},
+    {"ExtractionOfAMissingLofi",
+     [](TempDir& dir, bool log) { return Extract(dir.Path("gone.lofi"), dir.Folder(), log); },
+     "Extraction.log",
+     [](TempDir& dir) {
+         return "Start extracting : " + dir.Path("gone.lofi") + " into " + dir.Folder();
+     }},
+    {"ExtractionOfAMissingLofx",
+     [](TempDir& dir, bool log) { return Extract(dir.Path("gone.lofx"), dir.Folder(), log); },
+     "Extraction.log",
+     [](TempDir& dir) {
+         return "Start extracting : " + dir.Path("gone.lofx") + " into " + dir.Folder();
+     }},
+    {"SplitOfAMissingFile",
+     [](TempDir& dir, bool log) { return Split(dir.Path("gone.bin"), dir.Folder(), 3, log); },
+     "Split.log",
+     [](TempDir& dir) {
+         return "Start splitting " + dir.Path("gone.bin") + " into " + dir.Folder();
+     }},
+};
+
+INSTANTIATE_TEST_SUITE_P(Jobs, MissingInputTest, ::testing::ValuesIn(kMissingInputs),
+                         [](const auto& info) { return std::string(info.param.label); });
+
 // ---- A join killed while it names its files ----
 
 class KilledJoin : public ::testing::TestWithParam<int> {};

@@ -871,7 +871,12 @@ TEST(JoinStartTest, AFolderOrAMissingFileAmongTheInputsIsRefusedBeforeAnythingIs
         EXPECT_EQ(result.Outcome, JobOutcome::Refused);
         // The system's reason, naming the input.
         EXPECT_EQ(result.RefusalMessage.rfind(input + ": ", 0), 0u) << result.RefusalMessage;
-        EXPECT_EQ(NamesIn(dir.Folder()), (std::vector<std::string>{"a.txt", "sub"}));
+        // Only the log is written, and it says why.
+        EXPECT_EQ(NamesIn(dir.Folder()),
+                  (std::vector<std::string>{"a.txt", "a.txt.lof.log", "sub"}));
+        EXPECT_EQ(
+            LogMessages(dir.Path("a.txt.lof.log")),
+            (std::vector<std::string>{"Start creating " + a + ".lof", result.RefusalMessage}));
     }
 }
 

@@ -419,7 +419,13 @@ TEST(SplitRefusalTest, MissingInputIsRefusedWithTheSystemsReasonBeforeAnythingIs
         const JobResult result = SplitPlainFile(request, jc.SplitSlot());
         EXPECT_EQ(result.Outcome, JobOutcome::Refused);
         EXPECT_EQ(jc.refusals, std::vector<std::string>{refusal->Message});
-        EXPECT_FALSE(FileExists(dir.Path("Split.log")));
+        // The log says why, and nothing else is written.
+        EXPECT_EQ(LogMessages(dir.Path("Split.log")),
+                  (std::vector<std::string>{"Start splitting " + input + " into " + dir.Folder(),
+                                            refusal->Message}));
+        std::filesystem::remove(ToPath(dir.Path("Split.log")));
+        EXPECT_EQ(NamesIn(dir.Folder()), input.ends_with("sub") ? std::vector<std::string>{"sub"}
+                                                                : std::vector<std::string>{});
         EXPECT_TRUE(jc.statuses.empty());
         ExpectAbandoned(jc, JobSlot::Split);
     }

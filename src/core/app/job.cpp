@@ -25,6 +25,8 @@ JobResult Job::Run() {
         refusal = Refusal{error.what()};
     }
     if (refusal) {
+        if (refusal->Logged)
+            LogRefusal(*refusal);
         progress_.RefuseJob(refusal->Message);
         return {JobOutcome::Refused, refusal->Message, {}, {}, refusal->CheckFailed};
     }
@@ -52,6 +54,22 @@ JobResult Job::Run() {
     JobResult result = std::move(result_);
     result.Outcome = aborted ? JobOutcome::Aborted : JobOutcome::Finished;
     return result;
+}
+
+void Job::LogRefusal(const Refusal& refusal) {
+    const std::optional<LogStart> start = LogOfRefusal();
+    if (!start)
+        return;
+    try {
+        log_.Open(start->Path);
+        log_.Write(start->FirstLine);
+        log_.Write(refusal.Message);
+        log_.Close();
+    } catch (const FileError&) {
+        // A log that cannot be written (its folder missing too) changes nothing: the refusal
+        // is shown all the same.
+        log_.CloseQuietly();
+    }
 }
 
 std::string FailedCheckLine(const std::vector<std::string>& failed, std::size_t total,

@@ -72,6 +72,9 @@ class JobFailure : public std::runtime_error {
 struct Refusal {
     std::string Message;
     bool CheckFailed = false;
+    // An input that cannot be read (missing, a folder): the job's log, when it writes one,
+    // is opened all the same and tells why the job did not start. Nothing else is written.
+    bool Logged = false;
 };
 
 enum class JobOutcome { Finished, Aborted, Refused };
@@ -116,6 +119,13 @@ class Job {
     virtual void DoWork() = 0;
     // Closes every file the job has open, reporting nothing.
     virtual void CloseQuietly() noexcept = 0;
+    // The job's log, when it writes one: its path and its first line, for a refusal that is
+    // logged. Nothing for a job without a log.
+    struct LogStart {
+        std::string Path;
+        std::string FirstLine;
+    };
+    virtual std::optional<LogStart> LogOfRefusal() const { return std::nullopt; }
 
     // Whether the job's abort was requested, and the job can still give up: once its outputs
     // have their names (Committed), the job is done whatever comes after.
@@ -147,6 +157,10 @@ class Job {
     bool committed_ = false;
     // What DoWork has to report besides the outcome (failed checks, notes).
     JobResult result_;
+
+  private:
+    // Writes the refusal into the job's log as its last line, where it has one.
+    void LogRefusal(const Refusal& refusal);
 };
 
 } // namespace trevo

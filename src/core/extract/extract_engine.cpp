@@ -335,6 +335,12 @@ class Extraction final : public Job {
 
   private:
     std::optional<Refusal> CheckStart() override;
+    std::optional<LogStart> LogOfRefusal() const override {
+        if (!r_.WriteLog)
+            return std::nullopt;
+        return LogStart{ExtractionLogPath(r_.OutputFolder),
+                        Tr(Rs::start_extracting) + r_.Path + Tr(Rs::_into_) + r_.OutputFolder};
+    }
     void DoWork() override;
     void CloseQuietly() noexcept override {
         CancelDigests();
@@ -738,7 +744,7 @@ std::optional<Refusal> CheckSetPath(const std::string& path) {
         return Refusal{error.what()};
     }
     if (!PathExists(path))
-        return Refusal{MissingPathMessage(path)};
+        return Refusal{.Message = MissingPathMessage(path), .Logged = true};
     // A FIFO or a device would hang the job or never end.
     if (IsSpecialFile(path))
         return Refusal{FormatTr(Rs::not_a_regular_file, path)};

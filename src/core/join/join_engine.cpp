@@ -403,6 +403,13 @@ class Joiner final : public Job {
   private:
     std::optional<Refusal> CheckStart() override { return CheckJoinStart(r_); }
 
+    std::optional<LogStart> LogOfRefusal() const override {
+        if (!r_.WriteLog)
+            return std::nullopt;
+        const JoinOutputs out(r_);
+        return LogStart{out.log, Tr(Rs::start_creating) + " " + out.lof};
+    }
+
     void DoWork() override {
         try {
             DoJoin();
@@ -727,7 +734,9 @@ std::optional<Refusal> CheckJoinStart(const JoinRequest& request) {
         if (IsSpecialFile(input))
             return Refusal{FormatTr(Rs::not_a_regular_file, input)};
         if (IsDirectory(input))
-            return Refusal{FileError(input, std::generic_category().message(EISDIR)).what()};
+            return Refusal{.Message =
+                               FileError(input, std::generic_category().message(EISDIR)).what(),
+                           .Logged = true};
     }
     const JoinOutputs out(request);
     std::vector<const std::string*> outputs;
@@ -763,7 +772,7 @@ std::optional<Refusal> CheckJoinStart(const JoinRequest& request) {
     // A missing input is refused as every job refuses one, before anything is written.
     for (std::size_t k = 0; k < request.Paths.size(); ++k)
         if (!present[k])
-            return Refusal{MissingPathMessage(request.Paths[k])};
+            return Refusal{.Message = MissingPathMessage(request.Paths[k]), .Logged = true};
     return std::nullopt;
 }
 

@@ -73,10 +73,17 @@ std::optional<Refusal> CheckAndPlan(const SplitRequest& request, SplitLayout& la
         return Refusal{Tr(Rs::please_load_a_split_file)};
     if (IsSpecialFile(request.InputPath))
         return Refusal{FormatTr(Rs::not_a_regular_file, request.InputPath)};
+    std::int64_t size = 0;
     try {
-        layout = PlanSplit(request, MeasureInput(request.InputPath));
+        size = MeasureInput(request.InputPath);
+    } catch (const FileError& error) {
+        // A missing input (or a folder, or one that cannot be read): nothing to plan with.
+        return Refusal{.Message = error.what(), .Logged = !error.IsDescriptorShortage()};
+    }
+    try {
+        layout = PlanSplit(request, size);
     } catch (const std::exception& error) {
-        // A missing input, or a request outside its ranges: nothing to plan with.
+        // A request outside its ranges.
         return Refusal{error.what()};
     }
     if (const std::string output = OutputThatIsInput(request, layout); !output.empty())
@@ -93,6 +100,14 @@ class Splitter final : public Job {
         auto refusal = CheckAndPlan(r_, layout_);
         width_ = PartNumberWidth(layout_.PartCount);
         return refusal;
+    }
+
+    std::optional<LogStart> LogOfRefusal() const override {
+        if (!r_.WriteLog)
+            return std::nullopt;
+        return LogStart{r_.OutputFolder + kSplitLogName, Tr(Rs::start_splitting) + " " +
+                                                             r_.InputPath + Tr(Rs::_into_) +
+                                                             r_.OutputFolder};
     }
 
     void CloseQuietly() noexcept override {
