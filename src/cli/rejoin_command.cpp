@@ -87,7 +87,7 @@ void AddRejoinCommand(CLI::App& app, CommandContext& context) {
     CLI::Option* deleteFlag = command->add_flag(
         "--delete-parts", o->deleteParts,
         "Remove the parts once the rebuilt file has passed its check against FILE.md5 "
-        "(refused without FILE.md5)");
+        "(refused without FILE.md5), with FILE.md5 and the scripts split wrote for them");
     keepFlag->excludes(deleteFlag);
     deleteFlag->excludes(keepFlag);
     RunWhenChosen(*command, context,

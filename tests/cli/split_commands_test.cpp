@@ -17,8 +17,14 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <filesystem>
+#include <functional>
 #include <ostream>
+
+#ifndef _WIN32
+#include <sys/stat.h>
+#endif
 
 namespace trevo::test {
 namespace {
@@ -247,6 +253,86 @@ TEST(SplitScriptsTest, ShScriptRebuildsAndChecksTheFile) {
     EXPECT_NE(run.output.find(name + ": OK"), std::string::npos) << run.output;
 }
 
+// The sh script as a user runs it: the parts of three digits or of more, with FILE.md5 beside
+// them or not; without the list it still rebuilds the file, and says that nothing was checked.
+struct ShRunCase {
+    const char* label;
+    const char* parts; // -n
+    bool withList;
+    const char* said; // on standard output or error
+};
+
+void PrintTo(const ShRunCase& c, std::ostream* os) {
+    *os << c.label;
+}
+
+class ShScriptRunTest : public ::testing::TestWithParam<ShRunCase> {};
+
+TEST_P(ShScriptRunTest, RebuildsTheFileAndSaysWhatItChecked) {
+    const ShRunCase& c = GetParam();
+    if (!ProgramExists("md5sum") || !ProgramExists("sh"))
+        GTEST_SKIP() << "sh and md5sum are needed";
+    TempDir dir;
+    const std::string bytes = PatternBytes(24007, 2);
+    const std::string input = dir.Write("f.bin", bytes);
+    const CliResult r = RunCli({"split", "-n", c.parts, "--scripts", input});
+    ASSERT_EQ(r.status, 0) << r.errorText;
+    std::filesystem::remove(ToPath(input));
+    if (!c.withList)
+        std::filesystem::remove(ToPath(dir.Path("f.bin.md5")));
+    const CommandResult run =
+        RunCommand({"sh", "-c", "sh \"$1\" 2>&1", "sh", dir.Path("f.bin.join.sh")});
+    EXPECT_EQ(run.status, 0) << run.output;
+    ASSERT_TRUE(FileExists(dir.Path("f.bin")));
+    EXPECT_TRUE(ReadAll(dir.Path("f.bin")) == bytes);
+    EXPECT_NE(run.output.find(c.said), std::string::npos) << run.output;
+}
+
+// clang-format off
+const ShRunCase kShRunCases[] = {
+    {"ThreeDigitsChecked",     "3",    true,  "f.bin: OK"},
+    {"ThreeDigitsWithoutList", "3",    false, "f.bin.md5 is not here: the parts and the rebuilt file are not checked."},
+    {"FourDigitsChecked",      "1200", true,  "f.bin: OK"},
+    {"FourDigitsWithoutList",  "1200", false, "f.bin.md5 is not here"},
+};
+// clang-format on
+
+INSTANTIATE_TEST_SUITE_P(Cases, ShScriptRunTest, ::testing::ValuesIn(kShRunCases),
+                         [](const auto& info) { return std::string(info.param.label); });
+
+#ifndef _WIN32
+// The sh script is written to be run: whoever may read it may run it, and it is no more open
+// than the parts, which are no more open than the file split.
+class ShScriptModeTest : public ::testing::TestWithParam<mode_t> {};
+
+TEST_P(ShScriptModeTest, IsExecutableWhereItIsReadable) {
+    TempDir dir;
+    const std::string input = dir.Write("f.bin", PatternBytes(5000, 1));
+    ASSERT_EQ(::chmod(input.c_str(), GetParam()), 0);
+    const CliResult r = RunCli({"split", "-n", "2", "--scripts", input});
+    ASSERT_EQ(r.status, 0) << r.errorText;
+    struct stat part {
+    }, script{}, list{};
+    ASSERT_EQ(::stat(dir.Path("f.bin.001").c_str(), &part), 0);
+    ASSERT_EQ(::stat(dir.Path("f.bin.join.sh").c_str(), &script), 0);
+    ASSERT_EQ(::stat(dir.Path("f.bin.md5").c_str(), &list), 0);
+    const mode_t readable = part.st_mode & 0777;
+    EXPECT_EQ(readable & 0111, 0u);
+    EXPECT_EQ(script.st_mode & 0777, readable | ((readable & 0444) >> 2));
+    EXPECT_EQ(list.st_mode & 0777, readable) << "only the script is to be run";
+    EXPECT_EQ(script.st_mode & 0077 & ~((GetParam() & 0044) | ((GetParam() & 0044) >> 2)), 0u)
+        << "more open than the file split";
+}
+
+INSTANTIATE_TEST_SUITE_P(SourceModes, ShScriptModeTest, ::testing::Values(0644, 0640, 0600),
+                         [](const auto& info) {
+                             char name[16];
+                             std::snprintf(name, sizeof name, "Mode%04o",
+                                           static_cast<unsigned>(info.param));
+                             return std::string(name);
+                         });
+#endif
+
 // ---- rejoin ----
 
 // Splits a file with the command, with a manifest or without; answers the first part.
@@ -311,7 +397,8 @@ const RejoinCase kRejoinCases[] = {
     {"Checked",               true,  {"--keep"},                    "f.bin",      With(kParts, {"f.bin", "f.bin.md5"})},
     {"IntoAFile",             false, {"-o", "DIR/sub/whole"},       "sub/whole",  kParts},
     {"IntoAFolder",           true,  {"--output", "DIR/sub"},       "sub/f.bin",  With(kParts, {"f.bin.md5"})},
-    {"CheckedPartsRemoved",   true,  {"--delete-parts"},            "f.bin",      {"f.bin", "f.bin.md5"}},
+    // The checksum list goes with the parts it lists, once they have passed.
+    {"CheckedPartsRemoved",   true,  {"--delete-parts"},            "f.bin",      {"f.bin"}},
 };
 // clang-format on
 
@@ -359,6 +446,71 @@ const RejoinRefusalCase kRejoinRefusalCases[] = {
 
 INSTANTIATE_TEST_SUITE_P(Cases, RejoinRefusalTest, ::testing::ValuesIn(kRejoinRefusalCases),
                          [](const auto& info) { return std::string(info.param.label); });
+
+// --delete-parts after a split with its scripts: once the rebuild has passed its check, the
+// parts go with the checksum list and the scripts the split wrote for them; a script that
+// reads otherwise is not the split's and stays.
+struct DeleteExtrasCase {
+    const char* label;
+    const char* name;
+    std::function<void(TempDir&, const std::string& name)> change; // after the split
+    Names left;                                                    // beside the rebuilt file
+    std::string said;                                              // the note on standard output
+};
+
+void PrintTo(const DeleteExtrasCase& c, std::ostream* os) {
+    *os << c.label;
+}
+
+class DeleteExtrasTest : public ::testing::TestWithParam<DeleteExtrasCase> {};
+
+TEST_P(DeleteExtrasTest, RemovesWhatTheSplitWroteForTheParts) {
+    const DeleteExtrasCase& c = GetParam();
+    TempDir dir;
+    const std::string bytes = PatternBytes(6001, 4);
+    const std::string input = dir.Write(c.name, bytes);
+    const CliResult split = RunCli({"split", "-n", "3", "--scripts", input});
+    ASSERT_EQ(split.status, 0) << split.errorText;
+    std::filesystem::remove(ToPath(input));
+    if (c.change)
+        c.change(dir, c.name);
+    const CliResult r =
+        RunCli({"rejoin", "--delete-parts", dir.Path(std::string(c.name) + ".001")});
+    ASSERT_EQ(r.status, 0) << r.errorText;
+    EXPECT_TRUE(ReadAll(dir.Path(c.name)) == bytes);
+    Names left = c.left;
+    left.push_back(c.name);
+    std::sort(left.begin(), left.end());
+    EXPECT_EQ(NamesIn(dir.Folder()), left);
+    EXPECT_NE(r.output.find(Replaced(c.said, "NAME", c.name)), std::string::npos) << r.output;
+}
+
+// clang-format off
+const DeleteExtrasCase kDeleteExtrasCases[] = {
+    {"EverythingTheSplitWrote", "f.bin", {}, {}, "Removed NAME.md5, NAME.join.sh and NAME.join.bat."},
+    {"AnEditedScriptStays", "f.bin",
+     [](TempDir& dir, const std::string& name) {
+         const std::string sh = dir.Path(name + ".join.sh");
+         WriteAll(sh, ReadAll(sh) + "echo mine\n");
+     },
+     {"f.bin.join.sh"}, "Removed NAME.md5 and NAME.join.bat."},
+    // A name no batch file can quote: the split writes no .bat, and says so.
+    {"NoBatForTheName", "a\"b", {}, {}, "Removed NAME.md5 and NAME.join.sh."},
+};
+// clang-format on
+
+INSTANTIATE_TEST_SUITE_P(Cases, DeleteExtrasTest, ::testing::ValuesIn(kDeleteExtrasCases),
+                         [](const auto& info) { return std::string(info.param.label); });
+
+TEST(SplitScriptsTest, ABatSkippedForItsNameIsSaidOnStandardError) {
+    TempDir dir;
+    const std::string input = dir.Write("a\"b", PatternBytes(100, 1));
+    const CliResult r = RunCli({"split", "-q", "-n", "2", "--scripts", input});
+    ASSERT_EQ(r.status, 0) << r.errorText;
+    EXPECT_FALSE(PathExists(dir.Path("a\"b.join.bat")));
+    EXPECT_NE(r.errorText.find(dir.Path("a\"b.join.bat") + " was not written"), std::string::npos)
+        << r.errorText;
+}
 
 TEST(RejoinCheckTest, ChangedPartIsNamedAndNothingIsWritten) {
     TempDir dir;

@@ -170,31 +170,36 @@ TEST_P(OutputModeTest, OutputsAreNoMoreOpenThanWhatTheyReplaceOrHold) {
         for (const std::string& path : outputs)
             SetMode(out.Write(ExtractFileName(path), "earlier"), static_cast<mode_t>(c.earlier));
 
+    // A split's sh script may be run by whoever may read it; it is read by no one else.
+    const auto expectedOf = [&](const std::string& path) {
+        return path.ends_with(".join.sh") ? c.expected | ((c.expected & 0444) >> 2) : c.expected;
+    };
     // The temporary of every output when it is about to be named or to replace a file
-    // (neither an earlier file kept aside nor a commit's journal, which hold no new bytes).
-    std::atomic<unsigned> seen{0};
-    const auto isTemporaryOfAnOutput = [&](const std::string& name) {
+    // (neither an earlier file kept aside nor a commit's journal, which hold no new bytes):
+    // the bits it had beyond its output's.
+    std::atomic<unsigned> excess{0};
+    const auto outputOfTemporary = [&](const std::string& name) -> const std::string* {
         if (name.find(".trevo-old-") != std::string::npos ||
             name.find(".trevo-commit-") != std::string::npos)
-            return false;
+            return nullptr;
         for (const std::string& path : outputs)
             if (name.starts_with("." + ExtractFileName(path) + ".trevo-"))
-                return true;
-        return false;
+                return &path;
+        return nullptr;
     };
     const ScopedFaultHook hook([&](FileOperation operation, const std::string&, std::int64_t) {
         if (operation == FileOperation::Rename)
             for (const std::string& name : TemporariesIn(out.Folder()))
-                if (isTemporaryOfAnOutput(name))
-                    seen |= StatOf(out.Path(name)).mode;
+                if (const std::string* output = outputOfTemporary(name))
+                    excess |= StatOf(out.Path(name)).mode & ~expectedOf(*output);
         return 0;
     });
     const JobResult result = Run(c);
 
     ASSERT_EQ(result.Outcome, JobOutcome::Finished) << result.RefusalMessage;
     for (const std::string& path : outputs)
-        EXPECT_EQ(Octal(StatOf(path).mode), Octal(c.expected)) << path;
-    EXPECT_EQ(Octal(seen & ~c.expected), "0000") << "a temporary was more open on its way";
+        EXPECT_EQ(Octal(StatOf(path).mode), Octal(expectedOf(path))) << path;
+    EXPECT_EQ(Octal(excess), "0000") << "a temporary was more open on its way";
 }
 
 // clang-format off

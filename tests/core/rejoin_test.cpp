@@ -233,9 +233,9 @@ TEST(RejoinCheckTest, PartsAreRemovedOnlyAfterThePassedCheck) {
     RecordingJobControl jc;
     const JobResult result = Rejoin({first, "", true}, jc);
     EXPECT_EQ(result.FailedCheck, "");
-    EXPECT_EQ(result.Notes, Names{"Removed 4 of the 4 parts."});
+    EXPECT_EQ(result.Notes, (Names{"Removed 4 of the 4 parts.", "Removed f.bin.md5."}));
     EXPECT_TRUE(ReadAll(dir.Path("f.bin")) == bytes);
-    EXPECT_EQ(NamesIn(dir.Folder()), (Names{"f.bin", "f.bin.md5"}));
+    EXPECT_EQ(NamesIn(dir.Folder()), Names{"f.bin"});
 }
 
 // ---- Abort and failures ----

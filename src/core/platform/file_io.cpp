@@ -450,6 +450,7 @@ void OutputFile::Create(const std::string& finalPath, std::uint32_t modeLimit) {
     Discard();
     finalPath_ = finalPath;
     flushed_ = false;
+    executable_ = false;
     modeLimit_ = modeLimit;
     try {
         CheckFault(FileOperation::Open, finalPath, 0);
@@ -503,8 +504,17 @@ bool OutputFile::LinkAsFinal() {
 }
 
 void OutputFile::KeepModeOfReplaced() noexcept {
+    if (!file_.IsOpen())
+        return;
+    native::KeepModeOf(finalPath_, file_.NativeHandle(), modeLimit_);
+    if (executable_)
+        native::AddExecuteBits(file_.NativeHandle());
+}
+
+void OutputFile::MarkExecutable() noexcept {
+    executable_ = true;
     if (file_.IsOpen())
-        native::KeepModeOf(finalPath_, file_.NativeHandle(), modeLimit_);
+        native::AddExecuteBits(file_.NativeHandle());
 }
 
 void OutputFile::Commit(FolderSync folder) {

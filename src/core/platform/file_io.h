@@ -265,6 +265,10 @@ class OutputFile {
     // The bytes written so far have reached the disk by other means (a FileSystemFlush
     // made after they were written): Commit does not flush the file again.
     void MarkFlushed() { flushed_ = true; }
+    // The output is a script: whoever may read it may also run it (an execute bit beside
+    // each read bit, so never more open than its limit), also once it has taken the bits of
+    // a file it replaces.
+    void MarkExecutable() noexcept;
 
     // Closes the file quietly and removes it; nothing happens when there is none.
     void Discard() noexcept;
@@ -284,6 +288,7 @@ class OutputFile {
     std::string temporaryPath_; // empty while the file has no name
     bool unnamed_ = false;
     bool flushed_ = false;
+    bool executable_ = false;
     int slot_ = -1; // in the list of named temporaries
     std::uint32_t modeLimit_ = kAnyMode;
 };

@@ -123,5 +123,9 @@ std::uint32_t ModeLimit(int handle);
 // where the group cannot be kept, the group may read only where everyone could. Does nothing
 // when model is no regular file, and quietly less where the system refuses.
 void KeepModeOf(const std::string& model, int handle, std::uint32_t modeLimit) noexcept;
+// Lets whoever may read the file open in handle also run it (an execute bit beside each read
+// bit), as a script; nothing more. Quietly nothing where the system refuses or has no such
+// bits.
+void AddExecuteBits(int handle) noexcept;
 
 } // namespace trevo::native

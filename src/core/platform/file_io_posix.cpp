@@ -564,6 +564,16 @@ void KeepModeOf(const std::string& model, int handle, std::uint32_t modeLimit) n
     }
 }
 
+void AddExecuteBits(int handle) noexcept {
+    struct stat st {};
+    if (::fstat(handle, &st) != 0 || !S_ISREG(st.st_mode))
+        return;
+    const auto mode = static_cast<mode_t>(st.st_mode & 07777);
+    if (::fchmod(handle, mode | ((mode & 0444) >> 2)) != 0) {
+        // It stays a file to run with sh.
+    }
+}
+
 } // namespace trevo::native
 
 namespace trevo {

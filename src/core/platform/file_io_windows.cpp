@@ -519,6 +519,9 @@ std::uint32_t ModeLimit(int) {
 
 void KeepModeOf(const std::string&, int, std::uint32_t) noexcept {}
 
+// A batch file runs by its name's extension; there are no bits to set.
+void AddExecuteBits(int) noexcept {}
+
 } // namespace trevo::native
 
 namespace trevo {

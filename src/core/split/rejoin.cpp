@@ -6,6 +6,7 @@
 #include "platform/platform_text.h"
 #include "platform/temporaries.h"
 #include "split/part_manifest.h"
+#include "split/rejoin_scripts.h"
 #include "split/split_engine.h"
 #include "text/texts.h"
 
@@ -293,6 +294,39 @@ class Rejoiner final : public Job {
         std::string note = "Removed " + std::to_string(removed) + " of the " +
                            std::to_string(parts_.Paths.size()) + " parts.";
         result_.Notes.push_back(std::move(note));
+        // The checksum list the rebuild passed, and the scripts a split wrote for these very
+        // parts, describe parts that are gone; a script that reads otherwise (edited, or
+        // written for other parts) is not the split's and stays.
+        const auto count = static_cast<std::int64_t>(parts_.Paths.size());
+        std::vector<std::pair<std::string, std::optional<std::string>>> extras{
+            {parts_.ManifestPath, std::nullopt},
+            {PosixRejoinScriptPath(parts_.Folder, parts_.WholeName),
+             PosixRejoinScript(parts_.WholeName, count)}};
+        if (!parts_.WholeHash.empty())
+            extras.emplace_back(WindowsRejoinScriptPath(parts_.Folder, parts_.WholeName),
+                                WindowsRejoinScript(parts_.WholeName, count, parts_.WholeHash));
+        std::vector<std::string> gone;
+        for (const auto& [path, bytes] : extras)
+            if (FileExists(path) && (!bytes || IsFileWithBytes(path, *bytes)) &&
+                DeleteFileQuietly(path))
+                gone.push_back(Shown(ExtractFileName(path)));
+        if (gone.empty())
+            return;
+        std::string names;
+        for (std::size_t i = 0; i < gone.size(); ++i)
+            names += (i == 0 ? "" : i + 1 == gone.size() ? " and " : ", ") + gone[i];
+        result_.Notes.push_back("Removed " + names + ".");
+    }
+
+    // Whether the regular file at path holds exactly bytes.
+    static bool IsFileWithBytes(const std::string& path, const std::string& bytes) {
+        if (FileSizeOf(path) != static_cast<std::int64_t>(bytes.size()))
+            return false;
+        try {
+            return ReadWholeFile(path, static_cast<std::int64_t>(bytes.size())) == bytes;
+        } catch (const FileError&) {
+            return false;
+        }
     }
 
     const RejoinRequest& r_;

@@ -139,6 +139,9 @@ std::string PosixRejoinScript(std::string_view wholeName, std::int64_t partCount
         "was.\" >&2\n"
         "        exit 1\n"
         "    fi\n"
+        "else\n"
+        "    printf '%s\\n' \"$whole.md5 is not here: the parts and the rebuilt file are not "
+        "checked.\" >&2\n"
         "fi\n"
         "mv -f -- \"$temporary\" \"$whole\"\n";
     return s;

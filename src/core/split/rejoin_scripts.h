@@ -22,6 +22,7 @@ std::string ShellQuoted(std::string_view text);
 // are joined into a temporary in a new folder inside the script's own (with the first part's
 // permissions), FILE.md5 (when present) checks the parts and the temporary, and only a
 // rebuild that passes is renamed to the whole name; one that fails leaves the name alone.
+// Without FILE.md5 it says on standard error that nothing was checked.
 std::string PosixRejoinScript(std::string_view wholeName, std::int64_t partCount);
 
 // The batch file (CR LF lines) for the same, comparing the whole file's MD5 with wholeHash

@@ -205,7 +205,7 @@ class Splitter final : public Job {
         }
         if (!r_.Scripts)
             return;
-        Pend(paths[1], PosixRejoinScript(name, layout_.PartCount));
+        Pend(paths[1], PosixRejoinScript(name, layout_.PartCount), true);
         if (const auto text = WindowsRejoinScript(name, layout_.PartCount, digests_.Whole))
             Pend(paths[2], *text);
         else
@@ -214,9 +214,12 @@ class Splitter final : public Job {
                                     EscapeControls(name) + " (Windows allows no such name either)");
     }
 
-    void Pend(const std::string& path, const std::string& bytes) {
+    // A script (executable) may be run by whoever may read it.
+    void Pend(const std::string& path, const std::string& bytes, bool executable = false) {
         OutputFile file;
         file.Create(path, modeLimit_);
+        if (executable)
+            file.MarkExecutable();
         file.Stream().Write(bytes.data(), bytes.size());
         pending_.Add(file);
         written_.push_back(path);
