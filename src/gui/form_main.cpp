@@ -430,8 +430,8 @@ void TFormMain::ComboBoxLanguageChange() {
     const std::optional<std::string_view> code = LanguageCode(settingsPage_->LanguageIndex());
     if (!code)
         return;
-    // No default.en.po is delivered: choosing English then changes nothing, and the language
-    // shown stays until the next start, which begins in English.
+    // English, too, has its catalogue (delivered beside the program): without one, choosing
+    // English would change nothing until the next start, which begins in English.
     const std::string path = CataloguePath(TextPath(programFolder_), *code);
     if (const std::optional<std::string> failure = LoadTranslation("Unit1", path))
         MessageBox::Print(QString::fromStdString(*failure));

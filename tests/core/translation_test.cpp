@@ -255,7 +255,90 @@ TEST_P(DeliveredCatalogueTest, TranslatesEveryStringKeepingItsPlaceholders) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Lang, DeliveredCatalogueTest, ::testing::Values("el", "it"));
+INSTANTIATE_TEST_SUITE_P(Lang, DeliveredCatalogueTest, ::testing::Values("el", "it", "en"));
+
+// The English catalogue delivered beside the program gives every string its English default,
+// so that choosing English applies at once and changes no text.
+TEST(DeliveredEnglishCatalogueTest, GivesEveryStringItsDefault) {
+    const std::string folder = TREVO_LANG_DIR;
+    if (!IsDirectory(folder))
+        GTEST_SKIP() << "the source tree's lang folder " << folder
+                     << " cannot be reached from this system";
+    std::vector<ResourceDefault> defaults;
+    std::vector<std::string> english;
+    for (const ResourceString& s : ResourceStrings()) {
+        defaults.push_back({s.name, s.english});
+        english.emplace_back(s.english);
+    }
+    EXPECT_EQ(TranslateStrings(ParsePoCatalogue(ReadAll(folder + "/default.en.po")), defaults),
+              english);
+}
+
+// A text as a PO string: quotes, backslashes and control characters escaped.
+std::string PoQuoted(std::string_view text) {
+    std::string out = "\"";
+    for (const char c : text) {
+        switch (c) {
+        case '"':
+            out += "\\\"";
+            break;
+        case '\\':
+            out += "\\\\";
+            break;
+        case '\n':
+            out += "\\n";
+            break;
+        case '\t':
+            out += "\\t";
+            break;
+        default:
+            out += c;
+        }
+    }
+    return out + "\"";
+}
+
+// The English catalogue as the table of strings makes it: each string under its name, its
+// English text as msgid and msgstr, and a msgctxt of its name where strings share a text (PO
+// tools take each msgid once per context).
+std::string EnglishCatalogue() {
+    std::map<std::string, int> uses;
+    for (const ResourceString& s : ResourceStrings())
+        ++uses[s.english];
+    std::string text = "msgid \"\"\n"
+                       "msgstr \"\"\n"
+                       "\"Project-Id-Version: Trevo 1.2.2\\n\"\n"
+                       "\"Last-Translator: Trevo translators\\n\"\n"
+                       "\"Language-Team: Trevo translators\\n\"\n"
+                       "\"Language: en\\n\"\n"
+                       "\"MIME-Version: 1.0\\n\"\n"
+                       "\"Content-Type: text/plain; charset=UTF-8\\n\"\n"
+                       "\"Content-Transfer-Encoding: 8bit\\n\"\n"
+                       "\"Plural-Forms: nplurals=2; plural=(n != 1);\\n\"\n";
+    for (const ResourceString& s : ResourceStrings()) {
+        text += std::string("\n#: ") + s.name + "\n";
+        if (uses[s.english] > 1)
+            text += "msgctxt " + PoQuoted(s.name) + "\n";
+        text += "msgid " + PoQuoted(s.english) + "\nmsgstr " + PoQuoted(s.english) + "\n";
+    }
+    return text;
+}
+
+// The delivered file is exactly that, so that no string added to the table is missing from
+// it. When it is not, the file it should be is written beside the test for the lang folder.
+TEST(DeliveredEnglishCatalogueTest, IsMadeFromTheTableOfStrings) {
+    const std::string folder = TREVO_LANG_DIR;
+    if (!IsDirectory(folder))
+        GTEST_SKIP() << "the source tree's lang folder " << folder
+                     << " cannot be reached from this system";
+    const std::string expected = EnglishCatalogue();
+    if (ReadAll(folder + "/default.en.po") == expected)
+        return;
+    const std::filesystem::path made = std::filesystem::current_path() / "default.en.po";
+    WriteAll(PathToUtf8(made), expected);
+    ADD_FAILURE() << folder << "/default.en.po is not the table's English; the file it should be "
+                  << "is " << PathToUtf8(made);
+}
 
 } // namespace
 } // namespace trevo::test

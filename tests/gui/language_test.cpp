@@ -61,13 +61,14 @@ QString Expected(const QString& code, Rs id) {
     return Translation(code, id);
 }
 
-// A program folder of its own: lang/ with the two delivered catalogues (no default.en.po,
-// as delivered) and a Settings.ini with the given lines.
+// A program folder of its own: lang/ with the delivered catalogues (the English one only
+// when asked: a folder without it is what an older delivery left) and a Settings.ini with
+// the given lines.
 struct ProgramFolder {
-    explicit ProgramFolder(const std::string& settingsLines = "") {
+    explicit ProgramFolder(const std::string& settingsLines = "", bool withEnglish = false) {
         std::filesystem::create_directory(dir.Path("lang"));
         for (const Language& language : kLanguages) {
-            if (language.Code == "en")
+            if (language.Code == "en" && !withEnglish)
                 continue;
             const std::string name = "default." + std::string(language.Code) + ".po";
             WriteAll(dir.Path("lang/" + name), ReadAll(std::string(TREVO_LANG_DIR) + "/" + name));
@@ -214,6 +215,8 @@ class LanguageTest : public QObject {
     void everyCaptionFollowsTheChosenLanguage_data();
     void everyCaptionFollowsTheChosenLanguage();
     void englishWithoutItsCatalogueKeepsTheLanguageShown();
+    void englishChosenAtRunTimeAppliesAtOnce_data();
+    void englishChosenAtRunTimeAppliesAtOnce();
     void catalogueThatCannotBeReadChangesNothingAndSaysWhy();
     void savedLanguageIsShownBeforeTheWindowIs();
     void messagesAfterTheChangeAreInTheNewLanguage();
@@ -353,6 +356,35 @@ void LanguageTest::englishWithoutItsCatalogueKeepsTheLanguageShown() {
     QCOMPARE(f.ComboBoxLanguage->currentIndex(), 0);
     CheckWindowShows(f, QStringLiteral("el"));
     QCOMPARE(QTr(Rs::join_done), Translation(QStringLiteral("el"), Rs::join_done));
+}
+
+// With the delivered English catalogue, English chosen at run time reaches every caption, the
+// texts read later and Qt's own texts at once: no dialog shows English buttons under a title
+// of the language before.
+void LanguageTest::englishChosenAtRunTimeAppliesAtOnce_data() {
+    QTest::addColumn<QList<int>>("choices");
+    QTest::newRow("Greek, then English") << QList<int>{1, 0};
+    QTest::newRow("Italian, then English") << QList<int>{2, 0};
+    QTest::newRow("Greek, Italian, then English") << QList<int>{1, 2, 0};
+}
+
+void LanguageTest::englishChosenAtRunTimeAppliesAtOnce() {
+    QFETCH(QList<int>, choices);
+    ProgramFolder program("", true);
+    WindowFixture w({QStringLiteral("trevo")}, program.Folder());
+    Window& f = *w.view;
+    for (int choice : choices)
+        f.ComboBoxLanguage->setCurrentIndex(choice);
+    CheckWindowShows(f, QStringLiteral("en"));
+    QCOMPARE(QTr(Rs::join_done), QStringLiteral("Join done"));
+    QCOMPARE(QTr(Rs::please_load_some_files), QStringLiteral("Please load some files"));
+    QFileDialog dialog(&f.form);
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    QCOMPARE(Control<QLabel>(dialog, "lookInLabel")->text(), QStringLiteral("Look in:"));
+    QCOMPARE(
+        Control<QDialogButtonBox>(dialog, "buttonBox")->button(QDialogButtonBox::Cancel)->text(),
+        QStringLiteral("Cancel"));
+    QVERIFY(w.messages.isEmpty());
 }
 
 void LanguageTest::catalogueThatCannotBeReadChangesNothingAndSaysWhy() {
