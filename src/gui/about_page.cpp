@@ -4,11 +4,8 @@
 
 #include "desktop/open_link.h"
 
-#include "text/version.h"
-
 #include <QGroupBox>
 #include <QHBoxLayout>
-#include <QLabel>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -25,8 +22,7 @@ void OpenLink(QWidget* owner, MakerLink link) {
 
 AboutPage::AboutPage(QWidget* parent) : Page(parent) {
     setObjectName(QStringLiteral("TabSheetAbout"));
-    auto* title =
-        new QLabel(QStringLiteral("<h2>Trevo %1</h2>").arg(QLatin1String(kProgramVersion)), this);
+    // No heading: the window's title already names the program and its version.
 
     GroupBoxSupport = Named(new QGroupBox(this), "GroupBoxSupport");
     BitBtnDocumentation = Named(new QPushButton(GroupBoxSupport), "BitBtnDocumentation");
@@ -49,7 +45,6 @@ AboutPage::AboutPage(QWidget* parent) : Page(parent) {
     row->addStretch();
     row->addLayout(right);
     auto* layout = new QVBoxLayout(this);
-    layout->addWidget(title);
     layout->addStretch();
     layout->addLayout(row);
 

@@ -1,15 +1,21 @@
 // The About page's buttons: each hands exactly its link to the link opener, once per click,
-// and does nothing else; and the system's opener hands the link unchanged to the desktop's
-// URL handling (freedesktop) or to the shell (Windows).
+// and does nothing else; the system's opener hands the link unchanged to the desktop's URL
+// handling (freedesktop) or to the shell (Windows); and the page shows its support group and
+// buttons in every language, and no heading that only repeats the window's title.
 #include "gui_test_support.h"
+#include "temp_dir.h"
 
 #include "desktop/maker_addresses.h"
+#include "text/languages.h"
+#include "text/texts.h"
 
 #include <QDesktopServices>
 #include <QFile>
 #include <QUrl>
 #include <QtTest>
 
+#include <algorithm>
+#include <filesystem>
 #include <string>
 
 using namespace trevo;
@@ -23,6 +29,8 @@ class AboutPageTest : public QObject {
     void eachButtonHandsOverItsLink();
     void systemOpenerHandsTheLinkToTheDesktop_data();
     void systemOpenerHandsTheLinkToTheDesktop();
+    void pageShowsOnlyTheSupportControls_data();
+    void pageShowsOnlyTheSupportControls();
 };
 
 namespace {
@@ -123,6 +131,55 @@ void AboutPageTest::systemOpenerHandsTheLinkToTheDesktop() {
     QDesktopServices::unsetUrlHandler(scheme);
     QCOMPARE(desktop.opened.size(), 1);
     QCOMPARE(desktop.opened.front().toString(QUrl::FullyEncoded), link);
+    QCOMPARE(w.messages, QStringList{});
+}
+
+void AboutPageTest::pageShowsOnlyTheSupportControls_data() {
+    QTest::addColumn<int>("language"); // item of the language box
+    QTest::newRow("English") << 0;
+    QTest::newRow("Greek") << 1;
+    QTest::newRow("Italian") << 2;
+}
+
+void AboutPageTest::pageShowsOnlyTheSupportControls() {
+    QFETCH(int, language);
+    TempDir program;
+    std::filesystem::create_directory(program.Path("lang"));
+    for (const Language& l : kLanguages) {
+        const std::string name = "default." + std::string(l.Code) + ".po";
+        if (std::filesystem::exists(std::string(TREVO_LANG_DIR) + "/" + name))
+            WriteAll(program.Path("lang/" + name),
+                     ReadAll(std::string(TREVO_LANG_DIR) + "/" + name));
+    }
+    WriteAll(program.Path("Settings.ini"), "[Settings]\n");
+    WindowFixture w({QStringLiteral("trevo")}, QString::fromStdString(program.Folder()));
+    w.view->ComboBoxLanguage->setCurrentIndex(language);
+    w.view->PageControlMain->setCurrentIndex(TFormMain::AboutPageIndex);
+    w.form->show();
+
+    QWidget* page = Control<QWidget>(*w.form, "TabSheetAbout");
+    QStringList shown;
+    for (QWidget* widget : page->findChildren<QWidget*>()) {
+        if (!widget->isVisibleTo(page))
+            continue;
+        if (auto* label = qobject_cast<QLabel*>(widget))
+            shown << PlainCaption(label->text());
+        else if (auto* button = qobject_cast<QAbstractButton*>(widget))
+            shown << PlainCaption(button->text());
+        else if (auto* group = qobject_cast<QGroupBox*>(widget))
+            shown << group->title();
+    }
+    QStringList expected;
+    for (const Rs id :
+         {Rs::unit1groupboxsupportcaption, Rs::unit1bitbtndocumentationcaption,
+          Rs::unit1bitbtnemailcaption, Rs::unit1bitbtnforumcaption,
+          Rs::unit1bitbtnofficialpagecaption, Rs::unit1bitbtndownloadlatestversioncaption})
+        expected << QTr(id);
+    shown.sort();
+    expected.sort();
+    QCOMPARE(shown, expected);
+    // The title bar names the program and its version; the page does not say it again.
+    QVERIFY(!shown.join(QLatin1Char('\n')).contains(QStringLiteral("1.2.2")));
     QCOMPARE(w.messages, QStringList{});
 }
 
