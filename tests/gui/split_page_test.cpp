@@ -4,6 +4,7 @@
 #include "gui_test_support.h"
 
 #include "lof_fixtures.h"
+#include "log_lines.h"
 #include "platform/file_io.h"
 #include "temp_dir.h"
 
@@ -84,6 +85,8 @@ class SplitPageTest : public QObject {
     void sizeIsReadAgainOnEveryChange();
 
     void splitWithNoFileIsRefused();
+    void splitOfAFileGoneSinceItWasLoadedIsRefusedAndLogged_data();
+    void splitOfAFileGoneSinceItWasLoadedIsRefusedAndLogged();
     void splitWritesPartsWhoseConcatenationIsTheFile_data();
     void splitWritesPartsWhoseConcatenationIsTheFile();
     void typedValueBelowTheMinimumIsCorrectedAndUsed_data();
@@ -281,6 +284,40 @@ void SplitPageTest::splitWithNoFileIsRefused() {
           static_cast<QWidget*>(p.f.BitBtnOutputPath), static_cast<QWidget*>(p.f.PageControlMode)})
         QVERIFY(side->isEnabled());
     QVERIFY(p.f.isVisible());
+}
+
+// A file that is gone when Split is pressed: the job is refused with the system's reason and
+// writes nothing but its log, when the log is on, which says why.
+void SplitPageTest::splitOfAFileGoneSinceItWasLoadedIsRefusedAndLogged_data() {
+    QTest::addColumn<bool>("log");
+    QTest::newRow("with log") << true;
+    QTest::newRow("without log") << false;
+}
+
+void SplitPageTest::splitOfAFileGoneSinceItWasLoadedIsRefusedAndLogged() {
+    QFETCH(bool, log);
+    FilePage p;
+    TempDir out;
+    const std::string input = p.dir.Write("movie.avi", PatternBytes(10000));
+    p.f.EditOutputPath->setText(QString::fromStdString(out.Folder()));
+    p.f.CheckBoxGenerateLog->setChecked(log);
+    p.LoadThroughButton(QString::fromStdString(input));
+    std::filesystem::remove(input);
+
+    QTest::mouseClick(p.f.BitBtnSplit, Qt::LeftButton);
+
+    const QString reason = QString::fromStdString(input + ": No such file or directory");
+    QCOMPARE(p.w.messages, QStringList{reason});
+    QVERIFY(!p.f.IsRunning(JobSlot::Split));
+    QCOMPARE(PlainCaption(p.f.BitBtnSplit->text()), QStringLiteral("Split"));
+    if (log) {
+        QCOMPARE(LogMessages(out.Path("Split.log")),
+                 (std::vector<std::string>{"Start splitting " + input + " into " + out.Folder(),
+                                           reason.toStdString()}));
+        QCOMPARE(NamesIn(out.Folder()), std::vector<std::string>{"Split.log"});
+    } else {
+        QVERIFY(NamesIn(out.Folder()).empty());
+    }
 }
 
 void SplitPageTest::splitWritesPartsWhoseConcatenationIsTheFile_data() {
