@@ -350,22 +350,35 @@ TEST(SplitEngineTest, StalePartsOfAnEarlierSplitAreKeptAndReported) {
         const char* label;
         std::vector<std::string> before; // part numbers present before
         int parts;                       // the new split's count
-        std::string note;
+        std::vector<std::string> notes;
     };
     const std::vector<Case> cases{
         {"seven into three",
          {"001", "002", "003", "004", "005", "006", "007"},
          3,
-         "Parts x.004 to x.007 of an earlier split remain and are not part of this one."},
+         {"Parts x.004 to x.007 of an earlier split remain and are not part of this one."}},
         {"with a gap",
          {"004", "006"},
          3,
-         "Parts x.004 to x.006 of an earlier split remain and are not part of this one."},
+         {"Parts x.004 to x.006 of an earlier split remain and are not part of this one."}},
         {"one",
          {"001", "004"},
          3,
-         "Part x.004 of an earlier split remains and is not part of this one."},
-        {"nothing stale", {"001", "002"}, 3, ""},
+         {"Part x.004 of an earlier split remains and is not part of this one."}},
+        {"nothing stale", {"001", "002"}, 3, {}},
+        // A split into more than 999 parts numbered them with four digits: none is replaced,
+        // and shell's x.* would take them among the new ones.
+        {"of four digits",
+         {"0001", "0002", "1500"},
+         3,
+         {"Parts x.0001 to x.1500 of an earlier split remain and are not part of this one."}},
+        {"of both widths",
+         {"005", "0001", "0002"},
+         3,
+         {"Part x.005 of an earlier split remains and is not part of this one.",
+          "Parts x.0001 to x.0002 of an earlier split remain and are not part of this one."}},
+        // Names of no split: too few digits.
+        {"no parts", {"01", "1"}, 3, {}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
@@ -385,16 +398,14 @@ TEST(SplitEngineTest, StalePartsOfAnEarlierSplitAreKeptAndReported) {
             joined += ReadAll(out.Path("x.00" + std::to_string(i)));
         EXPECT_TRUE(joined == input);
         for (const std::string& n : c.before)
-            if (std::stoi(n) > c.parts) {
+            if (std::stoi(n) > c.parts || n.size() != 3) {
                 EXPECT_EQ(ReadAll(out.Path("x." + n)), "old part " + n);
             }
         EXPECT_TRUE(IsDirectory(out.Path("x.1000")));
-        EXPECT_EQ(result.Notes,
-                  c.note.empty() ? std::vector<std::string>{} : std::vector<std::string>{c.note});
+        EXPECT_EQ(result.Notes, c.notes);
         const auto log = LogMessages(out.Path("Split.log"));
-        if (!c.note.empty()) {
-            EXPECT_EQ(log[log.size() - 2], c.note);
-        }
+        ASSERT_GT(log.size(), c.notes.size());
+        EXPECT_EQ(std::vector<std::string>(log.end() - 1 - c.notes.size(), log.end() - 1), c.notes);
         EXPECT_EQ(log.back(), "Split done");
         EXPECT_EQ(jc.status, "Split done");
     }

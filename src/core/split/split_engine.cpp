@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <limits>
+#include <map>
 #include <stdexcept>
 #include <utility>
 #include <vector>
@@ -228,45 +229,56 @@ class Splitter final : public Job {
     // All outputs take their names at once, in the folder's lock, which also keeps another
     // split from committing between this commit and the look at what it left beside it.
     void Commit() {
-        std::vector<std::int64_t> stale;
+        std::map<int, std::vector<std::int64_t>> stale;
         {
             const FolderLock lock(r_.OutputFolder.empty() ? std::string(".") : r_.OutputFolder);
             pending_.Commit(lock);
             stale = StaleParts();
         }
         Committed();
-        Tell(StalePartsNote(stale));
+        for (const auto& [width, numbers] : stale)
+            Tell(StalePartsNote(numbers, width));
         for (const std::string& path : SplitExtraPaths(r_))
             if (std::find(written_.begin(), written_.end(), path) == written_.end() &&
                 PathExists(path))
                 Tell(FormatTr(Rs::stale_split_file, EscapeControls(ExtractFileName(path))));
     }
 
-    // Part numbers after the last new one whose files exist: an earlier split's, which this
-    // one neither wrote nor removes.
-    std::vector<std::int64_t> StaleParts() const {
-        std::vector<std::int64_t> stale;
+    // Parts whose files exist that an earlier split wrote, which this one neither wrote nor
+    // removes, by the width of their numbers: those of this split's width numbered after its
+    // last part, and every part of another width (a split into more, or fewer, than 999).
+    std::map<int, std::vector<std::int64_t>> StaleParts() const {
+        std::map<int, std::vector<std::int64_t>> stale;
+        const std::string stem = ExtractFileName(r_.InputPath) + ".";
         std::error_code ec;
         const std::string folder = r_.OutputFolder.empty() ? "." : r_.OutputFolder;
         for (std::filesystem::directory_iterator it(ToPath(folder), ec);
              !ec && it != std::filesystem::directory_iterator(); it.increment(ec)) {
-            const std::int64_t number = PartNumberOf(r_, PathToUtf8(it->path().filename()), width_);
+            const std::string name = PathToUtf8(it->path().filename());
+            if (!name.starts_with(stem))
+                continue;
             std::error_code kindError;
-            if (number > layout_.PartCount && !it->is_directory(kindError))
-                stale.push_back(number);
+            if (it->is_directory(kindError))
+                continue;
+            // Three digits, or as many as the number has when more.
+            const int width = std::max(3, static_cast<int>(name.size() - stem.size()));
+            const std::int64_t number = PartNumberOf(r_, name, width);
+            if (number > 0 && (width != width_ || number > layout_.PartCount))
+                stale[width].push_back(number);
         }
-        std::sort(stale.begin(), stale.end());
+        for (auto& [width, numbers] : stale)
+            std::sort(numbers.begin(), numbers.end());
         return stale;
     }
 
-    std::string StalePartsNote(const std::vector<std::int64_t>& stale) const {
+    std::string StalePartsNote(const std::vector<std::int64_t>& stale, int width) const {
         if (stale.empty())
             return {};
-        const std::string first = SplitPartName(r_.InputPath, stale.front(), width_);
+        const std::string first = SplitPartName(r_.InputPath, stale.front(), width);
         if (stale.size() == 1)
             return FormatTr(Rs::stale_part_remains, EscapeControls(first));
         return FormatTr(Rs::stale_parts_remain, EscapeControls(first),
-                        EscapeControls(SplitPartName(r_.InputPath, stale.back(), width_)));
+                        EscapeControls(SplitPartName(r_.InputPath, stale.back(), width)));
     }
 
     // A note for the result and the log.
