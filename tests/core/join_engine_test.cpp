@@ -1143,5 +1143,28 @@ TEST(JoinFailureTest, LofxNameThatCannotBeReplacedStopsTheJob) {
     EXPECT_EQ(lines.back(), failed.text);
 }
 
+// The LOFx takes the place of the LOF and LOFi of its name: a folder under one of those names
+// stops the job before any name changes, and the error names that folder, not the LOFx.
+TEST(JoinFailureTest, AFolderUnderANameOfThePairStopsALofxJoinNamingIt) {
+    for (const char* pairName : {".lof", ".lofi"}) {
+        SCOPED_TRACE(pairName);
+        TempDir dir;
+        const std::string a = dir.Write("a.txt", "abc");
+        const std::string folder = a + pairName;
+        std::filesystem::create_directory(ToPath(folder));
+        const std::string other = a + (std::string(pairName) == ".lof" ? ".lofi" : ".lof");
+        WriteAll(other, "earlier");
+
+        RecordingJobControl jc;
+        const FailedJob failed = ExpectFileError(
+            jc, JobSlot::Join, [&] { JoinFiles(Request({a}, true, true, false), jc.JoinSlot()); });
+        EXPECT_EQ(failed.path, folder);
+        EXPECT_TRUE(IsDirectory(folder));
+        EXPECT_EQ(ReadAll(other), "earlier");
+        EXPECT_FALSE(PathExists(a + ".lofx"));
+        EXPECT_EQ(TemporariesIn(dir.Folder()), std::vector<std::string>{});
+    }
+}
+
 } // namespace
 } // namespace trevo::test

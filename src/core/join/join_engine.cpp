@@ -416,7 +416,7 @@ class Joiner final : public Job {
         } catch (const FileError& error) {
             // With LOFx on, the index is written beside the data only until it is appended:
             // a failure there (a full disk) is the LOFx's, the one name the user asked for.
-            if (r_.MakeLOFx && out_ && error.Path() == out_->lofi)
+            if (r_.MakeLOFx && out_ && error.Path() == out_->lofi && !atSetNames_)
                 throw FileError(out_->lofx, error.SystemText(), error.Code());
             throw;
         }
@@ -426,7 +426,9 @@ class Joiner final : public Job {
         out_.emplace(r_);
         // A join of this set that was killed while it named its files is finished or undone
         // first, so that the earlier set is whole again whatever this job does.
+        atSetNames_ = true;
         RecoverInterruptedJoin(out_->lofi);
+        atSetNames_ = false;
         // Temporaries of joins here that were killed go; those of running jobs stay.
         RemoveTemporariesOfEndedProcesses(ExtractFilePath(out_->lof));
         hashes_.assign(n_, std::string(kNoHash));
@@ -691,6 +693,9 @@ class Joiner final : public Job {
     // Commits the set in the folder's lock, after finishing or undoing a commit of the set
     // that another join left half done since this one began.
     void CommitSet(PendingOutputs& outputs) {
+        // What fails from here is a name of the set itself (a folder under the LOFi's name
+        // that a LOFx is to take the place of), and is told as such.
+        atSetNames_ = true;
         const std::string folder = ExtractFilePath(out_->lof);
         const FolderLock lock(folder.empty() ? std::string(".") : folder);
         RecoverInterruptedJoin(out_->lofi, lock);
@@ -699,6 +704,7 @@ class Joiner final : public Job {
 
     const JoinRequest& r_;
     std::size_t n_;
+    bool atSetNames_ = false; // the commit names the set's files
     std::optional<JoinOutputs> out_;
     std::vector<std::string> hashes_;
     std::vector<std::optional<FileDigest>> digests_;
