@@ -144,7 +144,7 @@ std::string PositionalCompletion(const CLI::App& command) {
         if (name == "SET")
             return "_filedir '@(lofi|lofx|LOFI|LOFX)'";
         if (name == "FIRST_PART")
-            return "_filedir '@(001)'";
+            return "_filedir '@(001|0001)'";
     }
     return "_filedir";
 }
