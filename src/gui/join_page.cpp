@@ -6,17 +6,21 @@
 
 #include "platform/file_io.h"
 
+#include <algorithm>
+
 #include <QApplication>
 #include <QDragMoveEvent>
 #include <QDropEvent>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QHelpEvent>
+#include <QItemSelectionModel>
 #include <QLocale>
 #include <QMimeData>
 #include <QPainter>
 #include <QPolygonF>
 #include <QPushButton>
+#include <QStyle>
 #include <QToolTip>
 #include <QTreeWidget>
 #include <QVBoxLayout>
@@ -65,6 +69,7 @@ class JoinListView final : public QTreeWidget {
         setAcceptDrops(true);
         setDragDropMode(QAbstractItemView::DragDrop);
         setDefaultDropAction(Qt::MoveAction);
+        setDropIndicatorShown(true);
     }
 
   protected:
@@ -81,16 +86,26 @@ class JoinListView final : public QTreeWidget {
         }
         return QTreeWidget::viewportEvent(event);
     }
-    void dragEnterEvent(QDragEnterEvent* event) override { event->acceptProposedAction(); }
-    void dragMoveEvent(QDragMoveEvent* event) override { event->acceptProposedAction(); }
+    void dragEnterEvent(QDragEnterEvent* event) override {
+        QTreeWidget::dragEnterEvent(event);
+        event->acceptProposedAction();
+    }
+    // The list's own line shows where rows dragged within it go: above or below the row
+    // under the mouse (rows take no drops onto themselves), or after the last row.
+    void dragMoveEvent(QDragMoveEvent* event) override {
+        QTreeWidget::dragMoveEvent(event);
+        event->acceptProposedAction();
+    }
     void dropEvent(QDropEvent* event) override {
         if (event->source() == this) {
             // The rows move in the model; Qt's own move of the items is not used.
-            QTreeWidgetItem* target = itemAt(event->position().toPoint());
+            const int row = DropRow(event->position().toPoint());
             event->setDropAction(Qt::IgnoreAction);
             event->accept();
-            if (target)
-                rowsDropped_(indexOfTopLevelItem(target));
+            // The drag's state ends as Qt's own drop would end it, and the line goes.
+            setState(NoState);
+            viewport()->update();
+            rowsDropped_(row);
             return;
         }
         const std::vector<std::string> paths = DroppedPaths(event->mimeData());
@@ -100,6 +115,16 @@ class JoinListView final : public QTreeWidget {
     }
 
   private:
+    // The row that rows dropped at pos go before, as the line showed it; the row count for
+    // the end of the list.
+    int DropRow(const QPoint& pos) const {
+        QTreeWidgetItem* target = itemAt(pos);
+        if (!target)
+            return topLevelItemCount();
+        const int row = indexOfTopLevelItem(target);
+        return dropIndicatorPosition() == BelowItem ? row + 1 : row;
+    }
+
     RowsDropped rowsDropped_;
     FilesDropped filesDropped_;
     RowToolTip rowToolTip_;
@@ -127,7 +152,7 @@ JoinPage::JoinPage(ProgressPanel& panel, JobOptionsSource options, QWidget* pare
     ListViewFiles->header()->setStretchLastSection(false);
     ListViewFiles->header()->setSectionResizeMode(0, QHeaderView::Stretch);
     ListViewFiles->header()->setSectionResizeMode(1, QHeaderView::Interactive);
-    ListViewFiles->header()->resizeSection(1, 100);
+    ListViewFiles->header()->resizeSection(1, kSizeColumnWidth);
 
     BitBtnMoveUp = Named(new QPushButton(this), "BitBtnMoveUp");
     BitBtnMoveUp->setIcon(ArrowIcon(true));
@@ -228,14 +253,18 @@ void JoinPage::SetFiles(const std::vector<std::string>& paths) {
     AddFiles(paths);
 }
 
-void JoinPage::RefreshListView() {
+void JoinPage::RefreshListView(int currentRow) {
     syncingSelection_ = true;
     ListViewFiles->setUpdatesEnabled(false);
     const int count = static_cast<int>(list_.Count());
     while (ListViewFiles->topLevelItemCount() > count)
         delete ListViewFiles->takeTopLevelItem(ListViewFiles->topLevelItemCount() - 1);
-    while (ListViewFiles->topLevelItemCount() < count)
-        ListViewFiles->addTopLevelItem(new QTreeWidgetItem);
+    while (ListViewFiles->topLevelItemCount() < count) {
+        // Rows take no drops onto themselves: a drag goes between them.
+        auto* item = new QTreeWidgetItem;
+        item->setFlags(item->flags() & ~Qt::ItemIsDropEnabled);
+        ListViewFiles->addTopLevelItem(item);
+    }
     for (int i = 0; i < count; ++i) {
         const JoinEntry& row = list_.Row(static_cast<std::size_t>(i));
         QTreeWidgetItem* item = ListViewFiles->topLevelItem(i);
@@ -243,8 +272,32 @@ void JoinPage::RefreshListView() {
         item->setText(1, QString::fromStdString(row.SizeText));
         item->setSelected(row.Selected);
     }
+    // The keyboard goes on from the row the user's last action left selected.
+    if (currentRow >= 0 && currentRow < count) {
+        ListViewFiles->selectionModel()->setCurrentIndex(
+            ListViewFiles->model()->index(currentRow, 0), QItemSelectionModel::NoUpdate);
+        ListViewFiles->scrollToItem(ListViewFiles->topLevelItem(currentRow));
+    }
+    FitSizeColumn();
     ListViewFiles->setUpdatesEnabled(true);
     syncingSelection_ = false;
+}
+
+void JoinPage::FitSizeColumn() {
+    // Sizes are digits (and "-1"): the longest text is the widest. The column holds it
+    // whole, and never gets narrower than its design width or its caption.
+    qsizetype longest = 0;
+    for (const JoinEntry& row : list_.Rows())
+        longest = std::max(longest, static_cast<qsizetype>(row.SizeText.size()));
+    const QFontMetrics metrics(ListViewFiles->font());
+    const int margin = 2 * (ListViewFiles->style()->pixelMetric(QStyle::PM_FocusFrameHMargin,
+                                                                nullptr, ListViewFiles) +
+                            1);
+    const int text = metrics.horizontalAdvance(QString(longest, QLatin1Char('0'))) + margin;
+    QHeaderView* header = ListViewFiles->header();
+    const int wanted = std::max({kSizeColumnWidth, text, header->sectionSizeHint(1)});
+    if (header->sectionSize(1) < wanted)
+        header->resizeSection(1, wanted);
 }
 
 QString JoinPage::RowToolTip(int row) const {
@@ -261,10 +314,30 @@ QString JoinPage::RowToolTip(int row) const {
 }
 
 void JoinPage::ListViewFilesDragDrop(int dropRow) {
-    if (dropRow < 0)
+    const int count = static_cast<int>(list_.Count());
+    if (dropRow < 0 || dropRow > count)
         return;
-    list_.DropSelectedBefore(static_cast<std::size_t>(dropRow));
-    RefreshListView();
+    // Where the moved rows land: together, just before the drop row (which stays where it
+    // is, after them, when it was selected itself), or at the end.
+    int selected = 0;
+    int selectedBefore = 0;
+    for (int i = 0; i < count; ++i) {
+        if (list_.Row(static_cast<std::size_t>(i)).Selected) {
+            ++selected;
+            selectedBefore += i < dropRow ? 1 : 0;
+        }
+    }
+    if (selected == 0)
+        return;
+    const int first = dropRow == count ? count - selected : dropRow - selectedBefore;
+    if (dropRow == count)
+        list_.DropSelectedAtEnd();
+    else
+        list_.DropSelectedBefore(static_cast<std::size_t>(dropRow));
+    // The moved rows stay selected, as they were when they were dragged.
+    for (int i = first; i < first + selected; ++i)
+        list_.SetSelected(static_cast<std::size_t>(i), true);
+    RefreshListView(first);
 }
 
 void JoinPage::BitBtnAddClick() {
@@ -274,8 +347,20 @@ void JoinPage::BitBtnAddClick() {
 }
 
 void JoinPage::BitBtnRemoveSelectedClick() {
+    int firstRemoved = -1;
+    for (std::size_t i = 0; i < list_.Count() && firstRemoved < 0; ++i)
+        if (list_.Row(i).Selected)
+            firstRemoved = static_cast<int>(i);
     list_.RemoveSelected();
-    RefreshListView();
+    if (firstRemoved < 0 || list_.Count() == 0) {
+        RefreshListView();
+        return;
+    }
+    // The row that took the first removed row's place (or the new last row) is selected, so
+    // that Delete can go on down the list.
+    const int next = std::min(firstRemoved, static_cast<int>(list_.Count()) - 1);
+    list_.SetSelected(static_cast<std::size_t>(next), true);
+    RefreshListView(next);
 }
 
 void JoinPage::BitBtnRemoveAllClick() {
@@ -291,8 +376,14 @@ void JoinPage::ShowMoveResult(JoinList::MoveResult result) {
     case JoinList::MoveResult::SeveralSelected:
         Message(Tr(Rs::please_select_only_one_element));
         break;
-    default:
-        RefreshListView();
+    default: {
+        // The current row follows the moved file, so the next key goes on from there.
+        int moved = -1;
+        for (std::size_t i = 0; i < list_.Count() && moved < 0; ++i)
+            if (list_.Row(i).Selected)
+                moved = static_cast<int>(i);
+        RefreshListView(moved);
+    }
     }
 }
 

@@ -37,7 +37,8 @@ class JoinPage final : public Page {
     void BitBtnMoveUpClick();
     void BitBtnMoveDownClick();
     void BitBtnJoinClick();
-    // Rows dragged within the list and dropped on row dropRow.
+    // Rows dragged within the list and dropped before row dropRow (the row count: after the
+    // last row). The moved rows stay selected.
     void ListViewFilesDragDrop(int dropRow);
 
     // Appends rows for the paths, in order.
@@ -52,8 +53,12 @@ class JoinPage final : public Page {
     std::function<JobResult(const JoinRequest&, JobProgress&)> JoinEngine = JoinFiles;
 
   private:
-    // Shows the list's rows and selection in the list view.
-    void RefreshListView();
+    // Shows the list's rows and selection in the list view; currentRow, when in the list,
+    // becomes the row the keyboard goes on from.
+    void RefreshListView(int currentRow = -1);
+    // Widens the size column to hold the longest size whole.
+    void FitSizeColumn();
+    static constexpr int kSizeColumnWidth = 100;
     // A move up or down: its message, or the list shown anew.
     void ShowMoveResult(JoinList::MoveResult result);
 

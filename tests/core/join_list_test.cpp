@@ -210,5 +210,15 @@ INSTANTIATE_TEST_SUITE_P(Cases, JoinListDropTest,
                                            DropCase{"duplicates", "ABA*", 0, "AAB"}),
                          [](const auto& info) { return std::string(info.param.label); });
 
+TEST_F(JoinListTest, RowsDroppedAfterTheLastGoToTheEndInListOrder) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"A*BC*D", "BDAC"}, {"ABCD*", "ABCD"}, {"ABCD", "ABCD"}, {"", ""}, {"A*B*", "AB"}};
+    for (const auto& [rows, after] : cases) {
+        JoinList list = Make(rows);
+        list.DropSelectedAtEnd();
+        EXPECT_EQ(Show(list), after) << rows;
+    }
+}
+
 } // namespace
 } // namespace trevo::test

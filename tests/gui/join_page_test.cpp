@@ -19,6 +19,7 @@
 
 #include <cerrno>
 #include <filesystem>
+#include <fstream>
 #include <system_error>
 
 using namespace trevo;
@@ -98,6 +99,9 @@ class JoinPageTest : public QObject {
     void addThroughTheDialog();
     void dragDropWithinTheList_data();
     void dragDropWithinTheList();
+    void keysGoOnFromTheRowTheLastActionLeft_data();
+    void keysGoOnFromTheRowTheLastActionLeft();
+    void sizeColumnHoldsTheLongestSizeWhole();
 
     void joinWithAnEmptyListIsRefused();
     void joinThroughTheButton_data();
@@ -133,10 +137,13 @@ void JoinPageTest::listButtons_data() {
     QTest::newRow("down: all selected")
         << "BitBtnMoveDown" << QList<int>{0, 1, 2, 3} << "a*b*c*d*" << onlyOne;
     QTest::newRow("remove selected: rows 1 and 3")
-        << "BitBtnRemoveSelected" << QList<int>{1, 3} << "ac"
+        << "BitBtnRemoveSelected" << QList<int>{1, 3} << "ac*"
         << "";
     QTest::newRow("remove selected: first and last")
-        << "BitBtnRemoveSelected" << QList<int>{0, 3} << "bc"
+        << "BitBtnRemoveSelected" << QList<int>{0, 3} << "b*c"
+        << "";
+    QTest::newRow("remove selected: the last rows")
+        << "BitBtnRemoveSelected" << QList<int>{2, 3} << "ab*"
         << "";
     QTest::newRow("remove selected: none selected")
         << "BitBtnRemoveSelected" << QList<int>{} << "abcd"
@@ -171,7 +178,7 @@ void JoinPageTest::listKeysAndTheirTooltips() {
         {{2}, QKeySequence(Qt::CTRL | Qt::Key_Up), "ac*bd", ""},
         {{0}, QKeySequence(Qt::CTRL | Qt::Key_Down), "ba*cd", ""},
         {{1, 2}, QKeySequence(Qt::CTRL | Qt::Key_Down), "ab*c*d", "Please select only one element"},
-        {{1, 3}, QKeySequence(QKeySequence::Delete), "ac", ""},
+        {{1, 3}, QKeySequence(QKeySequence::Delete), "ac*", ""},
     };
     for (const Case& c : cases) {
         JoinFixture p;
@@ -330,13 +337,15 @@ void JoinPageTest::dragDropWithinTheList_data() {
     QTest::addColumn<QList<int>>("selected");
     QTest::addColumn<int>("dropRow");
     QTest::addColumn<QString>("after");
-    QTest::newRow("two apart onto the last") << "abcd" << QList<int>{0, 2} << 3 << "bacd";
-    QTest::newRow("last onto the first") << "abc" << QList<int>{2} << 0 << "cab";
-    QTest::newRow("one onto itself") << "abcd" << QList<int>{1} << 1 << "abcd";
+    QTest::newRow("two apart onto the last") << "abcd" << QList<int>{0, 2} << 3 << "ba*c*d";
+    QTest::newRow("last onto the first") << "abc" << QList<int>{2} << 0 << "c*ab";
+    QTest::newRow("one onto itself") << "abcd" << QList<int>{1} << 1 << "ab*cd";
+    QTest::newRow("onto a selected row") << "abcd" << QList<int>{0, 2} << 2 << "ba*c*d";
     QTest::newRow("nothing selected") << "abcd" << QList<int>{} << 2 << "abcd";
     QTest::newRow("outside the list") << "abcd" << QList<int>{1} << -1 << "ab*cd";
-    QTest::newRow("past the end") << "abcd" << QList<int>{1} << 4 << "ab*cd";
-    QTest::newRow("duplicates") << "abab" << QList<int>{3} << 0 << "baba";
+    QTest::newRow("after the last row") << "abcd" << QList<int>{0, 1} << 4 << "cda*b*";
+    QTest::newRow("past the end") << "abcd" << QList<int>{1} << 5 << "ab*cd";
+    QTest::newRow("duplicates") << "abab" << QList<int>{3} << 0 << "b*aba";
 }
 
 void JoinPageTest::dragDropWithinTheList() {
@@ -350,6 +359,65 @@ void JoinPageTest::dragDropWithinTheList() {
     p.f.Join.ListViewFilesDragDrop(dropRow);
     QCOMPARE(p.Shown(), after);
     QVERIFY(p.w.messages.isEmpty());
+}
+
+// A user who clicks a row and then uses the keys: after a move, a removal or a drop the next
+// arrow key goes on from the row the action left selected.
+void JoinPageTest::keysGoOnFromTheRowTheLastActionLeft_data() {
+    QTest::addColumn<int>("clicked");
+    QTest::addColumn<int>("dropRow"); // -1: no drop
+    QTest::addColumn<QList<QKeySequence>>("keys");
+    QTest::addColumn<QString>("after");
+    const QKeySequence up(Qt::Key_Up), down(Qt::Key_Down), del(QKeySequence::Delete);
+    const QKeySequence moveUp(Qt::CTRL | Qt::Key_Up), moveDown(Qt::CTRL | Qt::Key_Down);
+    QTest::newRow("move up, then down") << 2 << -1 << QList{moveUp, down} << "acb*d";
+    QTest::newRow("move up, then up") << 3 << -1 << QList{moveUp, up} << "ab*dc";
+    QTest::newRow("move down, then up") << 0 << -1 << QList{moveDown, up} << "b*acd";
+    QTest::newRow("delete twice") << 1 << -1 << QList{del, del} << "ad*";
+    QTest::newRow("delete the last row, then up") << 3 << -1 << QList{del, up} << "ab*c";
+    QTest::newRow("drop, then down") << 0 << 3 << QList{down} << "bcad*";
+    QTest::newRow("drop at the end, then up") << 1 << 4 << QList{up} << "acd*b";
+}
+
+void JoinPageTest::keysGoOnFromTheRowTheLastActionLeft() {
+    QFETCH(int, clicked);
+    QFETCH(int, dropRow);
+    QFETCH(QList<QKeySequence>, keys);
+    QFETCH(QString, after);
+    JoinFixture p;
+    p.List("abcd");
+    p.f.form.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&p.f.form));
+    QTreeWidget* list = p.f.ListViewFiles;
+    list->setFocus();
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
+                      list->visualItemRect(list->topLevelItem(clicked)).center());
+    QCOMPARE(list->currentItem(), list->topLevelItem(clicked));
+    if (dropRow >= 0)
+        p.f.Join.ListViewFilesDragDrop(dropRow);
+    for (const QKeySequence& key : keys)
+        QTest::keySequence(list, key);
+    QCOMPARE(p.Shown(), after);
+    QVERIFY(p.w.messages.isEmpty());
+}
+
+// A size of more than ten digits (a 6 GiB file) shows whole in its column.
+void JoinPageTest::sizeColumnHoldsTheLongestSizeWhole() {
+    JoinFixture p;
+    const std::string big = p.dir.Path("big");
+    { std::ofstream(big).close(); }
+    std::filesystem::resize_file(big, std::int64_t{6442450944}); // sparse
+    p.List("ab");
+    p.f.AddFilesToJoinList({QString::fromStdString(big)});
+    QTreeWidget* list = p.f.ListViewFiles;
+    QTreeWidgetItem* row = list->topLevelItem(2);
+    QCOMPARE(row->text(1), QStringLiteral("6442450944"));
+    // What the list's own delegate needs for the column's widest text, margins included.
+    const int needed = list->sizeHintForIndex(list->model()->index(2, 1)).width();
+    QVERIFY2(list->header()->sectionSize(1) >= needed,
+             qPrintable(QStringLiteral("%1 < %2").arg(list->header()->sectionSize(1)).arg(needed)));
+    // The path gives way: it loses its middle rather than the size its digits.
+    QCOMPARE(list->textElideMode(), Qt::ElideMiddle);
 }
 
 void JoinPageTest::joinWithAnEmptyListIsRefused() {

@@ -52,6 +52,18 @@ JoinList::MoveResult JoinList::MoveBy(int delta) {
     return MoveResult::Moved;
 }
 
+void JoinList::DropSelectedAtEnd() {
+    std::vector<JoinEntry> moved;
+    std::vector<JoinEntry> rest;
+    for (JoinEntry& row : rows_)
+        (row.Selected ? moved : rest).push_back(std::move(row));
+    for (JoinEntry& row : moved) {
+        row.Selected = false;
+        rest.push_back(std::move(row));
+    }
+    rows_ = std::move(rest);
+}
+
 void JoinList::DropSelectedBefore(std::size_t dropRow) {
     if (dropRow >= rows_.size())
         return;

@@ -32,6 +32,9 @@ class JoinList {
     // unselected afterwards. Nothing happens when no row is selected or dropRow is outside
     // the list.
     void DropSelectedBefore(std::size_t dropRow);
+    // Moves the selected rows, in their order, after the last row; the moved rows are
+    // unselected afterwards.
+    void DropSelectedAtEnd();
 
     std::size_t Count() const { return rows_.size(); }
     const JoinEntry& Row(std::size_t i) const { return rows_[i]; }
