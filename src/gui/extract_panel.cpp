@@ -6,6 +6,7 @@
 #include "paths.h"
 
 #include "extract/lofix_reader.h"
+#include "formats/lof_format.h"
 #include "platform/platform_text.h"
 
 #include <QHBoxLayout>
@@ -93,6 +94,10 @@ void ExtractPanel::LoadLOFixInfo(const std::string& path) {
             MessageBox::Show(window(), QString::fromStdString(info.refused->Message));
             return;
         }
+        // The status of a set read, which a change of language tells again.
+        const bool lofi = KindOfPath(path) == ContainerKind::Lofi;
+        panel_.SetOutcomeStatus(
+            [lofi] { return Tr(lofi ? Rs::reading_lofi_done : Rs::reading_lofx_done); });
         const std::size_t count = info.LineCount();
         if (count <= std::size_t{kShownHeadLines + kShownTailLines}) {
             QStringList lines;

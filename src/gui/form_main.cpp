@@ -21,6 +21,7 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QDragEnterEvent>
+#include <QDragMoveEvent>
 #include <QDropEvent>
 #include <QGuiApplication>
 #include <QKeyEvent>
@@ -139,6 +140,9 @@ void TFormMain::BuildWindow() {
             [this] { ComboBoxLanguageChange(); });
     connect(PageControlMain, &QTabWidget::currentChanged, this,
             [this](int index) { PageControlMainChange(index); });
+    // After the guard, which may have put the page back.
+    connect(PageControlMain, &QTabWidget::currentChanged, this,
+            [this] { panel_->ShowPageStatus(PageControlMain->currentIndex()); });
 
     auto* enter = new EnterPressesButton(this);
     for (QPushButton* button : findChildren<QPushButton*>())
@@ -323,7 +327,7 @@ void TFormMain::FormActivate() {
         settingsError_.clear();
     }
     if (settingsPage_->RunMinimized())
-        showMinimized();
+        MessageBox::AfterBoxes(this, [this] { showMinimized(); });
     if (commandWord)
         DispatchCommandLine();
 }
@@ -407,9 +411,24 @@ void TFormMain::Message(const QString& text) {
 
 // ---- Dropped files ------------------------------------------------------------------------
 
+bool TFormMain::TakesDrops() const {
+    const int page = PageControlMain->currentIndex();
+    return page == JoinPageIndex || page == SplitPageIndex;
+}
+
 void TFormMain::dragEnterEvent(QDragEnterEvent* event) {
-    if (event->mimeData()->hasUrls())
+    // Settings and About take no files: the drag shows that before the mouse is released.
+    if (event->mimeData()->hasUrls() && TakesDrops())
         event->acceptProposedAction();
+    else
+        event->ignore();
+}
+
+void TFormMain::dragMoveEvent(QDragMoveEvent* event) {
+    if (event->mimeData()->hasUrls() && TakesDrops())
+        event->acceptProposedAction();
+    else
+        event->ignore();
 }
 
 void TFormMain::dropEvent(QDropEvent* event) {
@@ -417,7 +436,9 @@ void TFormMain::dropEvent(QDropEvent* event) {
     if (paths.empty())
         return;
     event->acceptProposedAction();
-    FormDropFiles(paths);
+    // The program that dragged waits until the drop returns: the files are taken, and a
+    // message about them shown, once it has.
+    QTimer::singleShot(0, this, [this, paths] { FormDropFiles(paths); });
 }
 
 void TFormMain::FormDropFiles(const std::vector<std::string>& paths) {
@@ -456,6 +477,7 @@ void TFormMain::ApplyInterfaceTexts() {
     for (Page* page : pages_)
         page->ApplyTexts();
     AssignMnemonics(PageControlMain);
+    panel_->RenderStatusAgain();
     FitMinimumSize(true);
 }
 
@@ -541,9 +563,10 @@ void TFormMain::DispatchCommandLine() {
                        splitPage_->BitBtnSplitClick();
                    },
                    [this](const command::LoadLofi& load) {
-                       splitPage_->Extraction().LoadSet(load.Container);
+                       // The Split page first: the status of the load is that page's.
                        PageControlMain->setCurrentIndex(SplitPageIndex);
                        splitPage_->ShowMode(SplitPage::LofMode);
+                       splitPage_->Extraction().LoadSet(load.Container);
                    },
                },
                ParseCommandLine(arguments_));

@@ -90,12 +90,15 @@ class TFormMain : public QMainWindow {
     void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     void dragEnterEvent(QDragEnterEvent* event) override;
+    void dragMoveEvent(QDragMoveEvent* event) override;
     void dropEvent(QDropEvent* event) override;
 
   private:
     void BuildWindow();
     // Shows the next (step 1) or previous (-1) page of the page control that holds the focus.
     void TurnPage(int step);
+    // The page shown takes dropped files (Join and Split do).
+    bool TakesDrops() const;
     // everyPage: the captions of pages not shown may have changed too (a language or a font).
     void FitMinimumSize(bool everyPage);
     // Moves a window restored from the settings onto an available screen where it lies

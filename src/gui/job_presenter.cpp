@@ -9,6 +9,7 @@
 
 #include <QPushButton>
 #include <QScopeGuard>
+#include <QString>
 
 #include <exception>
 #include <utility>
@@ -31,6 +32,7 @@ void JobPresenter::Click(const Run& run) {
         return;
     }
     const bool fromCommandLine = std::exchange(nextFromCommandLine_, false);
+    refusal_.clear();
     JobResult result;
     QString failure;
     try {
@@ -45,8 +47,15 @@ void JobPresenter::Click(const Run& run) {
         failure = QString::fromStdString(error.what());
     }
 
+    if (!failure.isEmpty()) {
+        // The status line says how the job ended, not the step it was at.
+        SetOutcomeStatus([text = failure.toStdString()] { return text; });
+    }
     if (failure.isEmpty() && result.Outcome == JobOutcome::Refused) {
-        // The refusal's message has been shown; a refused start never closes the window.
+        // The refusal's message is shown over a window at rest; a refused start never closes
+        // the window.
+        if (!refusal_.isEmpty())
+            MessageBox::Show(owner_, std::exchange(refusal_, {}));
         if (fromCommandLine)
             emit commandLineJobEnded(ExitStatusFor(result), true);
         return;
@@ -71,7 +80,8 @@ void JobPresenter::Click(const Run& run) {
     if (fromCommandLine)
         emit commandLineJobEnded(failure.isEmpty() ? ExitStatusFor(result) : int(kExitFailed),
                                  false);
-    emit jobEnded();
+    // A window that closes when the job is done closes once its messages have been read.
+    MessageBox::AfterBoxes(this, [this] { emit jobEnded(); });
 }
 
 void JobPresenter::OnSlotEvent(SlotEvent event) {
@@ -97,6 +107,12 @@ void JobPresenter::OnSlotEvent(SlotEvent event) {
 }
 
 void JobPresenter::OnRefused(const std::string& message) {
+    // Refused while the job's thread makes its start checks: the button still reads "Abort"
+    // and the side controls rest until the slot is idle again, so the message waits for that.
+    if (jobThreadRunning_) {
+        refusal_ = QString::fromStdString(message);
+        return;
+    }
     MessageBox::Show(owner_, QString::fromStdString(message));
 }
 

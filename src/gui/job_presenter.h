@@ -7,6 +7,7 @@
 #include "app/job_control.h"
 
 #include <QObject>
+#include <QString>
 
 #include <functional>
 #include <vector>
@@ -69,6 +70,7 @@ class JobPresenter final : public QObject, public SlotControl {
     std::vector<QWidget*> sideControls_;
     bool nextFromCommandLine_ = false;
     bool jobThreadRunning_ = false;
+    QString refusal_; // a refusal's message, shown once the slot is idle
 };
 
 // Marks one click as started from the command line, and clears the mark however the

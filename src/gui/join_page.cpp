@@ -21,6 +21,7 @@
 #include <QPolygonF>
 #include <QPushButton>
 #include <QStyle>
+#include <QTimer>
 #include <QToolTip>
 #include <QTreeWidget>
 #include <QVBoxLayout>
@@ -110,8 +111,9 @@ class JoinListView final : public QTreeWidget {
         }
         const std::vector<std::string> paths = DroppedPaths(event->mimeData());
         event->acceptProposedAction();
+        // Taken once the drop has returned to the program that dragged.
         if (!paths.empty())
-            filesDropped_(paths);
+            QTimer::singleShot(0, this, [this, paths] { filesDropped_(paths); });
     }
 
   private:

@@ -4,9 +4,12 @@
 
 #include <QApplication>
 #include <QMessageBox>
+#include <QPointer>
 
 #include <cstdio>
+#include <deque>
 #include <string>
+#include <utility>
 
 namespace trevo {
 namespace {
@@ -18,6 +21,52 @@ MessageBox::Recorder& CurrentRecorder() {
 
 namespace {
 bool printFailed = false;
+
+struct Waiting {
+    QPointer<QWidget> parent;
+    QString text;
+};
+struct AfterTask {
+    QPointer<QObject> context;
+    std::function<void()> then;
+};
+struct Boxes {
+    QPointer<QMessageBox> open;
+    std::deque<Waiting> waiting;
+    std::deque<AfterTask> after;
+};
+Boxes& TheBoxes() {
+    static Boxes boxes;
+    return boxes;
+}
+
+void RunAfterTasks() {
+    std::deque<AfterTask> tasks = std::exchange(TheBoxes().after, {});
+    for (AfterTask& task : tasks)
+        if (task.context)
+            task.then();
+}
+
+void OpenNext() {
+    Boxes& boxes = TheBoxes();
+    while (!boxes.waiting.empty()) {
+        Waiting next = std::move(boxes.waiting.front());
+        boxes.waiting.pop_front();
+        // A box over a window that has gone opens over no window rather than not at all.
+        auto* box = new QMessageBox(QMessageBox::NoIcon, QApplication::applicationName(), next.text,
+                                    QMessageBox::Ok, next.parent);
+        box->setAttribute(Qt::WA_DeleteOnClose);
+        box->setWindowModality(Qt::ApplicationModal);
+        QObject::connect(box, &QDialog::finished, box, [] {
+            TheBoxes().open = nullptr;
+            OpenNext();
+        });
+        boxes.open = box;
+        box->open();
+        return;
+    }
+    RunAfterTasks();
+}
 } // namespace
 
 void MessageBox::Print(const QString& text) {
@@ -49,9 +98,21 @@ void MessageBox::Show(QWidget* parent, const QString& text) {
     }
     if (!CanShowBoxes())
         return;
-    QMessageBox box(QMessageBox::NoIcon, QApplication::applicationName(), text, QMessageBox::Ok,
-                    parent);
-    box.exec();
+    TheBoxes().waiting.push_back({parent, text});
+    if (!TheBoxes().open)
+        OpenNext();
+}
+
+bool MessageBox::BoxesPending() {
+    return TheBoxes().open || !TheBoxes().waiting.empty();
+}
+
+void MessageBox::AfterBoxes(QObject* context, std::function<void()> then) {
+    if (!BoxesPending()) {
+        then();
+        return;
+    }
+    TheBoxes().after.push_back({context, std::move(then)});
 }
 
 void MessageBox::SetRecorder(Recorder recorder) {

@@ -26,7 +26,31 @@ void WidgetProgressPanel::PumpEvents() {
 }
 
 void WidgetProgressPanel::SetStatus(const std::string& text) {
-    status_->setText(QString::fromStdString(text));
+    Current() = {text, {}};
+    ShowStatus();
+}
+
+void WidgetProgressPanel::SetOutcomeStatus(const std::function<std::string()>& render) {
+    Current() = {render(), render};
+    ShowStatus();
+}
+
+void WidgetProgressPanel::ShowPageStatus(int page) {
+    if (page < 0 || page >= 2 || page == page_)
+        return;
+    page_ = page;
+    ShowStatus();
+}
+
+void WidgetProgressPanel::RenderStatusAgain() {
+    for (Status& status : statuses_)
+        if (status.render)
+            status.text = status.render();
+    ShowStatus();
+}
+
+void WidgetProgressPanel::ShowStatus() {
+    status_->setText(QString::fromStdString(Current().text));
 }
 
 void WidgetProgressPanel::Paint(Shown& bar, std::int32_t max, std::int32_t position) {

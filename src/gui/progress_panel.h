@@ -22,6 +22,13 @@ class WidgetProgressPanel final : public ProgressPanel {
     // Handles pending events, at most every few milliseconds however often it is asked.
     void PumpEvents() override;
     void SetStatus(const std::string& text) override;
+    void SetOutcomeStatus(const std::function<std::string()>& render) override;
+    // The status line belongs to the job page shown (0: Join, 1: Split): each keeps its own
+    // last status, which comes back when its page is shown again. Other pages have none of
+    // their own and leave the line as it is.
+    void ShowPageStatus(int page);
+    // A new language: every status that tells an outcome is told again in it.
+    void RenderStatusAgain();
     // Told each move of the all-files bar (its share done, 0 to 1), for showing the job's
     // progress outside the window.
     void SetOverallListener(std::function<void(double fraction)> listener) {
@@ -48,9 +55,18 @@ class WidgetProgressPanel final : public ProgressPanel {
     void Paint(Shown& bar, std::int32_t max, std::int32_t position);
     void PaintPending();
 
+    struct Status {
+        std::string text;
+        std::function<std::string()> render; // empty: a step's text, shown as it was
+    };
+    Status& Current() { return statuses_[page_]; }
+    void ShowStatus();
+
     Shown bars_[2];
     QTimer pendingTimer_;
     QLabel* status_;
+    Status statuses_[2];
+    int page_ = 0;
     std::function<void(double)> overallListener_;
     EventThrottle throttle_;
 };

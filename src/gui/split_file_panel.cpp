@@ -5,7 +5,9 @@
 #include "page.h"
 #include "paths.h"
 
+#include "platform/platform_text.h"
 #include "split/split_plan.h"
+#include "text/texts.h"
 
 #include <QComboBox>
 #include <QGridLayout>
@@ -111,6 +113,21 @@ void SplitFilePanel::ApplyTexts() {
     SpinEditSize->setAccessibleName(QTr(Rs::name_of_size_field));
     ComboBoxSizeType->setAccessibleName(QTr(Rs::name_of_unit_field));
     OpenDialogSplitFile->SetTitle(QTr(Rs::unit1opendialogsplitfiletitle));
+    // A file that was measured keeps its figures, now in the new language's words; without
+    // one the captions keep their placeholders.
+    if (analysed_)
+        ShowFigures();
+}
+
+void SplitFilePanel::ShowFigures() {
+    const SplitControlValues values{SpinEditParts->value(), ComboBoxSizeType->currentIndex(),
+                                    SpinEditSize->value()};
+    const SplitAnalysis a =
+        trevo::AnalyseSplitFile(FilePath(), values, QLocale().decimalPoint().toStdString());
+    if (a.Failed())
+        return;
+    LabelInfoMB->setText(QString::fromStdString(a.InfoMB));
+    LabelInfoParts->setText(QString::fromStdString(a.InfoParts));
 }
 
 void SplitFilePanel::BitBtnLoadFileClick() {
@@ -135,7 +152,10 @@ void SplitFilePanel::AnalyseSplitFile(const std::string& path) {
     const SplitAnalysis a =
         trevo::AnalyseSplitFile(path, values, QLocale().decimalPoint().toStdString());
     if (a.SetStatus)
-        panel_.SetStatus(a.StatusText);
+        panel_.SetOutcomeStatus([name = ExtractFileName(path), size = a.Size] {
+            return FormatTr(Rs::size_of_s_s_bytes, name, std::to_string(size));
+        });
+    analysed_ = !a.Failed();
     if (a.Failed()) {
         MessageBox::Show(window(), QString::fromStdString(a.Refused->Message));
         GroupBoxSplitEvery->setEnabled(false);

@@ -52,7 +52,12 @@ class SplitFilePanel final : public QWidget {
     QGroupBox* Choices() const { return GroupBoxSplitEvery; }
 
   private:
+    // The two figures of the file in the field, quietly: a file that can no longer be
+    // measured leaves them as they are.
+    void ShowFigures();
+
     ProgressPanel& panel_;
+    bool analysed_ = false; // the last analysis measured the file
 
     QLineEdit* EditLoadSplitFile = nullptr;
     QPushButton* BitBtnLoadFile = nullptr;

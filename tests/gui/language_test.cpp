@@ -140,8 +140,9 @@ const Caption kCaptions[] = {
 };
 
 // Compares every caption, tab, column header, language item and the title of the window with
-// the language's texts.
-void CheckWindowShows(Window& f, const QString& code) {
+// the language's texts. figures: the equal part's megabytes and the count of parts that the
+// File page shows for a file it measured; none: its two captions with their placeholders.
+void CheckWindowShows(Window& f, const QString& code, const QStringList& figures = {}) {
     for (const Caption& c : kCaptions) {
         if (auto* dialog = f.form.findChild<FileDialog*>(QString::fromLatin1(c.control))) {
             QCOMPARE(dialog->Title(), Expected(code, c.text));
@@ -149,8 +150,13 @@ void CheckWindowShows(Window& f, const QString& code) {
         }
         QWidget* widget = f.form.findChild<QWidget*>(QString::fromLatin1(c.control));
         QVERIFY2(widget, c.control);
+        QString expected = Expected(code, c.text);
+        if (!figures.isEmpty() && widget == f.LabelInfoMB)
+            expected = Expected(code, Rs::equal_parts_of_s_mb_each).replace("%s", figures.value(0));
+        if (!figures.isEmpty() && widget == f.LabelInfoParts)
+            expected = Expected(code, Rs::s_parts_to_generate).replace("%s", figures.value(1));
         QVERIFY2(
-            Shown(widget) == Expected(code, c.text),
+            Shown(widget) == expected,
             qPrintable(
                 QStringLiteral("%1 shows \"%2\"").arg(QLatin1String(c.control), Shown(widget))));
     }
@@ -213,6 +219,8 @@ class LanguageTest : public QObject {
     void cleanup() { ResetTexts(); }
 
     void everyCaptionFollowsTheChosenLanguage_data();
+    void outcomeOnTheStatusLineIsToldAgain_data();
+    void outcomeOnTheStatusLineIsToldAgain();
     void everyCaptionFollowsTheChosenLanguage();
     void englishWithoutItsCatalogueKeepsTheLanguageShown();
     void englishChosenAtRunTimeAppliesAtOnce_data();
@@ -243,35 +251,54 @@ class LanguageTest : public QObject {
 
 void LanguageTest::everyCaptionFollowsTheChosenLanguage_data() {
     QTest::addColumn<QList<int>>("choices"); // items chosen one after the other
-    QTest::newRow("Greek") << QList<int>{1};
-    QTest::newRow("Italian") << QList<int>{2};
+    QTest::addColumn<bool>("fileLoaded");    // on the File page, before the change
+    QTest::newRow("Greek") << QList<int>{1} << true;
+    QTest::newRow("Italian") << QList<int>{2} << true;
     // Nothing of the first language is left behind by the second.
-    QTest::newRow("Greek, then Italian") << QList<int>{1, 2};
-    QTest::newRow("Italian, then Greek") << QList<int>{2, 1};
+    QTest::newRow("Greek, then Italian") << QList<int>{1, 2} << true;
+    QTest::newRow("Italian, then Greek") << QList<int>{2, 1} << true;
+    QTest::newRow("Greek, no file") << QList<int>{1} << false;
+    QTest::newRow("Italian, no file") << QList<int>{2} << false;
 }
 
 void LanguageTest::everyCaptionFollowsTheChosenLanguage() {
     QFETCH(QList<int>, choices);
+    QFETCH(bool, fileLoaded);
     ProgramFolder program;
     TempDir data;
     WindowFixture w({QStringLiteral("trevo")}, program.Folder());
     Window& f = *w.view;
     CheckWindowShows(f, QStringLiteral("en"));
 
-    // An analysis fills the File page's previews; a change of language shows their texts
-    // with "%s" again until the next one.
+    // An analysis fills the File page's previews (and the status line); a change of language
+    // tells the same figures in the new language's words. Without a file the previews keep
+    // their placeholders.
     f.PageControlMain->setCurrentIndex(1);
     f.PageControlMode->setCurrentIndex(1);
-    f.FormDropFiles({QString::fromStdString(data.Write("movie.avi", std::string(5000, 'x')))});
-    QVERIFY(!f.LabelInfoMB->text().contains(QStringLiteral("%s")));
-    QVERIFY(!f.LabelInfoParts->text().contains(QStringLiteral("%s")));
+    f.SpinEditParts->setValue(3);
+    w.messages.clear(); // no file to measure yet
+    if (fileLoaded) {
+        f.FormDropFiles(
+            {QString::fromStdString(data.Write("movie.avi", std::string(5000000, 'x')))});
+        QCOMPARE(f.LabelInfoMB->text(), QStringLiteral("equal parts of 1.667 MB each"));
+    }
 
     for (int choice : choices)
         f.ComboBoxLanguage->setCurrentIndex(choice);
+    f.PageControlMain->setCurrentIndex(1);
 
-    CheckWindowShows(f, Code(choices.back()));
-    QVERIFY(f.LabelInfoMB->text().contains(QStringLiteral("%s")));
-    QVERIFY(f.LabelInfoParts->text().contains(QStringLiteral("%s")));
+    const QString code = Code(choices.back());
+    if (fileLoaded) {
+        CheckWindowShows(f, code, {QStringLiteral("1.667"), QStringLiteral("5")});
+        QString status = Expected(code, Rs::size_of_s_s_bytes);
+        for (const char* value : {"movie.avi", "5000000"})
+            status.replace(status.indexOf(QStringLiteral("%s")), 2, QLatin1String(value));
+        QCOMPARE(f.StatusPanel->text(), status);
+    } else {
+        CheckWindowShows(f, code);
+        QVERIFY(f.LabelInfoMB->text().contains(QStringLiteral("%s")));
+        QVERIFY(f.LabelInfoParts->text().contains(QStringLiteral("%s")));
+    }
     QVERIFY(w.messages.isEmpty());
 }
 
@@ -345,6 +372,64 @@ void LanguageTest::tooltipsNameTheKeysInTheChosenLanguage() {
     const QString code = Code(choices.back());
     const QString expected = hint ? Expected(code, *hint) + " (" + keys + ")" : keys;
     QCOMPARE(Control<QPushButton>(f.form, control.toLatin1().constData())->toolTip(), expected);
+}
+
+void LanguageTest::outcomeOnTheStatusLineIsToldAgain_data() {
+    QTest::addColumn<QString>("outcome");
+    QTest::addColumn<int>("page");
+    QTest::addColumn<int>("said"); // the resource string; -1: the failure's own text
+    QTest::newRow("join done") << "done" << 0 << int(Rs::join_done);
+    QTest::newRow("join aborted") << "aborted" << 0 << int(Rs::join_aborted);
+    QTest::newRow("split done") << "done" << 1 << int(Rs::split_done);
+    QTest::newRow("join failed") << "failed" << 0 << -1;
+    QTest::newRow("set read") << "read" << 1 << int(Rs::reading_lofi_done);
+}
+
+// The status line's last outcome follows a change of language; the text of a failure is the
+// system's and stays as it is.
+void LanguageTest::outcomeOnTheStatusLineIsToldAgain() {
+    QFETCH(QString, outcome);
+    QFETCH(int, page);
+    QFETCH(int, said);
+    ProgramFolder program;
+    TempDir data;
+    WindowFixture w({QStringLiteral("trevo")}, program.Folder());
+    Window& f = *w.view;
+    const FileError failure("/data/a.txt.lof", "No space left on device");
+    auto engine = [&](JobProgress& progress) {
+        progress.BeginJob();
+        if (outcome == QLatin1String("failed"))
+            throw failure;
+        progress.FinishJob(outcome == QLatin1String("aborted"));
+        JobResult result;
+        result.Outcome =
+            outcome == QLatin1String("aborted") ? JobOutcome::Aborted : JobOutcome::Finished;
+        return result;
+    };
+    f.JoinEngine = [&](const JoinRequest&, JobProgress& progress) { return engine(progress); };
+    f.SplitEngine = [&](const SplitRequest&, JobProgress& progress) { return engine(progress); };
+    f.PageControlMain->setCurrentIndex(page);
+    f.PageControlMode->setCurrentIndex(outcome == QLatin1String("read") ? SplitPage::LofMode
+                                                                        : SplitPage::FileMode);
+    if (outcome == QLatin1String("read")) {
+        f.FormDropFiles({QString::fromStdString(data.Write("set.lofi", ""))});
+    } else if (page == 0) {
+        f.AddFilesToJoinList({QString::fromStdString(data.Write("a.txt", "abc"))});
+        QTest::mouseClick(f.BitBtnJoin, Qt::LeftButton);
+    } else {
+        f.Split.FileSplit().SetFilePath(data.Write("a.txt", "abc"));
+        QTest::mouseClick(f.BitBtnSplit, Qt::LeftButton);
+    }
+    w.messages.clear();
+
+    for (const char* code : {"el", "it"}) {
+        f.ComboBoxLanguage->setCurrentIndex(code == std::string("el") ? 1 : 2);
+        f.PageControlMain->setCurrentIndex(page);
+        const QString expected = said < 0 ? QString::fromStdString(failure.what())
+                                          : Expected(QLatin1String(code), Rs(said));
+        QCOMPARE(f.StatusPanel->text(), expected);
+    }
+    QVERIFY(w.messages.isEmpty());
 }
 
 void LanguageTest::englishWithoutItsCatalogueKeepsTheLanguageShown() {

@@ -53,7 +53,7 @@ void SlotControl::RequestAbort() {
 
 std::string SlotControl::FinishJob(bool aborted) {
     const std::string text = aborted ? AbortedText() : DoneText();
-    SetStatus(text);
+    panel_.SetOutcomeStatus([this, aborted] { return aborted ? AbortedText() : DoneText(); });
     // The abort request stays set until the slot's next BeginJob or CancelJob.
     phase_ = JobPhase::Idle;
     OnSlotEvent(SlotEvent::Finished);

@@ -8,6 +8,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <string>
 
 namespace trevo {
@@ -26,6 +27,12 @@ class ProgressPanel {
 
     virtual void PumpEvents() = 0;
     virtual void SetStatus(const std::string& text) = 0;
+    // A status that tells an outcome (a job done, aborted or failed, a set read, a file
+    // measured): render gives its text in the current language, so that a front end can show
+    // it again in another. By default it is shown as it reads now.
+    virtual void SetOutcomeStatus(const std::function<std::string()>& render) {
+        SetStatus(render());
+    }
 
     void SetBarRange(Bar bar, std::int32_t max);
     void SetBarPosition(Bar bar, std::int32_t position);
@@ -72,6 +79,9 @@ class SlotControl : public JobProgress {
     void CancelJob();
     // What a front end says once it has told a finished job's outcome: the slot is Ready.
     void OutcomeTold();
+    void SetOutcomeStatus(const std::function<std::string()>& render) {
+        panel_.SetOutcomeStatus(render);
+    }
 
     void BeginJob() override;
     void RefuseJob(const std::string& message) override;
