@@ -285,6 +285,12 @@ void JoinPage::RefreshListView(int currentRow) {
     syncingSelection_ = false;
 }
 
+void JoinPage::changeEvent(QEvent* event) {
+    Page::changeEvent(event);
+    if (event->type() == QEvent::FontChange)
+        FitSizeColumn();
+}
+
 void JoinPage::FitSizeColumn() {
     // Sizes are digits (and "-1"): the longest text is the widest. The column holds it
     // whole, and never gets narrower than its design width or its caption.

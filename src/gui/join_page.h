@@ -52,6 +52,10 @@ class JoinPage final : public Page {
     // The engine the Join button runs; tests put a fake here.
     std::function<JobResult(const JoinRequest&, JobProgress&)> JoinEngine = JoinFiles;
 
+  protected:
+    // A new font needs another width for the sizes.
+    void changeEvent(QEvent* event) override;
+
   private:
     // Shows the list's rows and selection in the list view; currentRow, when in the list,
     // becomes the row the keyboard goes on from.

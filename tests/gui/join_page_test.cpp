@@ -401,9 +401,12 @@ void JoinPageTest::keysGoOnFromTheRowTheLastActionLeft() {
     QVERIFY(p.w.messages.isEmpty());
 }
 
-// A size of more than ten digits (a 6 GiB file) shows whole in its column.
+// A size of ten digits (a 6 GiB file) shows whole in its column, also in a large font.
 void JoinPageTest::sizeColumnHoldsTheLongestSizeWhole() {
     JoinFixture p;
+    QFont large = p.f.ListViewFiles->font();
+    large.setPointSize(14);
+    p.f.ListViewFiles->setFont(large);
     const std::string big = p.dir.Path("big");
     { std::ofstream(big).close(); }
     std::filesystem::resize_file(big, std::int64_t{6442450944}); // sparse
