@@ -83,9 +83,15 @@ std::unique_ptr<QFileDialog> FileDialog::Make(const QString& start) const {
         dialog->setNameFilter(filter_);
     dialog->setWindowTitle(title_);
     if (!start.isEmpty()) {
-        dialog->setDirectory(start);
-        if (kind_ == Kind::Folder)
-            dialog->selectFile(start);
+        const QFileInfo folder(QDir::cleanPath(start));
+        if (kind_ == Kind::Folder && folder.isDir() && !folder.isRoot()) {
+            // The folder stands selected among its neighbours, in its parent: Enter or
+            // Choose takes it as it is, and another one is a click away.
+            dialog->setDirectory(folder.absoluteDir());
+            dialog->selectFile(folder.absoluteFilePath());
+        } else {
+            dialog->setDirectory(start);
+        }
     }
     return dialog;
 }

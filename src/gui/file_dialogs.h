@@ -36,8 +36,8 @@ class FileDialog final : public QObject {
 
     void SetTitle(const QString& title);
     const QString& Title() const { return title_; }
-    // The folder the dialog opens at (and, for the folder dialog, the one preselected);
-    // empty: the folder last used for its kind.
+    // The folder the dialog opens at; a folder dialog opens in its parent with it selected.
+    // Empty: the folder last used for its kind.
     void StartAt(const QString& folder) { start_ = folder; }
     const QString& StartFolder() const { return start_; }
 

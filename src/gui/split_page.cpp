@@ -128,7 +128,7 @@ void SplitPage::DefaultOutputFolder(const std::string& folder) {
 }
 
 void SplitPage::BitBtnOutputPathClick() {
-    // The dialog opens at the current folder, which it also preselects; with none, at the
+    // The dialog opens with the current folder selected in its parent; with none, at the
     // output folder chosen last.
     SelectDirectoryDialogSaveExtractedFiles->StartAt(EditOutputPath->text());
     const QStringList chosen = SelectDirectoryDialogSaveExtractedFiles->Run();

@@ -11,6 +11,8 @@
 
 #include <QDragEnterEvent>
 #include <QDropEvent>
+#include <QFileDialog>
+#include <QMessageBox>
 #include <QMimeData>
 #include <QUrl>
 #include <QtTest>
@@ -50,6 +52,8 @@ class WindowStateTest : public QObject {
     void failedJobSaysSoOnTheStatusLine_data();
     void failedJobSaysSoOnTheStatusLine();
     void statusLineBelongsToTheJobPageShown();
+
+    void outputFolderDialogTakesTheFolderItOpensOn();
 
     void dragIsRefusedWhereNoFilesAreTaken_data();
     void dragIsRefusedWhereNoFilesAreTaken();
@@ -165,6 +169,57 @@ void WindowStateTest::statusLineBelongsToTheJobPageShown() {
         QCOMPARE(f.StatusPanel->text(), status);
     }
     QVERIFY(w.messages.isEmpty());
+}
+
+// ---- The output folder dialog --------------------------------------------------------------
+
+// The real dialog, opened on the folder already chosen: it shows that folder selected in its
+// parent, and Enter takes it.
+void WindowStateTest::outputFolderDialogTakesTheFolderItOpensOn() {
+    TempDir dir;
+    std::filesystem::create_directory(dir.Path("data"));
+    std::filesystem::create_directory(dir.Path("other"));
+    const QString data = QString::fromStdString(dir.Path("data"));
+    WindowFixture w;
+    Window& f = *w.view;
+    FileDialogs::SetTestMode(false);
+    f.show();
+    f.PageControlMain->setCurrentIndex(TFormMain::SplitPageIndex);
+    f.Split.SetOutputFolder(dir.Path("data") + "/");
+
+    // What the dialog showed when it opened, and whether it complained about Enter.
+    QString openedIn;
+    QStringList selected;
+    bool complained = false;
+    bool enterPressed = false;
+    QTimer poll;
+    poll.setInterval(20);
+    connect(&poll, &QTimer::timeout, this, [&] {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (auto* box = qobject_cast<QMessageBox*>(modal)) {
+            complained = true;
+            box->reject();
+            return;
+        }
+        auto* dialog = qobject_cast<QFileDialog*>(modal);
+        if (!dialog)
+            return;
+        if (enterPressed) {
+            dialog->reject(); // Enter did not take the folder
+            return;
+        }
+        openedIn = dialog->directory().absolutePath();
+        selected = dialog->selectedFiles();
+        enterPressed = true;
+        QTest::keyClick(dialog, Qt::Key_Return);
+    });
+    poll.start();
+    QTest::mouseClick(f.BitBtnOutputPath, Qt::LeftButton);
+    poll.stop();
+    QCOMPARE(openedIn, QString::fromStdString(dir.Folder()).chopped(1));
+    QCOMPARE(selected, QStringList{data});
+    QVERIFY(!complained);
+    QCOMPARE(f.EditOutputPath->text(), data + "/");
 }
 
 // ---- Drops ---------------------------------------------------------------------------------
