@@ -31,6 +31,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScreen>
+#include <QScrollArea>
 #include <QShortcut>
 #include <QStatusBar>
 #include <QStyle>
@@ -85,7 +86,16 @@ TFormMain::~TFormMain() = default;
 void TFormMain::BuildWindow() {
     setAcceptDrops(true);
     auto* central = new QWidget(this);
-    PageControlMain = Named(new QTabWidget(central), "PageControlMain");
+    // The pages scroll only where the screen is too small for what they need.
+    ScrollBoxPages = Named(new QScrollArea(central), "ScrollBoxPages");
+    ScrollBoxPages->setFrameShape(QFrame::NoFrame);
+    ScrollBoxPages->setWidgetResizable(true);
+    // Only a frame around the pages: the focus goes to their controls, never to it.
+    ScrollBoxPages->setFocusPolicy(Qt::NoFocus);
+    // Its least size is set from the pages' (FitMinimumSize), never taken from its own hint.
+    ScrollBoxPages->setMinimumSize(1, 1);
+    PageControlMain = Named(new QTabWidget, "PageControlMain");
+    ScrollBoxPages->setWidget(PageControlMain);
     ProgressBarCurrentFile = Named(new QProgressBar(central), "ProgressBarCurrentFile");
     ProgressBarAllFiles = Named(new QProgressBar(central), "ProgressBarAllFiles");
     for (QProgressBar* bar : {ProgressBarCurrentFile, ProgressBarAllFiles}) {
@@ -117,7 +127,7 @@ void TFormMain::BuildWindow() {
     panel_->SetOverallListener([this](double fraction) { ShowProgressOutside(fraction); });
 
     auto* layout = new QVBoxLayout(central);
-    layout->addWidget(PageControlMain, 1);
+    layout->addWidget(ScrollBoxPages, 1);
     layout->addWidget(ProgressBarCurrentFile);
     layout->addWidget(ProgressBarAllFiles);
     setCentralWidget(central);
@@ -189,6 +199,9 @@ void TFormMain::FormCreate() {
     // The saved language, before the window is first shown and before a command-line job
     // writes its first status text or log line.
     ComboBoxLanguageChange();
+    // Only now is the window's least size known, in its language and font.
+    if (!terminationRequested_)
+        KeepOnScreen();
 }
 
 void TFormMain::LoadSettings() {
@@ -214,7 +227,6 @@ void TFormMain::LoadSettings() {
         position.setX(values.Left);
     move(position);
     resize(present.Width ? values.Width : width(), present.Height ? values.Height : height());
-    KeepOnScreen();
     // A file that cannot be read at all says why on standard error, where a broken link or
     // a FIFO under the name is looked for; a value that does not convert is shown.
     if (result.unreadable)
@@ -245,23 +257,45 @@ void TFormMain::SaveSettings() {
     }
 }
 
-void TFormMain::KeepOnScreen() {
-    QScreen* screen = QGuiApplication::screenAt(geometry().center());
+QScreen* TFormMain::ScreenOfWindow() const {
+    QScreen* shown = QGuiApplication::screenAt(geometry().center());
+    return shown ? shown : QGuiApplication::primaryScreen();
+}
+
+QMargins TFormMain::FrameMargins() const {
+    // The window manager's frame is known once the window is shown; before, its title bar is
+    // reckoned above the client area.
+    const QRect frame = frameGeometry();
+    const QRect client = geometry();
+    if (isVisible() && frame != client)
+        return {client.left() - frame.left(), client.top() - frame.top(),
+                frame.right() - client.right(), frame.bottom() - client.bottom()};
+    return {0, style()->pixelMetric(QStyle::PM_TitleBarHeight), 0, 0};
+}
+
+QSize TFormMain::RoomForClient() const {
+    const QScreen* screen = ScreenOfWindow();
     if (!screen)
-        screen = QGuiApplication::primaryScreen();
+        return {QWIDGETSIZE_MAX, QWIDGETSIZE_MAX};
+    const QMargins frame = FrameMargins();
+    return screen->availableGeometry().size().shrunkBy(frame);
+}
+
+void TFormMain::KeepOnScreen() {
+    const QScreen* screen = ScreenOfWindow();
     if (!screen)
         return;
-    const QRect room = screen->availableGeometry();
-    // The window manager's title bar stands above the client area.
-    const int titleBar = style()->pixelMetric(QStyle::PM_TitleBarHeight);
+    const QMargins frame = FrameMargins();
+    const QRect room = screen->availableGeometry().marginsRemoved(frame);
     QRect wanted = geometry();
-    if (wanted.left() < room.left() || wanted.right() > room.right())
-        wanted.moveLeft(std::clamp(wanted.left(), room.left(),
-                                   std::max(room.left(), room.right() - wanted.width() + 1)));
-    if (wanted.top() - titleBar < room.top() || wanted.bottom() > room.bottom())
-        wanted.moveTop(
-            std::clamp(wanted.top(), room.top() + titleBar,
-                       std::max(room.top() + titleBar, room.bottom() - wanted.height() + 1)));
+    // No larger than the screen's room (nor smaller than the window can be), then inside it.
+    wanted.setSize(wanted.size().boundedTo(room.size()).expandedTo(minimumSize()));
+    wanted.moveLeft(std::clamp(wanted.left(), room.left(),
+                               std::max(room.left(), room.right() - wanted.width() + 1)));
+    wanted.moveTop(std::clamp(wanted.top(), room.top(),
+                              std::max(room.top(), room.bottom() - wanted.height() + 1)));
+    if (wanted.size() != size())
+        resize(wanted.size());
     if (wanted.topLeft() != geometry().topLeft())
         move(wanted.topLeft());
 }
@@ -281,9 +315,40 @@ void TFormMain::FitMinimumSize(bool everyPage) {
         if (layout())
             layout()->activate();
     }
-    const QSize needed = minimumSizeHint();
-    const QSize minimum(std::max(kDesignWidth, needed.width()),
-                        std::max(kDesignHeight, needed.height()));
+    // What the pages need, and what the bars, the status line and the margins add to it.
+    // Above and below the pages the bars and the status line add up; beside them only the
+    // margins count.
+    const QSize pages = PageControlMain->minimumSizeHint();
+    const QSize hint = minimumSizeHint();
+    const QMargins margins = centralWidget()->layout()->contentsMargins();
+    const QSize needed(std::max(hint.width(), pages.width() + margins.left() + margins.right()),
+                       hint.height() - ScrollBoxPages->minimumHeight() + pages.height());
+    QSize minimum(std::max(kDesignWidth, needed.width()), std::max(kDesignHeight, needed.height()));
+    QSize pagesShown = pages;
+    // A screen smaller than that (a small one, or a large scale factor): the window takes
+    // the room there is and its pages scroll.
+    const QSize room = RoomForClient();
+    if (minimum.width() > room.width() || minimum.height() > room.height()) {
+        const QSize over = (minimum - room).expandedTo(QSize(0, 0));
+        pagesShown = (pages - over).expandedTo(QSize(1, 1));
+        minimum = minimum.boundedTo(room);
+        if (!toldTooLarge_) {
+            toldTooLarge_ = true;
+            MessageBox::Print(QStringLiteral("The window needs %1 x %2 pixels and the screen "
+                                             "has room for %3 x %4: its pages scroll.")
+                                  .arg(needed.width())
+                                  .arg(needed.height())
+                                  .arg(room.width())
+                                  .arg(room.height()));
+        }
+    }
+    if (ScrollBoxPages->minimumSize() != pagesShown) {
+        ScrollBoxPages->setMinimumSize(pagesShown);
+        // The window's own hint counts the new size from now on, not at the next layout.
+        centralWidget()->layout()->invalidate();
+        if (layout())
+            layout()->invalidate();
+    }
     if (minimumSize() != minimum)
         setMinimumSize(minimum);
 }
@@ -310,6 +375,11 @@ void TFormMain::showEvent(QShowEvent* event) {
     QMainWindow::showEvent(event);
     if (!activated_) {
         activated_ = true;
+        // The window manager's frame is known now: the window goes where all of it shows.
+        QTimer::singleShot(0, this, [this] {
+            FitMinimumSize(false);
+            KeepOnScreen();
+        });
         // Once the window is up and the event loop runs; not on every activation, which
         // would minimise again after each message box and re-run a command-line job.
         QTimer::singleShot(0, this, [this] { FormActivate(); });

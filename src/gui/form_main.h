@@ -8,6 +8,7 @@
 #include "app/job_control.h"
 
 #include <QMainWindow>
+#include <QMargins>
 #include <QString>
 
 #include <memory>
@@ -18,6 +19,8 @@
 
 class QLabel;
 class QProgressBar;
+class QScreen;
+class QScrollArea;
 class QStatusBar;
 class QTabWidget;
 
@@ -101,9 +104,15 @@ class TFormMain : public QMainWindow {
     bool TakesDrops() const;
     // everyPage: the captions of pages not shown may have changed too (a language or a font).
     void FitMinimumSize(bool everyPage);
-    // Moves a window restored from the settings onto an available screen where it lies
-    // (partly) outside all of them (a monitor unplugged, a scale factor changed).
+    // Keeps the whole window, its frame included, on the available area of its screen (a
+    // saved place near an edge, a monitor unplugged, a scale factor changed): smaller where
+    // the screen is, then moved inside. Runs once the window's least size is known.
     void KeepOnScreen();
+    QScreen* ScreenOfWindow() const;
+    // The window manager's frame around the client area.
+    QMargins FrameMargins() const;
+    // The largest client area whose frame fits the screen's available area.
+    QSize RoomForClient() const;
     void LoadSettings();
     void SaveSettings();
     void Message(const QString& text);
@@ -124,6 +133,7 @@ class TFormMain : public QMainWindow {
     std::vector<std::string> arguments_;
     QString programFolder_;
 
+    QScrollArea* ScrollBoxPages = nullptr;
     QTabWidget* PageControlMain = nullptr;
     QProgressBar* ProgressBarCurrentFile = nullptr;
     QProgressBar* ProgressBarAllFiles = nullptr;
@@ -144,6 +154,7 @@ class TFormMain : public QMainWindow {
     bool pageGuardAttached_ = false;
     int exitStatus_ = 0;
     bool terminationRequested_ = false;
+    bool toldTooLarge_ = false; // the screen was once found too small for the window
     QString settingsError_;
 };
 

@@ -10,6 +10,8 @@
 #include "text/texts.h"
 
 #include <QComboBox>
+#include <QEvent>
+#include <QFontMetrics>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -117,6 +119,23 @@ void SplitFilePanel::ApplyTexts() {
     // one the captions keep their placeholders.
     if (analysed_)
         ShowFigures();
+    ReserveRoomForFigures();
+}
+
+void SplitFilePanel::ReserveRoomForFigures() {
+    // Room for the figures of any file up to a few terabytes from the start, so that the
+    // window does not widen as they change (larger ones still show whole).
+    const QFontMetrics metrics(LabelInfoMB->font());
+    LabelInfoMB->setMinimumWidth(metrics.horizontalAdvance(
+        QString::fromStdString(FormatTr(Rs::equal_parts_of_s_mb_each, "0000000.000"))));
+    LabelInfoParts->setMinimumWidth(metrics.horizontalAdvance(
+        QString::fromStdString(FormatTr(Rs::s_parts_to_generate, "999"))));
+}
+
+void SplitFilePanel::changeEvent(QEvent* event) {
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::FontChange)
+        ReserveRoomForFigures();
 }
 
 void SplitFilePanel::ShowFigures() {

@@ -51,7 +51,12 @@ class SplitFilePanel final : public QWidget {
     QPushButton* LoadButton() const { return BitBtnLoadFile; }
     QGroupBox* Choices() const { return GroupBoxSplitEvery; }
 
+  protected:
+    void changeEvent(QEvent* event) override;
+
   private:
+    // The two figures' captions hold the widest figures a file of a few terabytes gives.
+    void ReserveRoomForFigures();
     // The two figures of the file in the field, quietly: a file that can no longer be
     // measured leaves them as they are.
     void ShowFigures();

@@ -171,7 +171,11 @@ void FormMainTest::dialogIsMadeForEachUseAndKeepsItsSize() {
 void FormMainTest::windowTitleAndMinimumSize() {
     WindowFixture w;
     QCOMPARE(w.form->windowTitle(), QStringLiteral("Trevo ver 1.2.2 by Halbeck"));
-    // The design's 469 x 378, grown where the captions need more in the font in use.
+    // The design's 469 x 378, grown where the captions need more in the font in use (the
+    // window's hint counts its pages once it is laid out).
+    w.form->show();
+    QVERIFY(QTest::qWaitForWindowExposed(w.form.get()));
+    QCoreApplication::sendPostedEvents();
     const QSize least = w.form->minimumSizeHint();
     QCOMPARE(w.form->minimumSize(),
              QSize(std::max(469, least.width()), std::max(378, least.height())));

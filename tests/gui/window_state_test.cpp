@@ -14,10 +14,12 @@
 #include <QFileDialog>
 #include <QMessageBox>
 #include <QMimeData>
+#include <QScopeGuard>
 #include <QUrl>
 #include <QtTest>
 
 #include <filesystem>
+#include <fstream>
 
 using namespace trevo;
 using namespace trevo::test;
@@ -54,6 +56,8 @@ class WindowStateTest : public QObject {
     void statusLineBelongsToTheJobPageShown();
 
     void outputFolderDialogTakesTheFolderItOpensOn();
+    void windowKeepsItsWidthAsTheFiguresChange_data();
+    void windowKeepsItsWidthAsTheFiguresChange();
 
     void dragIsRefusedWhereNoFilesAreTaken_data();
     void dragIsRefusedWhereNoFilesAreTaken();
@@ -220,6 +224,48 @@ void WindowStateTest::outputFolderDialogTakesTheFolderItOpensOn() {
     QCOMPARE(selected, QStringList{data});
     QVERIFY(!complained);
     QCOMPARE(f.EditOutputPath->text(), data + "/");
+}
+
+// ---- Size ----------------------------------------------------------------------------------
+
+void WindowStateTest::windowKeepsItsWidthAsTheFiguresChange_data() {
+    QTest::addColumn<int>("points"); // the toolkit's font
+    QTest::newRow("11 pt") << 11;
+    QTest::newRow("14 pt") << 14;
+}
+
+// The File page's figures grow from the placeholders to those of a 1.5 TB file in kilobytes:
+// the window keeps its width and its least width.
+void WindowStateTest::windowKeepsItsWidthAsTheFiguresChange() {
+    QFETCH(int, points);
+    const QFont toolkitFont = QApplication::font();
+    QApplication::setFont(QFont(QStringLiteral("DejaVu Sans"), points));
+    const auto restore = qScopeGuard([&] { QApplication::setFont(toolkitFont); });
+    TempDir dir;
+    const std::string big = dir.Path("big.img");
+    { std::ofstream(big).close(); }
+    std::filesystem::resize_file(big, std::int64_t{1500000000000}); // sparse
+    WindowFixture w;
+    Window& f = *w.view;
+    f.PageControlMain->setCurrentIndex(TFormMain::SplitPageIndex);
+    f.PageControlMode->setCurrentIndex(SplitPage::FileMode);
+    f.form.resize(f.form.minimumSize());
+    f.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&f.form));
+    QCoreApplication::sendPostedEvents();
+    const int least = f.form.minimumWidth();
+    const int width = f.form.width();
+    f.ComboBoxSizeType->setCurrentIndex(0); // KB
+    f.FormDropFiles({QString::fromStdString(big)});
+    QCOMPARE(f.LabelInfoMB->text(), QStringLiteral("equal parts of 750000.000 MB each"));
+    QCOMPARE(f.LabelInfoParts->text(), QStringLiteral("999 parts to generate."));
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::processEvents();
+    QCOMPARE(f.form.minimumWidth(), least);
+    QCOMPARE(f.form.width(), width);
+    // Whole, not cut.
+    QVERIFY(f.LabelInfoMB->width() >= f.LabelInfoMB->sizeHint().width());
+    QVERIFY(f.LabelInfoParts->width() >= f.LabelInfoParts->sizeHint().width());
 }
 
 // ---- Drops ---------------------------------------------------------------------------------
