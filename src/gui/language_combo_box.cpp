@@ -14,6 +14,9 @@
 
 #include <algorithm>
 #include <array>
+#include <iterator>
+#include <utility>
+#include <vector>
 
 // The flags live in the window library's resources; a static library's resources are
 // linked in only when something names them.
@@ -27,46 +30,63 @@ namespace {
 #ifdef TREVO_FLAGS_AS_PNG
 // A build without an SVG renderer (Windows) carries the flags as pictures of their size,
 // drawn from the same SVG files on the build machine.
-QImage RenderFlag(const QString& code) {
-    return QImage(QStringLiteral(":/flags/") + code + QStringLiteral(".png"))
-        .convertToFormat(QImage::Format_ARGB32_Premultiplied);
+QImage RenderFlag(const QString& code, qreal ratio) {
+    const QImage flag = QImage(QStringLiteral(":/flags/") + code + QStringLiteral(".png"))
+                            .convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    if (ratio == 1.0)
+        return flag;
+    return flag.scaled(qRound(kFlagWidth * ratio), qRound(kFlagHeight * ratio),
+                       Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
 }
 #else
-QImage RenderFlag(const QString& code) {
-    QImage flag(kFlagWidth, kFlagHeight, QImage::Format_ARGB32_Premultiplied);
+QImage RenderFlag(const QString& code, qreal ratio) {
+    QImage flag(qRound(kFlagWidth * ratio), qRound(kFlagHeight * ratio),
+                QImage::Format_ARGB32_Premultiplied);
     flag.fill(Qt::transparent);
     QSvgRenderer svg(QStringLiteral(":/flags/") + code + QStringLiteral(".svg"));
     QPainter painter(&flag);
-    svg.render(&painter, QRectF(0, 0, kFlagWidth, kFlagHeight));
+    svg.render(&painter, QRectF(0, 0, flag.width(), flag.height()));
     return flag;
 }
 #endif
 
 } // namespace
 
-QPixmap LanguageFlag(int index) {
-    // Rendered once, on first use: the pictures never change while the program runs. Kept as
-    // images, which may outlive the application object at the program's end.
-    static const std::array<QImage, kLanguages.size()> flags = [] {
+QPixmap LanguageFlag(int index, qreal ratio) {
+    if (index < 0 || index >= static_cast<int>(kLanguages.size()))
+        return {};
+    ratio = std::max<qreal>(ratio, 1.0);
+    // Rendered once for each ratio, on first use: the pictures never change while the
+    // program runs. Kept as images, which may outlive the application object at the end.
+    using Flags = std::array<QImage, kLanguages.size()>;
+    static std::vector<std::pair<qreal, Flags>> rendered;
+    auto found = std::find_if(rendered.begin(), rendered.end(),
+                              [ratio](const auto& entry) { return entry.first == ratio; });
+    if (found == rendered.end()) {
         InitFlagResources();
-        std::array<QImage, kLanguages.size()> images;
+        Flags images;
         for (std::size_t i = 0; i < kLanguages.size(); ++i)
             images[i] = RenderFlag(
-                QLatin1String(kLanguages[i].Code.data(), qsizetype(kLanguages[i].Code.size())));
-        return images;
-    }();
-    if (index < 0 || index >= static_cast<int>(flags.size()))
-        return {};
-    return QPixmap::fromImage(flags[static_cast<std::size_t>(index)]);
+                QLatin1String(kLanguages[i].Code.data(), qsizetype(kLanguages[i].Code.size())),
+                ratio);
+        rendered.emplace_back(ratio, std::move(images));
+        found = std::prev(rendered.end());
+    }
+    QPixmap flag = QPixmap::fromImage(found->second[static_cast<std::size_t>(index)]);
+    flag.setDevicePixelRatio(ratio);
+    return flag;
 }
 
 void ComboBoxLanguageDrawItem(QPainter* painter, const QRect& rect, int index, const QString& text,
                               bool selected, const QPalette& palette, const QFont& font) {
     painter->save();
     painter->fillRect(rect, palette.brush(selected ? QPalette::Highlight : QPalette::Base));
-    const QPixmap flag = LanguageFlag(index);
+    // As many device pixels as the painter's device has to each of the flag's.
+    const qreal ratio = painter->device() ? painter->device()->devicePixelRatioF() : 1.0;
+    const QPixmap flag = LanguageFlag(index, ratio);
     if (!flag.isNull())
-        painter->drawPixmap(rect.topLeft(), flag);
+        painter->drawPixmap(QPoint(rect.left(), rect.top() + (rect.height() - kFlagHeight) / 2),
+                            flag);
     // An item taller than the font (the flag's 16 pixels with a small font) centres its text.
     const QRect textRect = rect.adjusted(kFlagWidth + kFlagTextGap, 0, 0, 0);
     painter->setFont(font);
@@ -95,7 +115,9 @@ LanguageComboBox::LanguageComboBox(QWidget* parent) : QComboBox(parent) {
     // a job from the command line, which never shows the box, does not render them.
     for (int i = 0; i < kLanguageCount; ++i)
         addItem(PaintedIcon([i](QPainter* painter, const QRect& rect, QIcon::Mode) {
-                    painter->drawPixmap(rect, LanguageFlag(i));
+                    const qreal ratio =
+                        painter->device() ? painter->device()->devicePixelRatioF() : 1.0;
+                    painter->drawPixmap(rect, LanguageFlag(i, ratio));
                 }),
                 QString());
     // The names change with the language ("Ελληνικά" is wider than "Greek"): the box asks

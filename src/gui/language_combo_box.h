@@ -10,8 +10,9 @@
 namespace trevo {
 
 // The flag of the language at index in the language list (0 English, 1 Greek, 2 Italian),
-// 22 x 14 pixels; a null picture for any other index.
-QPixmap LanguageFlag(int index);
+// 22 x 14 pixels of the screen, drawn with ratio device pixels to each (2 at a scale of 2)
+// so that it stays sharp; a null picture for any other index.
+QPixmap LanguageFlag(int index, qreal ratio = 1.0);
 
 // The size of one flag, and the space between a flag and its item's text.
 inline constexpr int kFlagWidth = 22;
@@ -21,7 +22,8 @@ inline constexpr int kFlagTextGap = 4;
 inline constexpr int kLanguageItemHeight = 16;
 
 // Draws item index of the list into rect: the list's background (selected or normal) over
-// the whole rectangle, the flag at its top-left corner, the text after flag and gap.
+// the whole rectangle, the flag at its left edge and centred in its height, sharp on the
+// painter's device, the text after flag and gap.
 void ComboBoxLanguageDrawItem(QPainter* painter, const QRect& rect, int index, const QString& text,
                               bool selected, const QPalette& palette, const QFont& font);
 

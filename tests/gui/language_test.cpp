@@ -800,45 +800,69 @@ void LanguageTest::flagsAreTheirCountriesColours() {
 void LanguageTest::itemIsDrawnFlagFirstThenText_data() {
     QTest::addColumn<int>("index");
     QTest::addColumn<bool>("selected");
-    QTest::newRow("English") << 0 << false;
-    QTest::newRow("Greek, selected") << 1 << true;
-    QTest::newRow("Italian") << 2 << false;
+    QTest::addColumn<qreal>("ratio"); // device pixels to each of the screen's (the scale)
+    QTest::newRow("English") << 0 << false << 1.0;
+    QTest::newRow("Greek, selected") << 1 << true << 1.0;
+    QTest::newRow("Italian") << 2 << false << 1.0;
+    QTest::newRow("English at scale 2") << 0 << false << 2.0;
+    QTest::newRow("Greek at scale 2") << 1 << true << 2.0;
+    QTest::newRow("Italian at scale 1.5") << 2 << false << 1.5;
 }
 
+// The flag sits at the item's left edge, centred in its height, drawn with every device pixel
+// of a scaled screen (not a 22 x 14 picture blown up); the text follows after the gap.
 void LanguageTest::itemIsDrawnFlagFirstThenText() {
     QFETCH(int, index);
     QFETCH(bool, selected);
+    QFETCH(qreal, ratio);
     QPalette palette;
     palette.setColor(QPalette::Base, QColor(1, 2, 3));
     palette.setColor(QPalette::Highlight, QColor(4, 5, 6));
     palette.setColor(QPalette::Text, Qt::white);
     palette.setColor(QPalette::HighlightedText, Qt::yellow);
     const QColor background = selected ? QColor(4, 5, 6) : QColor(1, 2, 3);
-    QImage image(130, 40, QImage::Format_RGB32);
+    QImage image(qRound(130 * ratio), qRound(40 * ratio), QImage::Format_RGB32);
+    image.setDevicePixelRatio(ratio);
     image.fill(Qt::magenta);
-    const QRect rect(10, 5, 110, 20);
+    const QRect rect(10, 5, 110, 24);
     {
         QPainter painter(&image);
         ComboBoxLanguageDrawItem(&painter, rect, index, QStringLiteral("Ellhnika"), selected,
                                  palette, QFont());
     }
-    const QImage flag = LanguageFlag(index).toImage();
+    const QImage flag = LanguageFlag(index, ratio).toImage();
+    QCOMPARE(flag.size(), QSize(qRound(22 * ratio), qRound(14 * ratio)));
+    // Device pixels, and the flag's place in them: centred, (24 - 14) / 2 below the top.
+    const auto device = [ratio](int logical) { return qRound(logical * ratio); };
+    const QRect item(device(rect.left()), device(rect.top()), device(rect.width()),
+                     device(rect.height()));
+    const QRect flagAt(QPoint(item.left(), device(rect.top() + 5)), flag.size());
     bool textDrawn = false;
     for (int y = 0; y < image.height(); ++y)
         for (int x = 0; x < image.width(); ++x) {
             const QColor got = image.pixelColor(x, y);
             const QPoint at(x, y);
-            if (!rect.contains(at)) {
+            if (!item.contains(at)) {
                 QCOMPARE(got, QColor(Qt::magenta)); // nothing outside the item
-            } else if (QRect(rect.topLeft(), QSize(22, 14)).contains(at)) {
-                QCOMPARE(got, flag.pixelColor(at - rect.topLeft()));
-            } else if (x < rect.left() + 22 + 4) {
-                QCOMPARE(got, background); // under the flag, and the gap before the text
+            } else if (flagAt.contains(at)) {
+                QCOMPARE(got, flag.pixelColor(at - flagAt.topLeft()));
+            } else if (x < device(rect.left() + 22 + 4)) {
+                QCOMPARE(got, background); // around the flag, and the gap before the text
             } else {
                 textDrawn = textDrawn || got != background;
             }
         }
     QVERIFY(textDrawn);
+    // Sharp: a flag drawn for the scale has detail inside each of its screen pixels, which
+    // one made for 1 and enlarged (all its device pixels of one screen pixel alike) has not.
+    if (ratio == 2.0) {
+        bool detail = false;
+        for (int y = 0; y + 1 < flag.height() && !detail; y += 2)
+            for (int x = 0; x + 1 < flag.width() && !detail; x += 2)
+                detail = flag.pixel(x, y) != flag.pixel(x + 1, y) ||
+                         flag.pixel(x, y) != flag.pixel(x, y + 1);
+        QVERIFY(detail);
+    }
 }
 
 QTEST_MAIN(LanguageTest)
