@@ -360,6 +360,16 @@ bool TFormMain::event(QEvent* event) {
     case QEvent::LayoutRequest:
         FitMinimumSize(false);
         break;
+    // The window manager's frame becomes known (or changes) some time after the window is
+    // shown: the window is fitted and placed again with it.
+    case QEvent::Move:
+    case QEvent::Resize:
+        if (isVisible() && FrameMargins() != knownFrame_) {
+            knownFrame_ = FrameMargins();
+            FitMinimumSize(false);
+            KeepOnScreen();
+        }
+        break;
     // Every caption of every page may need more or less room.
     case QEvent::FontChange:
     case QEvent::StyleChange:

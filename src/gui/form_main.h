@@ -154,6 +154,7 @@ class TFormMain : public QMainWindow {
     bool pageGuardAttached_ = false;
     int exitStatus_ = 0;
     bool terminationRequested_ = false;
+    QMargins knownFrame_;       // the frame the window was last fitted and placed with
     bool toldTooLarge_ = false; // the screen was once found too small for the window
     QString settingsError_;
 };
