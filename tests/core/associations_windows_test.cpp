@@ -1,7 +1,8 @@
 // The associations in the real registry (under wine in scripts/test-windows): every key and
-// value read back after registering, a program path outside the ANSI code page, and
-// unregistering with and without a registration. The keys involved are saved and removed
-// before each test and put back afterwards, so the registry is left as the test found it.
+// value read back from the current user's classes after registering, none of them among the
+// machine's classes, a program path outside the ANSI code page, and unregistering with and
+// without a registration. The keys involved are saved and removed before each test and put
+// back afterwards, so the registry is left as the test found it.
 #include "desktop/associations.h"
 
 #include "platform/win32_text.h"
@@ -12,12 +13,32 @@
 
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace trevo::test {
 namespace {
 
-// The trees below HKEY_CLASSES_ROOT that registering touches.
+// The current user's classes, where the keys belong, and the machine's, which HKEY_CLASSES_ROOT
+// writes new keys into (and which only an elevated program may write).
+HKEY OpenClasses(HKEY root) {
+    HKEY key = nullptr;
+    RegCreateKeyExW(root, L"Software\\Classes", 0, nullptr, REG_OPTION_NON_VOLATILE, KEY_ALL_ACCESS,
+                    nullptr, &key, nullptr);
+    return key;
+}
+
+HKEY UserClasses() {
+    static const HKEY key = OpenClasses(HKEY_CURRENT_USER);
+    return key;
+}
+
+HKEY MachineClasses() {
+    static const HKEY key = OpenClasses(HKEY_LOCAL_MACHINE);
+    return key;
+}
+
+// The trees below the classes root that registering touches.
 const wchar_t* const kTouchedTrees[] = {L".lofi", L".lofx", L"lofi_auto_file", L"lofx_auto_file"};
 
 const wchar_t* const kTwelveKeys[] = {
@@ -94,9 +115,9 @@ void RestoreKey(HKEY parent, const SavedKey& saved) {
     RegCloseKey(key);
 }
 
-bool KeyExists(const std::wstring& subKey) {
+bool KeyExists(const std::wstring& subKey, HKEY root = UserClasses()) {
     HKEY key = nullptr;
-    if (RegOpenKeyExW(HKEY_CLASSES_ROOT, subKey.c_str(), 0, KEY_READ, &key) != ERROR_SUCCESS)
+    if (RegOpenKeyExW(root, subKey.c_str(), 0, KEY_READ, &key) != ERROR_SUCCESS)
         return false;
     RegCloseKey(key);
     return true;
@@ -105,13 +126,13 @@ bool KeyExists(const std::wstring& subKey) {
 // The default value of a key, when it exists and is a REG_SZ.
 std::optional<std::wstring> DefaultText(const std::wstring& subKey) {
     DWORD type = 0, bytes = 0;
-    if (RegGetValueW(HKEY_CLASSES_ROOT, subKey.c_str(), nullptr, RRF_RT_ANY, &type, nullptr,
-                     &bytes) != ERROR_SUCCESS ||
+    if (RegGetValueW(UserClasses(), subKey.c_str(), nullptr, RRF_RT_ANY, &type, nullptr, &bytes) !=
+            ERROR_SUCCESS ||
         type != REG_SZ)
         return std::nullopt;
     std::wstring text(bytes / sizeof(wchar_t), L'\0');
-    if (RegGetValueW(HKEY_CLASSES_ROOT, subKey.c_str(), nullptr, RRF_RT_REG_SZ, nullptr,
-                     text.data(), &bytes) != ERROR_SUCCESS)
+    if (RegGetValueW(UserClasses(), subKey.c_str(), nullptr, RRF_RT_REG_SZ, nullptr, text.data(),
+                     &bytes) != ERROR_SUCCESS)
         return std::nullopt;
     text.resize(bytes / sizeof(wchar_t));
     while (!text.empty() && text.back() == L'\0')
@@ -120,8 +141,9 @@ std::optional<std::wstring> DefaultText(const std::wstring& subKey) {
 }
 
 void DeleteTouchedTrees() {
-    for (const wchar_t* tree : kTouchedTrees)
-        RegDeleteTreeW(HKEY_CLASSES_ROOT, tree);
+    for (const HKEY root : {UserClasses(), MachineClasses()})
+        for (const wchar_t* tree : kTouchedTrees)
+            RegDeleteTreeW(root, tree);
 }
 
 std::wstring ModulePath() {
@@ -134,15 +156,18 @@ class WindowsAssociationsTest : public ::testing::Test {
   protected:
     // Every test starts with nothing registered, whatever the registry held before.
     void SetUp() override {
-        for (const wchar_t* tree : kTouchedTrees)
-            saved_.push_back(SaveKey(HKEY_CLASSES_ROOT, tree));
+        ASSERT_NE(UserClasses(), nullptr);
+        ASSERT_NE(MachineClasses(), nullptr);
+        for (const HKEY root : {UserClasses(), MachineClasses()})
+            for (const wchar_t* tree : kTouchedTrees)
+                saved_.push_back({root, SaveKey(root, tree)});
         DeleteTouchedTrees();
     }
     void TearDown() override {
         DeleteTouchedTrees();
-        for (const auto& key : saved_)
+        for (const auto& [root, key] : saved_)
             if (key)
-                RestoreKey(HKEY_CLASSES_ROOT, *key);
+                RestoreKey(root, *key);
     }
 
     void ExpectRegistered(const std::wstring& programPath, const std::wstring& folder) {
@@ -153,10 +178,13 @@ class WindowsAssociationsTest : public ::testing::Test {
         EXPECT_EQ(DefaultText(L".lofx"), L"lofx_auto_file");
         EXPECT_EQ(DefaultText(L"lofx_auto_file\\shell\\open\\command"), command);
         EXPECT_EQ(DefaultText(L"lofx_auto_file\\DefaultIcon"), folder + L"lofx.ico");
+        // A program for one user leaves the machine's classes alone.
+        for (const wchar_t* tree : kTouchedTrees)
+            EXPECT_FALSE(KeyExists(tree, MachineClasses())) << WideToUtf8(tree);
     }
 
   private:
-    std::vector<std::optional<SavedKey>> saved_;
+    std::vector<std::pair<HKEY, std::optional<SavedKey>>> saved_;
 };
 
 TEST_F(WindowsAssociationsTest, RunningProgramIsThisExecutable) {
@@ -207,7 +235,7 @@ TEST_F(WindowsAssociationsTest, UnregisterKeepsKeysThatHoldSomeoneElsesSubKeys) 
     const auto backend = MakeSystemAssociations(RunningProgram());
     ASSERT_EQ(backend->Register(), AssociationOutcome{});
     HKEY print = nullptr;
-    ASSERT_EQ(RegCreateKeyExW(HKEY_CLASSES_ROOT, L"lofi_auto_file\\shell\\print", 0, nullptr,
+    ASSERT_EQ(RegCreateKeyExW(UserClasses(), L"lofi_auto_file\\shell\\print", 0, nullptr,
                               REG_OPTION_NON_VOLATILE, KEY_ALL_ACCESS, nullptr, &print, nullptr),
               ERROR_SUCCESS);
     RegCloseKey(print);

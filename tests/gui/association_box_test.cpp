@@ -192,15 +192,18 @@ void AssociationBoxTest::restoringTheBoxFromTheSettingsWritesNothing() {
 
 namespace {
 
-// What the system's reg tool prints for a key of HKEY_CLASSES_ROOT, with its exit status.
+// What the system's reg tool prints for a key of the current user's classes, where a program
+// installed for one user writes them (HKEY_CLASSES_ROOT shows them to that user on Windows;
+// wine's reg does not merge the two), with its exit status.
 struct RegQuery {
     int status = -1;
     QString output;
 };
 
-RegQuery QueryClassesRoot(const QString& key) {
+RegQuery QueryUserClasses(const QString& key) {
     QProcess reg;
-    reg.start(QStringLiteral("reg.exe"), {QStringLiteral("query"), QStringLiteral("HKCR\\") + key});
+    reg.start(QStringLiteral("reg.exe"),
+              {QStringLiteral("query"), QStringLiteral("HKCU\\Software\\Classes\\") + key});
     if (!reg.waitForFinished(60000))
         return {};
     return {reg.exitCode(), QString::fromLocal8Bit(reg.readAllStandardOutput())};
@@ -209,7 +212,7 @@ RegQuery QueryClassesRoot(const QString& key) {
 // The default value of a key as reg prints it: "    (Default)    REG_SZ    text". Wine and
 // Windows name the unnamed value differently, so the line is found by its type.
 QString DefaultValue(const QString& key) {
-    const RegQuery query = QueryClassesRoot(key);
+    const RegQuery query = QueryUserClasses(key);
     for (const QString& line : query.output.split(QLatin1Char('\n'))) {
         const QString kType = QStringLiteral("    REG_SZ    ");
         const qsizetype at = line.indexOf(kType);
@@ -251,7 +254,7 @@ void AssociationBoxTest::realClickWritesThenRemovesTheRegistryKeys() {
     QVERIFY(!f.CheckBoxRegisterLOFixFiles->isChecked());
     for (const QString& key : {QStringLiteral(".lofi"), QStringLiteral("lofi_auto_file"),
                                QStringLiteral(".lofx"), QStringLiteral("lofx_auto_file")})
-        QVERIFY2(QueryClassesRoot(key).status != 0, qPrintable(key));
+        QVERIFY2(QueryUserClasses(key).status != 0, qPrintable(key));
 }
 #else
 // ---- The real freedesktop back-end -------------------------------------------------------------

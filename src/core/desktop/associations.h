@@ -50,8 +50,9 @@ std::unique_ptr<AssociationBackend> MakeSystemAssociations(const ProgramLocation
 
 // ---- The registry sequence ---------------------------------------------------------------
 
-// The four calls on HKEY_CLASSES_ROOT that the sequence makes. Sub-keys are paths below
-// HKEY_CLASSES_ROOT with "\" between their parts; texts are UTF-8.
+// The four calls on the classes root that the sequence makes (on Windows the current user's
+// HKEY_CURRENT_USER\Software\Classes). Sub-keys are paths below that root with "\" between
+// their parts, named as HKEY_CLASSES_ROOT shows them; texts are UTF-8.
 class ClassesRootRegistry {
   public:
     using Key = std::uintptr_t; // an open key, as the implementation hands it out

@@ -1,11 +1,15 @@
-// The associations on Windows: the registry sequence over the real HKEY_CLASSES_ROOT, through
-// the W functions so that a program path outside the ANSI code page is written as it is.
+// The associations on Windows: the registry sequence over the current user's classes
+// (HKEY_CURRENT_USER\Software\Classes, which Windows shows in that user's HKEY_CLASSES_ROOT
+// under the same names), so that a program installed for one user needs no administrator
+// rights. The W functions keep a program path outside the ANSI code page as it is.
 #include "desktop/associations.h"
 
 #include "platform/platform_text.h"
 #include "platform/win32_text.h"
 
 #include <windows.h>
+
+#include <shlobj.h>
 
 #include <string>
 #include <utility>
@@ -18,12 +22,24 @@ HKEY ToHkey(ClassesRootRegistry::Key key) {
     return reinterpret_cast<HKEY>(key);
 }
 
+// Where the keys go: the user's own classes. New keys written through HKEY_CLASSES_ROOT land
+// in HKEY_LOCAL_MACHINE, which only an elevated program may write.
+std::wstring UserClassesKey(const std::string& subKey) {
+    return L"Software\\Classes\\" + Utf8ToWide(subKey);
+}
+
+// Explorer caches which program opens a type and which icon it shows; this tells it to
+// read them again after the keys changed.
+void TellTheShellAssociationsChanged() {
+    SHChangeNotify(SHCNE_ASSOCCHANGED, SHCNF_IDLIST, nullptr, nullptr);
+}
+
 class WindowsClassesRoot : public ClassesRootRegistry {
   public:
     std::optional<Key> CreateKey(const std::string& subKey) override {
         HKEY key = nullptr;
         const LONG result =
-            RegCreateKeyExW(HKEY_CLASSES_ROOT, Utf8ToWide(subKey).c_str(), 0, nullptr,
+            RegCreateKeyExW(HKEY_CURRENT_USER, UserClassesKey(subKey).c_str(), 0, nullptr,
                             REG_OPTION_NON_VOLATILE, KEY_ALL_ACCESS, nullptr, &key, nullptr);
         if (result != ERROR_SUCCESS)
             return std::nullopt;
@@ -45,7 +61,7 @@ class WindowsClassesRoot : public ClassesRootRegistry {
     void CloseKey(Key key) override { RegCloseKey(ToHkey(key)); }
 
     void DeleteKey(const std::string& subKey) override {
-        RegDeleteKeyW(HKEY_CLASSES_ROOT, Utf8ToWide(subKey).c_str());
+        RegDeleteKeyW(HKEY_CURRENT_USER, UserClassesKey(subKey).c_str());
     }
 };
 
@@ -55,11 +71,17 @@ class RegistryAssociations : public AssociationBackend {
 
     AssociationOutcome Register() override {
         WindowsClassesRoot registry;
-        return RegisterAssociations(registry, program_.path, program_.folder);
+        const AssociationOutcome outcome =
+            RegisterAssociations(registry, program_.path, program_.folder);
+        // Also after a sequence that stopped half-way: what it wrote stays.
+        TellTheShellAssociationsChanged();
+        return outcome;
     }
     AssociationOutcome Unregister() override {
         WindowsClassesRoot registry;
-        return UnregisterAssociations(registry);
+        const AssociationOutcome outcome = UnregisterAssociations(registry);
+        TellTheShellAssociationsChanged();
+        return outcome;
     }
 
   private:
