@@ -243,7 +243,7 @@ TEST(SplitScriptsTest, ShScriptRebuildsAndChecksTheFile) {
                                             name + ".join.bat", name + ".join.sh", name + ".md5"}));
     const std::string bat = ReadAll(out.Path(name + ".join.bat"));
     EXPECT_NE(bat.find("copy /b /y \"" + name + ".001\" + \"" + name + ".002\" + \"" + name +
-                       ".003\" \"" + name + "\" >nul\r\n"),
+                       ".003\" \"%trevo_out%%trevo_temporary%\" >nul\r\n"),
               std::string::npos)
         << bat;
 

@@ -118,11 +118,18 @@ TEST_P(WindowsRejoinScriptTest, QuotesEveryNameOrWritesNothing) {
         quoted += ch == '%' ? std::string("%%") : std::string(1, ch);
     for (const std::string number : {".001", ".002", ".399", ".400"})
         EXPECT_NE(bat->find("\"" + quoted + number + "\""), std::string::npos) << number;
-    EXPECT_NE(bat->find("certutil -hashfile \"" + quoted + "\" MD5"), std::string::npos);
+    // The rebuild takes the name only by the move after the digest matched.
+    const std::size_t check = bat->find("if not defined trevo_match goto badhash\r\n");
+    const std::size_t move = bat->find(" \"%trevo_out%" + quoted + "\" >nul");
+    ASSERT_NE(check, std::string::npos);
+    ASSERT_NE(move, std::string::npos);
+    EXPECT_LT(check, move);
+    EXPECT_EQ(bat->find("\"" + quoted + "\" >nul"), std::string::npos);
     std::string lower = hash;
     std::transform(lower.begin(), lower.end(), lower.begin(), ::tolower);
-    EXPECT_NE(bat->find("/c:\"" + lower + "\""), std::string::npos);
-    EXPECT_NE(bat->find("setlocal DisableDelayedExpansion"), std::string::npos);
+    EXPECT_NE(bat->find("\"%%h\"==\"" + lower + "\""), std::string::npos);
+    EXPECT_NE(bat->find("setlocal EnableExtensions DisableDelayedExpansion\r\n"),
+              std::string::npos);
     EXPECT_EQ(bat->find("\"" + c.name + ".401\""), std::string::npos);
 }
 

@@ -161,9 +161,9 @@ for way in "-n 7" "-b 65536" "-b 100KiB"; do
   compare "$job" "$l/parts" "$w/parts"
 done
 
-# The rebuild scripts beside the parts are the same text from both builds. Wine's cmd reads
-# batch lines in the OEM code page and its certutil prints nothing, so of FILE.join.bat only
-# the copy step is run here, on an ASCII name: it must give the file back whole.
+# The rebuild scripts beside the parts are the same text from both builds. Wine's certutil
+# prints no digest, so FILE.join.bat run here must refuse its rebuild and leave no file of
+# the name (tests/windows/join_bat_test.sh runs it with a certutil that prints one).
 job="trevo-cli split --scripts"
 fresh "$job"
 l="$work/$job/linux"
@@ -175,11 +175,14 @@ run_linux trevo-cli split -n 3 --scripts -C "$l/parts" "$l/plain.bin" || true
 run_windows trevo-cli.exe split -n 3 --scripts -C "$(windows_path "$w/parts")" \
   "$(windows_path "$w/plain.bin")" || true
 compare "$job" "$l/parts" "$w/parts"
-(cd "$w/parts" && timeout 120 "$wine" cmd /c plain.bin.join.bat >>"$work/windows.log" 2>&1) || true
-if cmp -s "$w/plain.bin" "$w/parts/plain.bin"; then
-  echo "compare: plain.bin.join.bat under wine cmd: the copy step rebuilt the file"
+bat_status=0
+(cd "$w/parts" && timeout 120 "$wine" cmd /c plain.bin.join.bat </dev/null \
+  >>"$work/windows.log" 2>&1) || bat_status=$?
+if [ "$bat_status" -ne 0 ] && [ ! -e "$w/parts/plain.bin" ]; then
+  echo "compare: plain.bin.join.bat under wine cmd refused a rebuild it could not check"
 else
-  echo "compare: plain.bin.join.bat under wine cmd did not rebuild the file"
+  echo "compare: plain.bin.join.bat under wine cmd passed a rebuild without a digest" \
+    "(status $bat_status)"
   failures=$((failures + 1))
 fi
 

@@ -38,6 +38,12 @@ std::string BatQuoted(std::string_view name) {
     return out + "\"";
 }
 
+// The same without the quotes, for a name that is put together with a folder inside quotes.
+std::string BatEscaped(std::string_view name) {
+    const std::string quoted = BatQuoted(name);
+    return quoted.substr(1, quoted.size() - 2);
+}
+
 bool IsAscii(std::string_view text) {
     for (const char c : text)
         if (static_cast<unsigned char>(c) >= 0x80)
@@ -153,19 +159,64 @@ std::optional<std::string> WindowsRejoinScript(std::string_view wholeName, std::
         if (c == '"' || static_cast<unsigned char>(c) < 0x20 || c == 0x7F)
             return std::nullopt;
     const std::string whole = BatQuoted(wholeName);
-    std::string s = "@echo off\r\n"
-                    "rem Rebuilds a file from the parts trevo-cli split made of it and checks\r\n"
-                    "rem its MD5 with certutil. Run it from anywhere.\r\n"
-                    "setlocal DisableDelayedExpansion\r\n"
-                    "cd /d \"%~dp0\"\r\n";
+    // The whole file in the output folder: "%trevo_out%NAME" (the folder is empty for the
+    // parts' own folder, the current one once the script has gone there).
+    const std::string target = "\"%trevo_out%" + BatEscaped(wholeName) + "\"";
+    const std::string temporary = "\"%trevo_out%%trevo_temporary%\"";
+    std::string s =
+        "@echo off\r\n"
+        "rem Rebuilds a file from the parts trevo-cli split made of it, checks its MD5 with\r\n"
+        "rem certutil and only then gives it its name: a file of that name stays as it is\r\n"
+        "rem until the rebuild has passed. Run it from anywhere; an optional argument names\r\n"
+        "rem the folder to rebuild in (by default the one of the parts and this file).\r\n"
+        "setlocal EnableExtensions DisableDelayedExpansion\r\n"
+        "set \"trevo_status=1\"\r\n"
+        "set \"trevo_pushed=\"\r\n"
+        "set \"trevo_temporary=\"\r\n"
+        "set \"trevo_out=\"\r\n"
+        // Made absolute before the script changes folder: a relative folder is the caller's.
+        "if not \"%~1\"==\"\" set \"trevo_out=%~f1\"\r\n"
+        "if defined trevo_out if not \"%trevo_out:~-1%\"==\"\\\" set "
+        "\"trevo_out=%trevo_out%\\\"\r\n"
+        // Explorer runs a batch file as cmd /c with the file's path; a console or another script
+        // gives a command line without /c or without this file's name. Only a window that
+        // closes at the end waits for a key, so that OK or FAILED can be read.
+        "set \"trevo_self=%~nx0\"\r\n"
+        "set \"trevo_pause=\"\r\n"
+        "setlocal EnableDelayedExpansion\r\n"
+        "set \"trevo_line=!cmdcmdline!\"\r\n"
+        "if not defined trevo_line goto trevo_console\r\n"
+        "set \"trevo_cut=!trevo_line:/c=!\"\r\n"
+        "if /i !trevo_cut!==!trevo_line! goto trevo_console\r\n"
+        "for %%s in (\"!trevo_self!\") do set \"trevo_cut=!trevo_line:%%~s=!\"\r\n"
+        "if /i !trevo_cut!==!trevo_line! goto trevo_console\r\n"
+        "endlocal\r\n"
+        "set \"trevo_pause=1\"\r\n"
+        "goto trevo_started\r\n"
+        ":trevo_console\r\n"
+        "endlocal\r\n"
+        ":trevo_started\r\n"
+        // pushd also takes a \\server\share folder (it maps a drive letter for it). "(call )"
+        // clears the error level, which pushd sets only when it fails.
+        "(call )\r\n"
+        "pushd \"%~dp0.\"\r\n"
+        "if errorlevel 1 goto nofolder\r\n"
+        "set \"trevo_pushed=1\"\r\n"
+        "if not exist \"%trevo_out%.\" goto nooutput\r\n";
     const bool utf8 = !IsAscii(wholeName);
     if (utf8) {
         // This file is UTF-8; cmd reads the lines after chcp in that code page.
         s += "for /f \"tokens=2 delims=:.\" %%c in ('chcp') do set \"trevo_cp=%%c\"\r\n"
              "chcp 65001 >nul\r\n";
     }
-    // The first line makes the file from the first parts; each further line appends to it
-    // (copy without a destination stores the sum under the first name).
+    // The rebuild goes to a new temporary of a plain ASCII name in the output folder, so that
+    // certutil is given a name that no code page or quoting can change.
+    s += ":pick\r\n"
+         "set \"trevo_temporary=trevo-join-%RANDOM%%RANDOM%.tmp\"\r\n"
+         "if exist " +
+         temporary + " goto pick\r\n";
+    // The first line makes the temporary from the first parts; each further line appends to
+    // it (copy without a destination stores the sum under the first name).
     std::string line = "copy /b /y " + BatQuoted(std::string(wholeName) + PartSuffix(1, partCount));
     bool first = true;
     for (std::int64_t i = 2; i <= partCount + 1; ++i) {
@@ -173,11 +224,11 @@ std::optional<std::string> WindowsRejoinScript(std::string_view wholeName, std::
         const std::string part =
             end ? "" : BatQuoted(std::string(wholeName) + PartSuffix(i, partCount));
         if (end || line.size() + part.size() + 3 > kBatLineBudget) {
-            s += line + (first ? " " + whole : "") +
+            s += line + (first ? " " + temporary : "") +
                  " >nul\r\n"
                  "if errorlevel 1 goto failed\r\n";
             first = false;
-            line = "copy /b /y " + whole;
+            line = "copy /b /y " + temporary;
         }
         if (!end)
             line += " + " + part;
@@ -187,9 +238,30 @@ std::optional<std::string> WindowsRejoinScript(std::string_view wholeName, std::
     std::string spaced;
     for (std::size_t i = 0; i < hash.size(); i += 2)
         spaced += (i ? " " : "") + hash.substr(i, 2);
-    s += "certutil -hashfile " + whole + " MD5 | findstr /i /x /c:\"" + hash + "\" /c:\"" + spaced +
-         "\" >nul\r\n"
-         "if errorlevel 1 goto badhash\r\n"
+    // The rebuild passes only when one line that certutil prints is the digest itself: a
+    // certutil that prints nothing, or an error, fails it, whatever its exit status says.
+    s += "set \"trevo_match=\"\r\n"
+         "(call )\r\n"
+         "pushd \"%trevo_out%.\"\r\n"
+         "if errorlevel 1 goto failed\r\n"
+         "for /f \"delims=\" %%h in ('certutil -hashfile %trevo_temporary% MD5 2^>nul') do (\r\n"
+         "    if /i \"%%h\"==\"" +
+         hash +
+         "\" set \"trevo_match=1\"\r\n"
+         "    if /i \"%%h\"==\"" +
+         spaced +
+         "\" set \"trevo_match=1\"\r\n"
+         ")\r\n"
+         "popd\r\n"
+         "if not defined trevo_match goto badhash\r\n"
+         "move /y " +
+         temporary + " " + target +
+         " >nul\r\n"
+         "if errorlevel 1 goto failed\r\n"
+         "if exist " +
+         temporary +
+         " goto failed\r\n"
+         "set \"trevo_temporary=\"\r\n"
          "echo " +
          whole +
          ": OK\r\n"
@@ -197,19 +269,28 @@ std::optional<std::string> WindowsRejoinScript(std::string_view wholeName, std::
          "goto end\r\n"
          ":badhash\r\n"
          "echo " +
-         whole + ": FAILED (its MD5 is not " + hash +
-         ")\r\n"
-         "set \"trevo_status=1\"\r\n"
+         whole + ": FAILED (its MD5 is not " + hash + "); " + target +
+         " is left as it was.\r\n"
+         "goto end\r\n"
+         ":nofolder\r\n"
+         "echo The folder of the parts, \"%~dp0\", cannot be opened.\r\n"
+         "goto end\r\n"
+         ":nooutput\r\n"
+         "echo The folder \"%trevo_out%\" does not exist.\r\n"
          "goto end\r\n"
          ":failed\r\n"
          "echo Rebuilding " +
-         whole +
-         " failed.\r\n"
-         "set \"trevo_status=1\"\r\n"
-         ":end\r\n";
+         whole + " failed; " + target +
+         " is left as it was.\r\n"
+         ":end\r\n"
+         "if defined trevo_temporary if exist " +
+         temporary + " del /f /q " + temporary +
+         "\r\n"
+         "if defined trevo_pushed popd\r\n";
     if (utf8)
-        s += "chcp %trevo_cp% >nul\r\n";
-    s += "exit /b %trevo_status%\r\n";
+        s += "if defined trevo_cp chcp %trevo_cp% >nul\r\n";
+    s += "if defined trevo_pause pause\r\n"
+         "exit /b %trevo_status%\r\n";
     return s;
 }
 

@@ -1,7 +1,8 @@
 #pragma once
 // Scripts written beside a split's parts that rebuild the file where Trevo is not installed:
 // FILE.join.sh (POSIX sh: cp and cat, then md5sum when FILE.md5 is there) and FILE.join.bat
-// (Windows: copy /b, then certutil's MD5 compared with the whole file's digest). A file name
+// (Windows: copy /b into a temporary, then certutil's MD5 compared with the whole file's
+// digest before the temporary takes the name). A file name
 // may hold any byte; each script quotes it for its shell so that no name can run a command.
 
 #include <cstdint>
@@ -25,9 +26,12 @@ std::string ShellQuoted(std::string_view text);
 // Without FILE.md5 it says on standard error that nothing was checked.
 std::string PosixRejoinScript(std::string_view wholeName, std::int64_t partCount);
 
-// The batch file (CR LF lines) for the same, comparing the whole file's MD5 with wholeHash
-// (hash text). Nothing when the name cannot be quoted in a batch file at all (a double quote
-// or a control character; Windows allows neither in a file name).
+// The batch file (CR LF lines) for the same: the parts are copied into a temporary in the
+// output folder (the script's own, or the folder its first argument names), certutil's MD5 of
+// it is compared with wholeHash (hash text), and only a rebuild that passes is moved to the
+// whole name. Started from Explorer it waits for a key before its window closes. Nothing when
+// the name cannot be quoted in a batch file at all (a double quote or a control character;
+// Windows allows neither in a file name).
 std::optional<std::string> WindowsRejoinScript(std::string_view wholeName, std::int64_t partCount,
                                                std::string_view wholeHash);
 
