@@ -180,16 +180,18 @@ std::optional<std::string> WindowsRejoinScript(std::string_view wholeName, std::
         "\"trevo_out=%trevo_out%\\\"\r\n"
         // Explorer runs a batch file as cmd /c with the file's path; a console or another script
         // gives a command line without /c or without this file's name. Only a window that
-        // closes at the end waits for a key, so that OK or FAILED can be read.
+        // closes at the end waits for a key, so that OK or FAILED can be read. The command line
+        // is only ever expanded late (!...!), after cmd has split the line, so that its quotes
+        // cannot end a quoted word early.
         "set \"trevo_self=%~nx0\"\r\n"
         "set \"trevo_pause=\"\r\n"
         "setlocal EnableDelayedExpansion\r\n"
         "set \"trevo_line=!cmdcmdline!\"\r\n"
         "if not defined trevo_line goto trevo_console\r\n"
         "set \"trevo_cut=!trevo_line:/c=!\"\r\n"
-        "if /i !trevo_cut!==!trevo_line! goto trevo_console\r\n"
+        "if /i \"!trevo_cut!\"==\"!trevo_line!\" goto trevo_console\r\n"
         "for %%s in (\"!trevo_self!\") do set \"trevo_cut=!trevo_line:%%~s=!\"\r\n"
-        "if /i !trevo_cut!==!trevo_line! goto trevo_console\r\n"
+        "if /i \"!trevo_cut!\"==\"!trevo_line!\" goto trevo_console\r\n"
         "endlocal\r\n"
         "set \"trevo_pause=1\"\r\n"
         "goto trevo_started\r\n"
