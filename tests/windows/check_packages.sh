@@ -190,7 +190,7 @@ check_not_associated() { # label
     fi
   done
 }
-setting() { tr -d '\r' <"$settings" | sed -n "s/^$1=//p"; }
+setting() { if [ -f "$settings" ]; then tr -d '\r' <"$settings" | sed -n "s/^$1=//p"; fi; }
 install_silently() { # label, options...
   local label=$1 status=0
   shift
@@ -218,7 +218,7 @@ fi
 
 # A reinstall or an upgrade keeps the user's settings; the box follows /ASSOCIATE and, without
 # it, what the settings say.
-printf 'KeptByTest=1\r\n' >>"$settings"
+if [ -f "$settings" ]; then printf 'KeptByTest=1\r\n' >>"$settings"; fi
 install_silently "reinstall without the types" /ASSOCIATE=0
 [ "$(setting KeptByTest)" = "1" ] || fail "a reinstall replaced the user's settings"
 [ "$(setting AssociateLOFix)" = "0" ] ||
@@ -255,7 +255,7 @@ done
 "$wine_cmd" reg delete "$classes\\.lofx" /f >/dev/null 2>&1 || true
 "$wine_cmd" reg delete "$classes\\lofx_auto_file" /f >/dev/null 2>&1 || true
 # A silent uninstall keeps the user's settings (an interactive one asks).
-[ "$(setting KeptByTest 2>/dev/null)" = "1" ] || fail "the uninstaller removed the user's settings"
+[ "$(setting KeptByTest)" = "1" ] || fail "the uninstaller removed the user's settings"
 rm -rf "$(dirname "$settings")"
 snapshot >"$work/after"
 if ! diff "$work/before" "$work/after" | grep -i trevo >"$work/left"; then
