@@ -115,6 +115,8 @@ const MessageCase kMessageCases[] = {
      2, "",
      "trevo-cli: '-x.lofx' was read as options; give a file whose name begins with '-' after "
      "'--' (trevo-cli list -- -x.lofx) or as ./-x.lofx"},
+#ifndef _WIN32
+    // Windows gives its own text for a name no folder can hold.
     {"NameTooLongForTheSystemSaysSo",
      [](const TempDir& d) {
          return std::vector<std::string>{"list", d.Folder() + std::string(300, 'x') + ".lofi"};
@@ -125,6 +127,7 @@ const MessageCase kMessageCases[] = {
          return std::vector<std::string>{"join", d.Folder() + std::string(300, 'y')};
      },
      2, "", "trevo-cli: DIR/" + std::string(300, 'y') + ": File name too long"},
+#endif
     {"ProgressIntoAPipeEndsWithTheFinalLine",
      [](const TempDir& d) {
          return std::vector<std::string>{"split", "--progress", "-n", "2",

@@ -494,14 +494,19 @@ const DeleteExtrasCase kDeleteExtrasCases[] = {
          WriteAll(sh, ReadAll(sh) + "echo mine\n");
      },
      {"f.bin.join.sh"}, "Removed NAME.md5 and NAME.join.bat."},
-    // A name no batch file can quote: the split writes no .bat, and says so.
+#ifndef _WIN32
+    // A name no batch file can quote (Windows allows no such file name): the split writes no
+    // .bat, and says so.
     {"NoBatForTheName", "a\"b", {}, {}, "Removed NAME.md5 and NAME.join.sh."},
+#endif
 };
 // clang-format on
 
 INSTANTIATE_TEST_SUITE_P(Cases, DeleteExtrasTest, ::testing::ValuesIn(kDeleteExtrasCases),
                          [](const auto& info) { return std::string(info.param.label); });
 
+#ifndef _WIN32
+// Windows allows no '"' in a file name, so there the case cannot arise.
 TEST(SplitScriptsTest, ABatSkippedForItsNameIsSaidOnStandardError) {
     TempDir dir;
     const std::string input = dir.Write("a\"b", PatternBytes(100, 1));
@@ -511,6 +516,7 @@ TEST(SplitScriptsTest, ABatSkippedForItsNameIsSaidOnStandardError) {
     EXPECT_NE(r.errorText.find(dir.Path("a\"b.join.bat") + " was not written"), std::string::npos)
         << r.errorText;
 }
+#endif
 
 TEST(RejoinCheckTest, ChangedPartIsNamedAndNothingIsWritten) {
     TempDir dir;
