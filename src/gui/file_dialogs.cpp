@@ -110,8 +110,10 @@ QStringList FileDialogs::Run(FileDialog& dialog) {
         const bool accepted = shown->exec() == QDialog::Accepted;
         s.look = shown->saveState();
         s.size = shown->size();
+        // Qt gives "/" as the delimiter everywhere; Windows users read their own.
         if (accepted)
-            chosen = shown->selectedFiles();
+            for (const QString& path : shown->selectedFiles())
+                chosen << QDir::toNativeSeparators(path);
     }
     if (!chosen.isEmpty()) {
         // A folder dialog remembers the folder chosen, a file dialog the folder of the files.

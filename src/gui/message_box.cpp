@@ -71,7 +71,7 @@ void OpenNext() {
 
 void MessageBox::Print(const QString& text) {
     // A name that holds an escape sequence must not reach the terminal as a command.
-    const std::string shown = EscapeControls(text.toLocal8Bit().toStdString());
+    const std::string shown = EscapeControls(text.toStdString());
     if (std::fprintf(stderr, "Trevo: %s\n", shown.c_str()) < 0 || std::fflush(stderr) != 0)
         printFailed = true;
 }

@@ -14,7 +14,9 @@ class QMimeData;
 
 namespace trevo {
 
-// The text that shows a path, and the path that a text names.
+// The text that shows a path, and the path that a text names: UTF-8 on Windows, the file
+// system's name encoding elsewhere. Every path between a widget and the core goes through
+// these two.
 QString PathText(const std::string& path);
 std::string TextPath(const QString& text);
 std::vector<std::string> TextPaths(const QStringList& texts);
@@ -25,8 +27,9 @@ void SetFieldPath(QLineEdit* field, const std::string& path);
 // them, else the text itself.
 std::string FieldPath(const QLineEdit* field);
 
-// The local files named by dropped URLs, byte for byte (the URL's percent-encoding keeps
-// bytes that are not UTF-8).
+// The local files named by dropped URLs (others are left out), as the system names them
+// ("C:\data\a.txt" on Windows), byte for byte (the URL's percent-encoding keeps bytes that
+// are not UTF-8).
 std::vector<std::string> DroppedPaths(const QMimeData* data);
 
 } // namespace trevo

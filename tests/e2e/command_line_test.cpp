@@ -5,6 +5,7 @@
 
 #include "formats/lof_format.h"
 #include "lof_fixtures.h"
+#include "platform/platform_text.h"
 #include "text/po_catalogue.h"
 
 #include <gtest/gtest.h>
@@ -499,5 +500,40 @@ TEST_F(CommandLine, QtsOwnDiagnosticsNeverReachStandardError) {
 }
 
 #endif
+// ---- A program folder whose name is not ASCII ---------------------------------------------
+
+// The program in a folder of a user whose name has a Greek letter, an accent or an emoji
+// (the per-user programs folder on Windows): it reads the settings and the catalogue that
+// lie beside it, runs the job and writes the settings back there.
+class ProgramFolderName : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(ProgramFolderName, ProgramFindsItsFilesThereAndRunsTheJob) {
+    TempDir dir;
+    const std::string program = dir.Path(std::string(GetParam()) + "/Trevo");
+    MakeProgramFolder(program, "[Settings]\nLanguage=1\nEnableHashing=0\nGenerateLog=-1\n"
+                               "GenerateLOFx=-1\n");
+    const std::string file = dir.Write("a.txt", "abc");
+    const ProcessResult r =
+        RunProgram(program, {"join", file}, 20s, {"XDG_DATA_HOME=" + dir.Path("xdg")});
+    ASSERT_TRUE(r.exited);
+    ASSERT_EQ(r.status, 0) << r.errorText;
+    EXPECT_EQ(r.errorText, "");
+    // The settings beside the program asked for a LOFx and a log in Greek.
+    EXPECT_TRUE(fs::exists(ToPath(file + ".lofx")));
+    EXPECT_FALSE(fs::exists(ToPath(file + ".lof")));
+    const std::string log = ReadAll(file + ".lof.log");
+    EXPECT_FALSE(log.empty());
+    EXPECT_EQ(log.find("Join done"), std::string::npos) << "the Greek catalogue was not read:\n"
+                                                        << log;
+    EXPECT_NE(ReadAll(program + "/Settings.ini").find("SecretKey1="), std::string::npos)
+        << "the settings were not written back beside the program";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Names, ProgramFolderName, ::testing::Values("Γιώργος", "José Müller", "party 🎉"),
+    [](const auto& info) {
+        return std::string(info.index == 0 ? "Greek" : info.index == 1 ? "Accented" : "Emoji");
+    });
+
 } // namespace
 } // namespace trevo::test

@@ -1,5 +1,6 @@
 #include "process_runner.h"
 
+#include "platform/platform_text.h"
 #include "temp_dir.h"
 
 #include <filesystem>
@@ -39,28 +40,30 @@ std::string WithoutWineWarnings(const std::string& text) {
 
 } // namespace
 
-void MakeProgramFolder(const std::string& folder, const std::string& settingsText) {
+void MakeProgramFolder(const std::string& folderText, const std::string& settingsText) {
     const fs::path from(TREVO_PROGRAM_DIR);
+    // The folder's name is UTF-8 text, which a narrow path would read in the ANSI code page
+    // on Windows.
+    const fs::path folder = ToPath(folderText);
     fs::create_directories(folder);
-    fs::copy_file(from / kProgram, fs::path(folder) / kProgram,
-                  fs::copy_options::overwrite_existing);
+    fs::copy_file(from / kProgram, folder / kProgram, fs::copy_options::overwrite_existing);
 #ifdef _WIN32
     // The DLLs and Qt's plugins go with the program there.
     for (const auto& entry : fs::directory_iterator(from))
         if (entry.path().extension() == ".dll")
-            fs::copy_file(entry.path(), fs::path(folder) / entry.path().filename(),
+            fs::copy_file(entry.path(), folder / entry.path().filename(),
                           fs::copy_options::overwrite_existing);
     for (const char* plugins : {"platforms", "styles"})
         if (fs::exists(from / plugins))
-            fs::copy(from / plugins, fs::path(folder) / plugins,
+            fs::copy(from / plugins, folder / plugins,
                      fs::copy_options::recursive | fs::copy_options::overwrite_existing);
 #endif
     for (const char* icon : {"lofi.ico", "lofx.ico", "lofi.svg", "lofx.svg"})
-        fs::copy_file(from / icon, fs::path(folder) / icon, fs::copy_options::overwrite_existing);
-    fs::copy(from / "lang", fs::path(folder) / "lang",
+        fs::copy_file(from / icon, folder / icon, fs::copy_options::overwrite_existing);
+    fs::copy(from / "lang", folder / "lang",
              fs::copy_options::recursive | fs::copy_options::overwrite_existing);
     if (!settingsText.empty())
-        WriteAll((fs::path(folder) / "Settings.ini").string(), settingsText);
+        WriteAll(folderText + "/Settings.ini", settingsText);
 }
 
 std::string DeliveredSettings() {
@@ -70,7 +73,7 @@ std::string DeliveredSettings() {
 ProcessResult RunProgram(const std::string& folder, const std::vector<std::string>& args,
                          std::chrono::milliseconds limit, const std::vector<std::string>& extraEnv,
                          const std::string& workingFolder) {
-    std::vector<std::string> argv{(fs::path(folder) / kProgram).string()};
+    std::vector<std::string> argv{PathToUtf8(ToPath(folder) / kProgram)};
     argv.insert(argv.end(), args.begin(), args.end());
     BackgroundProcess process(argv, extraEnv, workingFolder);
     ProcessResult result = process.Wait(limit);
