@@ -24,6 +24,11 @@ bool StandardErrorIsTerminal();
 // The width of the terminal on standard error, or 80 when it does not say.
 int TerminalColumns();
 
+// Draws line (UTF-8) on standard error over the line drawn there before: from the start of
+// the terminal's line, with what is left of the old one cleared. An empty line takes the
+// old one away. False when the write failed.
+bool RedrawLine(std::string_view utf8);
+
 // Writes UTF-8 text to stream (stdout or stderr), flushed. A Windows console gets it as
 // UTF-16, so that names outside the console's code page come out as they are; a file or
 // pipe, and every stream elsewhere, gets the bytes. False when the write failed.

@@ -3,6 +3,7 @@
 #include <atomic>
 #include <csignal>
 #include <ctime>
+#include <string>
 
 #include "platform/temporaries.h"
 
@@ -88,6 +89,11 @@ int TerminalColumns() {
     if (::ioctl(STDERR_FILENO, TIOCGWINSZ, &size) == 0 && size.ws_col > 0)
         return size.ws_col;
     return 80;
+}
+
+bool RedrawLine(std::string_view utf8) {
+    // Back to the line's start, the text, then "erase to the end of the line".
+    return WriteText(stderr, "\r" + std::string(utf8) + "\x1b[K");
 }
 
 } // namespace trevo::cli

@@ -180,7 +180,7 @@ void TerminalPanel::PumpEvents() {
         return;
     const std::string line = Line();
     if (style_ == ProgressStyle::Terminal)
-        WriteText(stderr, "\r" + line + "\x1b[K");
+        RedrawLine(line);
     else
         WriteText(stderr, line + '\n');
     drawn_ = style_ == ProgressStyle::Terminal;
@@ -196,8 +196,7 @@ void TerminalPanel::Finish(bool completed) {
 void TerminalPanel::Clear() {
     if (!drawn_)
         return;
-    std::fputs("\r\x1b[K", stderr);
-    std::fflush(stderr);
+    RedrawLine({});
     drawn_ = false;
 }
 

@@ -1,6 +1,7 @@
 // trevo-cli's terminal on Windows: the console's control events stand for the signals (Ctrl+C
 // and Ctrl+Break for SIGINT; closing the console window, logging off and shutting down for
-// SIGTERM), its screen buffer tells the width, and text reaches a console as UTF-16.
+// SIGTERM), its screen buffer tells the width and clears the progress line, and text reaches
+// a console as UTF-16.
 #include "terminal.h"
 
 #include "platform/temporaries.h"
@@ -70,12 +71,6 @@ bool IsConsole(HANDLE handle) {
 
 void InstallInterruptHandlers() {
     SetConsoleCtrlHandler(RecordControlEvent, TRUE);
-    // The progress line clears the rest of its line with an escape sequence, which a console
-    // of Windows 10 and later understands once asked to.
-    const HANDLE error = GetStdHandle(STD_ERROR_HANDLE);
-    DWORD mode = 0;
-    if (IsConsole(error) && GetConsoleMode(error, &mode))
-        SetConsoleMode(error, mode | ENABLE_PROCESSED_OUTPUT | ENABLE_VIRTUAL_TERMINAL_PROCESSING);
 }
 
 int InterruptSignal() {
@@ -112,6 +107,26 @@ bool WriteText(std::FILE* stream, std::string_view utf8) {
             return false;
         done += written;
     }
+    return true;
+}
+
+bool RedrawLine(std::string_view utf8) {
+    const HANDLE handle = GetStdHandle(STD_ERROR_HANDLE);
+    if (!WriteText(stderr, "\r" + std::string(utf8)))
+        return false;
+    // The rest of the old line is cleared through the console's own calls: an escape
+    // sequence reaches the screen as text on a console that takes none (one that refuses
+    // virtual-terminal mode, or one that accepts it and shows the sequence all the same), and
+    // asking for that mode would change it for the shell that shares the console too.
+    CONSOLE_SCREEN_BUFFER_INFO info{};
+    if (!IsConsole(handle) || !GetConsoleScreenBufferInfo(handle, &info))
+        return true;
+    const DWORD rest = info.dwSize.X > info.dwCursorPosition.X
+                           ? static_cast<DWORD>(info.dwSize.X - info.dwCursorPosition.X)
+                           : 0;
+    DWORD done = 0;
+    FillConsoleOutputCharacterW(handle, L' ', rest, info.dwCursorPosition, &done);
+    FillConsoleOutputAttribute(handle, info.wAttributes, rest, info.dwCursorPosition, &done);
     return true;
 }
 

@@ -79,5 +79,33 @@ TEST(ConsoleTest, NamesReachTheConsoleAsTheirCharacters) {
         << "the console shows UTF-8 bytes as characters: the check above proves nothing";
 }
 
+// The progress line on the console is redrawn and finally taken away without escape
+// sequences, which a console that takes none (wine's among them) would show as text.
+TEST(ConsoleTest, ProgressLineLeavesNothingOnTheScreen) {
+    const auto console = static_cast<HANDLE>(SharedConsoleOutput());
+    CONSOLE_SCREEN_BUFFER_INFO info{};
+    if (!GetConsoleScreenBufferInfo(console, &info))
+        GTEST_SKIP() << "this console has no screen to read (wine makes one only with a display)";
+    TempDir dir;
+    const std::string file = dir.Write("a.bin", PatternBytes(3 << 20));
+
+    ClearScreen(console);
+    ChildSetup setup;
+    setup.argv = {CliProgram(), "join", file};
+    setup.environment = EnvironmentWithout({});
+    setup.consoleError = true;
+    setup.captureOutput = true;
+    ChildProcess join(setup);
+    const ChildEnd end = join.Wait(60s);
+    ASSERT_TRUE(end.exited);
+    EXPECT_EQ(end.status, 0);
+    EXPECT_EQ(ReadAll(file + ".lof"), ReadAll(file));
+    const std::wstring shown = ScreenText(console);
+    EXPECT_EQ(shown.find(L"[K"), std::wstring::npos) << WideToUtf8(shown);
+    EXPECT_EQ(shown.find(L'\x1b'), std::wstring::npos);
+    EXPECT_EQ(shown.find_first_not_of(L' '), std::wstring::npos)
+        << "left on the screen: " << WideToUtf8(shown.substr(shown.find_first_not_of(L' '), 80));
+}
+
 } // namespace
 } // namespace trevo::test

@@ -30,8 +30,10 @@ struct ChildSetup {
     bool captureOutput = false;
     bool captureError = false;
 #ifdef _WIN32
-    // Standard output is the console that the test program shares with its children.
+    // Standard output (standard error) is the console that the test program shares with its
+    // children.
     bool consoleOutput = false;
+    bool consoleError = false;
 #endif
 };
 

@@ -154,7 +154,8 @@ ChildProcess::ChildProcess(const ChildSetup& setup) {
     startup.hStdInput = OpenInheritable(setup.inputFile, false);
     startup.hStdOutput =
         setup.consoleOutput ? SharedConsoleOutput() : OpenInheritable(outputFile, true);
-    startup.hStdError = OpenInheritable(errorFile, true);
+    startup.hStdError =
+        setup.consoleError ? SharedConsoleOutput() : OpenInheritable(errorFile, true);
     const std::wstring program = NativePath(setup.argv.at(0));
     const std::wstring folder = NativePath(setup.workingFolder);
     PROCESS_INFORMATION started{};
@@ -165,7 +166,8 @@ ChildProcess::ChildProcess(const ChildSetup& setup) {
     CloseHandle(startup.hStdInput);
     if (!setup.consoleOutput)
         CloseHandle(startup.hStdOutput);
-    CloseHandle(startup.hStdError);
+    if (!setup.consoleError)
+        CloseHandle(startup.hStdError);
     if (!created)
         throw std::runtime_error("cannot start " + setup.argv.at(0) + ": " + Win32ErrorText(error));
     CloseHandle(started.hThread);
