@@ -160,6 +160,28 @@ TEST(CliProgressTest, ProgressLinesGoToStandardErrorWhenAskedFor) {
 
 // ---- What comes with the program ----
 
+// Join, extraction and split with their files past 260 characters, the length that Windows
+// refuses to programs that do not declare themselves aware of long paths.
+TEST(CliProgramTest, JobsWorkOnPathsOf300Characters) {
+    TempDir dir;
+    const std::string deep = MakeDeepFolder(dir.Folder(), "a file.bin", 300);
+    const std::string file = deep + "a file.bin";
+    const std::string bytes = PatternBytes(5000);
+    WriteAll(file, bytes);
+    CliResult r = RunCli({"join", file});
+    ASSERT_EQ(r.status, 0) << r.errorText;
+    EXPECT_EQ(ReadAll(file + ".lof"), bytes);
+
+    const std::string out = MakeDeepFolder(dir.Path("out"), "[1]a file.bin", 300);
+    r = RunCli({"extract", file + ".lofi", "-C", out});
+    ASSERT_EQ(r.status, 0) << r.errorText;
+    EXPECT_EQ(ReadAll(out + "[1]a file.bin"), bytes);
+
+    r = RunCli({"split", "-n", "2", "-C", out, file});
+    ASSERT_EQ(r.status, 0) << r.errorText;
+    EXPECT_EQ(ReadAll(out + "a file.bin.001") + ReadAll(out + "a file.bin.002"), bytes);
+}
+
 TEST(CliProgramTest, ManualPageAndCompletionAreInTheBuildTree) {
 #ifndef TREVO_CLI_DOCUMENTS
     GTEST_SKIP() << "a cross-build makes no manual page or completion";

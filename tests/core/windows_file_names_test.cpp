@@ -1,9 +1,11 @@
 // Names made safe for Windows: refused characters, names Windows would shorten, reserved
-// device names with and without extensions, and names that only look like them.
+// device names with and without extensions, and names that only look like them; and the
+// extended-length form of long paths.
 #include "platform/windows_file_names.h"
 
 #include <gtest/gtest.h>
 
+#include <cwchar>
 #include <ostream>
 #include <string>
 
@@ -81,6 +83,38 @@ INSTANTIATE_TEST_SUITE_P(LookAlikes, WindowsNameTest,
                                            NameCase{"COM\xC2\xB4", "COM\xC2\xB4"},
                                            NameCase{"_con", "_con"}, NameCase{" con", " con"},
                                            NameCase{"my.con", "my.con"}));
+
+// ---- The extended-length form of long paths ------------------------------------------------
+
+struct LongPathCase {
+    const wchar_t* full;
+    const wchar_t* extended;
+};
+
+void PrintTo(const LongPathCase& c, std::ostream* os) {
+    *os << std::string(c.full, c.full + std::wcslen(c.full));
+}
+
+class ExtendedLengthPathTest : public ::testing::TestWithParam<LongPathCase> {};
+
+TEST_P(ExtendedLengthPathTest, GivesTheFormTheSystemTakesAsItStands) {
+    EXPECT_EQ(ExtendedLengthPath(GetParam().full), GetParam().extended);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Paths, ExtendedLengthPathTest,
+    ::testing::Values(LongPathCase{LR"(C:\data\a.txt)", LR"(\\?\C:\data\a.txt)"},
+                      LongPathCase{LR"(z:\)", LR"(\\?\z:\)"},
+                      LongPathCase{LR"(\\server\share\a.txt)", LR"(\\?\UNC\server\share\a.txt)"},
+                      // Already in the form, or a device: as they are.
+                      LongPathCase{LR"(\\?\C:\data\a.txt)", LR"(\\?\C:\data\a.txt)"},
+                      LongPathCase{LR"(\\?\UNC\server\share)", LR"(\\?\UNC\server\share)"},
+                      LongPathCase{LR"(\\.\COM1)", LR"(\\.\COM1)"},
+                      // Not full paths: the system's own rules apply to them.
+                      LongPathCase{LR"(C:data\a.txt)", LR"(C:data\a.txt)"},
+                      LongPathCase{LR"(data\a.txt)", LR"(data\a.txt)"},
+                      LongPathCase{LR"(\data\a.txt)", LR"(\data\a.txt)"},
+                      LongPathCase{LR"(\\\x)", LR"(\\\x)"}, LongPathCase{L"", L""}));
 
 } // namespace
 } // namespace trevo::test

@@ -500,6 +500,27 @@ TEST_F(CommandLine, QtsOwnDiagnosticsNeverReachStandardError) {
 }
 
 #endif
+// ---- Paths past 260 characters --------------------------------------------------------------
+
+// A join and an extraction whose files lie past 260 characters, the length that Windows
+// refuses to programs that do not declare themselves aware of long paths.
+TEST_F(CommandLine, JoinAndExtractionWorkOnPathsOf300Characters) {
+    const std::string deep = MakeDeepFolder(data, "a file.txt", 300);
+    const std::string file = deep + "a file.txt";
+    ASSERT_GE(file.size(), 300u);
+    WriteAll(file, "long way down");
+    ProcessResult r = Run({"join", file});
+    ASSERT_TRUE(r.exited);
+    ASSERT_EQ(r.status, 0) << r.errorText;
+    EXPECT_EQ(ReadAll(file + ".lof"), "long way down");
+
+    const std::string into = MakeDeepFolder(out, "[1]a file.txt", 300);
+    r = Run({"splitlof", file + ".lofi", into});
+    ASSERT_TRUE(r.exited);
+    ASSERT_EQ(r.status, 0) << r.errorText;
+    EXPECT_EQ(ReadAll(into + "[1]a file.txt"), "long way down");
+}
+
 // ---- A program folder whose name is not ASCII ---------------------------------------------
 
 // The program in a folder of a user whose name has a Greek letter, an accent or an emoji

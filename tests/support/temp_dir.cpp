@@ -59,6 +59,18 @@ std::vector<std::string> TemporariesIn(const std::string& folder) {
     return found;
 }
 
+std::string MakeDeepFolder(const std::string& base, const std::string& name, std::size_t length) {
+    std::string folder = IncludeTrailingDelimiter(base);
+    for (int level = 0; folder.size() + name.size() < length; ++level) {
+        folder +=
+            (level == 1 ? std::string("\u03B2\u03B1\u03B8\u03CD\u03C2 ") : std::string("deep ")) +
+            std::string(60, static_cast<char>('a' + level % 26));
+        folder += kPathDelimiter;
+        std::filesystem::create_directories(ToPath(folder));
+    }
+    return folder;
+}
+
 std::string ReadAll(const std::string& path) {
     std::ifstream in(ToPath(path), std::ios::binary);
     if (!in)

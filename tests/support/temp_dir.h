@@ -27,6 +27,11 @@ class TempDir {
     std::filesystem::path path_;
 };
 
+// Makes folders under base, one in another, named so that base + the result + name comes to
+// at least `length` characters (UTF-8 bytes; one component holds Greek letters); gives the
+// deepest folder with a trailing delimiter. For paths past Windows' old 260-character limit.
+std::string MakeDeepFolder(const std::string& base, const std::string& name, std::size_t length);
+
 std::string ReadAll(const std::string& path);
 // The names in a folder, sorted.
 std::vector<std::string> NamesIn(const std::string& folder);

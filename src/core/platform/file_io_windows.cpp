@@ -57,20 +57,64 @@ int ErrnoOfWin32(DWORD error) {
     }
 }
 
+// A full path from this many UTF-16 units on goes to the system in its extended-length form
+// ("\\?\C:\..."). Below it every call takes a path as it is: 260 units is the limit for a
+// file, 248 for a folder that is created, where the system's long-path policy is off.
+constexpr std::size_t kLongPathUnits = 248;
+
+bool IsExtendedLength(const std::wstring& path) {
+    return path.starts_with(L"\\\\?\\");
+}
+
+// The path as the system's wide calls take it: UTF-16, and in the extended-length form when
+// its full path is long.
+std::wstring SystemPath(const std::string& path) {
+    std::wstring wide = ToPath(path).native();
+    const bool full = wide.size() >= 3 && wide[1] == L':' && (wide[2] == L'\\' || wide[2] == L'/');
+    const bool share = wide.starts_with(L"\\\\") || wide.starts_with(L"//");
+    // A relative path is as long as the working folder makes it.
+    if ((full || share) && wide.size() < kLongPathUnits)
+        return wide;
+    if (IsExtendedLength(wide))
+        return wide;
+    const DWORD needed = GetFullPathNameW(wide.c_str(), 0, nullptr, nullptr);
+    if (needed == 0)
+        return wide;
+    std::wstring absolute(needed, L'\0');
+    const DWORD length = GetFullPathNameW(wide.c_str(), needed, absolute.data(), nullptr);
+    if (length == 0 || length >= needed)
+        return wide;
+    absolute.resize(length);
+    return absolute.size() < kLongPathUnits ? wide : ExtendedLengthPath(absolute);
+}
+
 // The C runtime's stat refuses a folder named with a trailing delimiter ("C:\data\"), which
 // the rest of the program uses freely; the delimiters are dropped, except after a drive
 // letter ("C:\" is the root, "C:" the drive's working folder). A file named with a trailing
 // delimiter is no file, as on POSIX systems.
 int StatPath(const std::string& path, StatBuf* st) {
-    std::wstring native = ToPath(path).native();
+    std::wstring native = SystemPath(path);
     bool trimmed = false;
     while (native.size() > 1 && (native.back() == L'\\' || native.back() == L'/') &&
            native[native.size() - 2] != L':') {
         native.pop_back();
         trimmed = true;
     }
-    if (_wstat64(native.c_str(), st) != 0)
+    if (IsExtendedLength(native)) {
+        // The C runtime's stat reads the "?" of that form as a wildcard and finds nothing.
+        WIN32_FILE_ATTRIBUTE_DATA data{};
+        if (!GetFileAttributesExW(native.c_str(), GetFileExInfoStandard, &data)) {
+            const int code = ErrnoOfWin32(GetLastError());
+            errno = code != 0 ? code : ENOENT;
+            return -1;
+        }
+        *st = {};
+        st->st_mode = (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) ? _S_IFDIR : _S_IFREG;
+        st->st_size = static_cast<std::int64_t>((std::uint64_t{data.nFileSizeHigh} << 32) |
+                                                data.nFileSizeLow);
+    } else if (_wstat64(native.c_str(), st) != 0) {
         return -1;
+    }
     if (trimmed && (st->st_mode & S_IFMT) != S_IFDIR) {
         errno = ENOTDIR;
         return -1;
@@ -102,7 +146,7 @@ bool HasOtherNames(int handle) {
 int Open(const std::string& path, File::Mode mode, FileStamp* stamp) {
     const int flags = mode == File::Mode::Read ? _O_RDONLY : _O_RDWR;
     const int handle =
-        _wopen(ToPath(path).c_str(), flags | _O_BINARY | _O_NOINHERIT, _S_IREAD | _S_IWRITE);
+        _wopen(SystemPath(path).c_str(), flags | _O_BINARY | _O_NOINHERIT, _S_IREAD | _S_IWRITE);
     if (handle < 0)
         ThrowErrno(path);
     if (!IsDiskFile(handle)) {
@@ -132,8 +176,9 @@ int OpenForRewrite(const std::string& path) {
         break;
     }
     // Emptied only once it is known to be a file of the disk with this one name.
-    const int handle = _wopen(ToPath(path).c_str(), _O_WRONLY | _O_CREAT | _O_BINARY | _O_NOINHERIT,
-                              _S_IREAD | _S_IWRITE);
+    const int handle =
+        _wopen(SystemPath(path).c_str(), _O_WRONLY | _O_CREAT | _O_BINARY | _O_NOINHERIT,
+               _S_IREAD | _S_IWRITE);
     if (handle < 0)
         ThrowErrno(path);
     if (!IsDiskFile(handle) || HasOtherNames(handle)) {
@@ -152,7 +197,7 @@ int OpenForRewrite(const std::string& path) {
 // another thread still writes one, which a handle of the C runtime (shared for reading and
 // writing only) would refuse with a sharing violation, leaving the file behind.
 int CreateNew(const std::string& path, std::uint32_t) {
-    const HANDLE file = CreateFileW(ToPath(path).c_str(), GENERIC_READ | GENERIC_WRITE,
+    const HANDLE file = CreateFileW(SystemPath(path).c_str(), GENERIC_READ | GENERIC_WRITE,
                                     FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                                     CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file == INVALID_HANDLE_VALUE) {
@@ -167,7 +212,7 @@ int CreateNew(const std::string& path, std::uint32_t) {
     const int handle = _open_osfhandle(reinterpret_cast<std::intptr_t>(file), _O_RDWR | _O_BINARY);
     if (handle < 0) {
         CloseHandle(file);
-        DeleteFileW(ToPath(path).c_str());
+        DeleteFileW(SystemPath(path).c_str());
         ThrowErrno(path);
     }
     return handle;
@@ -296,7 +341,7 @@ PathKind KindOf(const std::string& path, std::int64_t* size) {
 }
 
 EntryKind KindOfEntry(const std::string& path) {
-    const DWORD attributes = GetFileAttributesW(ToPath(path).c_str());
+    const DWORD attributes = GetFileAttributesW(SystemPath(path).c_str());
     if (attributes == INVALID_FILE_ATTRIBUTES)
         return EntryKind::Missing;
     if (attributes & FILE_ATTRIBUTE_REPARSE_POINT)
@@ -309,8 +354,8 @@ EntryKind KindOfEntry(const std::string& path) {
 bool IdentityOf(const std::string& path, std::uint64_t& device, std::uint64_t& file) {
     // No access asked for: only the file's information is read, and a link is not followed.
     HANDLE handle = CreateFileW(
-        ToPath(path).c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-        OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+        SystemPath(path).c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+        nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
     if (handle == INVALID_HANDLE_VALUE)
         return false;
     BY_HANDLE_FILE_INFORMATION info{};
@@ -348,7 +393,7 @@ bool HasTrustedOwner(int handle) {
 }
 
 int ReplaceRefusal(const std::string& path) {
-    const DWORD attributes = GetFileAttributesW(ToPath(path).c_str());
+    const DWORD attributes = GetFileAttributesW(SystemPath(path).c_str());
     if (attributes == INVALID_FILE_ATTRIBUTES)
         return 0;
     if (attributes & FILE_ATTRIBUTE_DIRECTORY)
@@ -369,7 +414,7 @@ bool LinkUnnamed(int, const std::string& path) {
 
 void DeleteNow(const char* path) noexcept {
     try {
-        _wunlink(ToPath(path).c_str());
+        _wunlink(SystemPath(path).c_str());
     } catch (...) {
     }
 }
@@ -462,9 +507,30 @@ void UnlockFolder(std::intptr_t handle) noexcept {
     CloseHandle(mutex);
 }
 
+namespace {
+
+// The volume and file number of what path names (links followed); false when it cannot be
+// opened.
+bool FollowedIdentity(const std::string& path, std::uint64_t& device, std::uint64_t& file) {
+    HANDLE handle = CreateFileW(SystemPath(path).c_str(), 0,
+                                FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    if (handle == INVALID_HANDLE_VALUE)
+        return false;
+    BY_HANDLE_FILE_INFORMATION info{};
+    const bool ok = GetFileInformationByHandle(handle, &info);
+    CloseHandle(handle);
+    device = info.dwVolumeSerialNumber;
+    file = (std::uint64_t{info.nFileIndexHigh} << 32) | info.nFileIndexLow;
+    return ok;
+}
+
+} // namespace
+
 bool SameFile(const std::string& a, const std::string& b) {
-    std::error_code ec;
-    return std::filesystem::equivalent(ToPath(a), ToPath(b), ec);
+    std::uint64_t deviceA = 0, fileA = 0, deviceB = 0, fileB = 0;
+    return FollowedIdentity(a, deviceA, fileA) && FollowedIdentity(b, deviceB, fileB) &&
+           deviceA == deviceB && fileA == fileB;
 }
 
 bool SamePathText(const std::string& a, const std::string& b) {
@@ -475,8 +541,8 @@ bool SamePathText(const std::string& a, const std::string& b) {
 }
 
 void Rename(const std::string& from, const std::string& to) {
-    const std::wstring wideFrom = ToPath(from).native();
-    const std::wstring wideTo = ToPath(to).native();
+    const std::wstring wideFrom = SystemPath(from);
+    const std::wstring wideTo = SystemPath(to);
     // A file being replaced at that moment by another rename, or held open for a moment by a
     // virus scanner or the indexer, refuses the replacement with access denied or a sharing
     // violation; that passes within a short time, so the rename is tried again for about a
@@ -504,7 +570,7 @@ void Rename(const std::string& from, const std::string& to) {
 }
 
 bool Delete(const std::string& path) {
-    return _wunlink(ToPath(path).c_str()) == 0;
+    return _wunlink(SystemPath(path).c_str()) == 0;
 }
 
 // A new file takes the folder's inherited permissions, as the replaced one did; the file's

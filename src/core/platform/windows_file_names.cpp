@@ -73,4 +73,19 @@ std::string WindowsSafeFileName(std::string_view name) {
     return out;
 }
 
+std::wstring ExtendedLengthPath(std::wstring_view fullPath) {
+    const auto isLetter = [](wchar_t c) {
+        return (c >= L'A' && c <= L'Z') || (c >= L'a' && c <= L'z');
+    };
+    if (fullPath.size() >= 3 && isLetter(fullPath[0]) && fullPath[1] == L':' &&
+        fullPath[2] == L'\\')
+        return L"\\\\?\\" + std::wstring(fullPath);
+    if (fullPath.starts_with(L"\\\\?\\") || fullPath.starts_with(L"\\\\.\\"))
+        return std::wstring(fullPath);
+    // A share: "\\" then a server name and a share name, each followed by something.
+    if (fullPath.size() > 2 && fullPath.starts_with(L"\\\\") && fullPath[2] != L'\\')
+        return L"\\\\?\\UNC" + std::wstring(fullPath.substr(1));
+    return std::wstring(fullPath);
+}
+
 } // namespace trevo

@@ -1,7 +1,8 @@
 #pragma once
 // File names made safe for Windows: an entry of a joined set may carry a name that was valid
-// where it was joined but that Windows refuses or reads as a device. Pure text work, so it is
-// tested on every system; the extraction engine applies it on Windows.
+// where it was joined but that Windows refuses or reads as a device; and the form of a long
+// path that Windows takes beyond 260 characters. Pure text work, so it is tested on every
+// system; the extraction engine and the Windows file calls apply it.
 
 #include <string>
 #include <string_view>
@@ -22,5 +23,14 @@ namespace trevo {
 // The name is one component: folder delimiters are the caller's business and stay as they are.
 // Text is UTF-8; its characters from U+0080 up pass through unchanged.
 std::string WindowsSafeFileName(std::string_view name);
+
+// The extended-length form of a full Windows path, which the system's wide calls take up to
+// 32767 characters whatever its long-path policy says: "C:\data\a.txt" becomes
+// "\\?\C:\data\a.txt", a share's "\\server\share\a.txt" becomes
+// "\\?\UNC\server\share\a.txt". A path in that form already, a device path ("\\.\COM1")
+// and anything that is not a full path (no drive, no share) stay as they are. The system
+// reads an extended-length path as it stands, so fullPath must be normalized already ("\"
+// delimiters, no "." or ".." components), as GetFullPathNameW gives it.
+std::wstring ExtendedLengthPath(std::wstring_view fullPath);
 
 } // namespace trevo
