@@ -2,11 +2,14 @@
 // program's folder, the event loop, and the exit status for scripts.
 #include "form_main.h"
 #include "message_box.h"
+#include "paths.h"
+#include "start_refusal.h"
 #include "termination_signals.h"
 
 #include "app/command_line.h"
 #include "app/exit_status.h"
 #include "app/settings_store.h"
+#include "platform/file_io.h"
 #include "platform/program_arguments.h"
 #include "text/version.h"
 
@@ -130,10 +133,15 @@ int main(int argc, char* argv[]) {
     trevo::TFormMain form(arguments, programFolder);
     if (form.TerminationRequested()) {
         // Without a usable Settings.ini the program does not start.
-        std::fprintf(
-            stderr, "Trevo: no usable Settings.ini in %s or %s\n",
-            programFolder.toLocal8Bit().constData(),
-            QString::fromStdString(trevo::PerUserSettingsFolder()).toLocal8Bit().constData());
+        const std::string folder = trevo::TextPath(programFolder);
+        const trevo::Command command = trevo::ParseCommandLine(arguments);
+        trevo::TellStartRefusal(trevo::FileExists(folder + "Settings.ini")
+                                    ? "no usable Settings.ini: the program folder " + folder +
+                                          " cannot be written to, and the settings are kept there"
+                                    : "no usable Settings.ini in " + folder + " or " +
+                                          trevo::PerUserSettingsFolder(),
+                                std::holds_alternative<trevo::command::None>(command) ||
+                                    std::holds_alternative<trevo::command::LoadLofi>(command));
         return trevo::kExitNoSettings;
     }
     // On the minimal platform (a job from a script without a display) there is no screen:

@@ -500,6 +500,42 @@ TEST_F(CommandLine, QtsOwnDiagnosticsNeverReachStandardError) {
 }
 
 #endif
+// ---- A start without usable settings says why --------------------------------------------
+
+struct RefusedStartCase {
+    const char* name;
+    bool settingsBeside; // a Settings.ini beside the program, in a folder that cannot be written
+    const char* reason;  // after the program folder
+};
+
+class RefusedStart : public ::testing::TestWithParam<RefusedStartCase> {};
+
+TEST_P(RefusedStart, EndsWithStatus3AndNamesTheFolder) {
+    const RefusedStartCase& c = GetParam();
+    TempDir dir;
+    const std::string program =
+        dir.Path("\u0393\u03b9\u03ce\u03c1\u03b3\u03bf\u03c2/Trevo"); // Γιώργος
+    MakeProgramFolder(program, c.settingsBeside ? DeliveredSettings() : std::string());
+    // The folder's write test finds a folder where its test file would go.
+    if (c.settingsBeside)
+        fs::create_directory(ToPath(program + "/chk.tmp"));
+    const std::string file = dir.Write("a.txt", "abc");
+    const ProcessResult r =
+        RunProgram(program, {"join", file}, 20s, {"XDG_DATA_HOME=" + dir.Path("xdg")});
+    ASSERT_TRUE(r.exited);
+    EXPECT_EQ(r.status, 3);
+    const std::string folder = std::string("\u0393\u03b9\u03ce\u03c1\u03b3\u03bf\u03c2") +
+                               kPathDelimiter + "Trevo" + kPathDelimiter;
+    EXPECT_NE(r.errorText.find(folder + c.reason), std::string::npos) << r.errorText;
+    EXPECT_FALSE(fs::exists(ToPath(file + ".lof")));
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, RefusedStart,
+                         ::testing::Values(RefusedStartCase{"FolderCannotBeWritten", true,
+                                                            " cannot be written to"},
+                                           RefusedStartCase{"NoSettingsAnywhere", false, " or "}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 // ---- Paths past 260 characters --------------------------------------------------------------
 
 // A join and an extraction whose files lie past 260 characters, the length that Windows
