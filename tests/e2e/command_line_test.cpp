@@ -508,6 +508,10 @@ struct RefusedStartCase {
     const char* reason;  // after the program folder
 };
 
+void PrintTo(const RefusedStartCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
 class RefusedStart : public ::testing::TestWithParam<RefusedStartCase> {};
 
 TEST_P(RefusedStart, EndsWithStatus3AndNamesTheFolder) {

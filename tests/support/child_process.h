@@ -34,6 +34,8 @@ struct ChildSetup {
     // children.
     bool consoleOutput = false;
     bool consoleError = false;
+    // No console for the child (a program of the console subsystem then has none at all).
+    bool detached = false;
 #endif
 };
 

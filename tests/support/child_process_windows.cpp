@@ -160,8 +160,9 @@ ChildProcess::ChildProcess(const ChildSetup& setup) {
     const std::wstring folder = NativePath(setup.workingFolder);
     PROCESS_INFORMATION started{};
     const BOOL created = CreateProcessW(
-        program.c_str(), commandLine.data(), nullptr, nullptr, TRUE, CREATE_UNICODE_ENVIRONMENT,
-        environment.data(), folder.empty() ? nullptr : folder.c_str(), &startup, &started);
+        program.c_str(), commandLine.data(), nullptr, nullptr, TRUE,
+        CREATE_UNICODE_ENVIRONMENT | (setup.detached ? DETACHED_PROCESS : 0), environment.data(),
+        folder.empty() ? nullptr : folder.c_str(), &startup, &started);
     const DWORD error = GetLastError();
     CloseHandle(startup.hStdInput);
     if (!setup.consoleOutput)
