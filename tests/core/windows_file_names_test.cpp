@@ -116,5 +116,15 @@ INSTANTIATE_TEST_SUITE_P(
                       LongPathCase{LR"(\data\a.txt)", LR"(\data\a.txt)"},
                       LongPathCase{LR"(\\\x)", LR"(\\\x)"}, LongPathCase{L"", L""}));
 
+// A name of more than 255 characters stays in the short form, which the system refuses as
+// too long; 255 is the longest name there is.
+TEST(ExtendedLengthNameTest, KeepsThePathOfANameNoFileSystemHolds) {
+    const std::wstring longest(255, L'x');
+    EXPECT_EQ(ExtendedLengthPath(L"C:\\data\\" + longest + L"\\a"),
+              L"\\\\?\\C:\\data\\" + longest + L"\\a");
+    EXPECT_EQ(ExtendedLengthPath(L"C:\\data\\" + longest + L"x\\a"),
+              L"C:\\data\\" + longest + L"x\\a");
+}
+
 } // namespace
 } // namespace trevo::test

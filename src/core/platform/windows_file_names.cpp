@@ -74,6 +74,14 @@ std::string WindowsSafeFileName(std::string_view name) {
 }
 
 std::wstring ExtendedLengthPath(std::wstring_view fullPath) {
+    // A name longer than any file system of Windows holds: the short form, which the system
+    // refuses as too long, says so, where the long form would be refused as an invalid name.
+    std::size_t run = 0;
+    for (const wchar_t c : fullPath) {
+        run = c == L'\\' ? 0 : run + 1;
+        if (run > 255)
+            return std::wstring(fullPath);
+    }
     const auto isLetter = [](wchar_t c) {
         return (c >= L'A' && c <= L'Z') || (c >= L'a' && c <= L'z');
     };

@@ -28,7 +28,9 @@ std::string WindowsSafeFileName(std::string_view name);
 // 32767 characters whatever its long-path policy says: "C:\data\a.txt" becomes
 // "\\?\C:\data\a.txt", a share's "\\server\share\a.txt" becomes
 // "\\?\UNC\server\share\a.txt". A path in that form already, a device path ("\\.\COM1")
-// and anything that is not a full path (no drive, no share) stay as they are. The system
+// and anything that is not a full path (no drive, no share) stay as they are, and so does a
+// path with a name of more than 255 characters, which no Windows file system holds (the
+// system then says that the name is too long). The system
 // reads an extended-length path as it stands, so fullPath must be normalized already ("\"
 // delimiters, no "." or ".." components), as GetFullPathNameW gives it.
 std::wstring ExtendedLengthPath(std::wstring_view fullPath);
