@@ -9,6 +9,7 @@
 
 #include "platform/file_io.h"
 
+#include <QDir>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QFileDialog>
@@ -220,10 +221,13 @@ void WindowStateTest::outputFolderDialogTakesTheFolderItOpensOn() {
     poll.start();
     QTest::mouseClick(f.BitBtnOutputPath, Qt::LeftButton);
     poll.stop();
-    QCOMPARE(openedIn, QString::fromStdString(dir.Folder()).chopped(1));
-    QCOMPARE(selected, QStringList{data});
+    // Compared in the toolkit's form: the dialog speaks it, the field the system's own.
+    const auto plain = [](const QString& path) { return QDir::fromNativeSeparators(path); };
+    QCOMPARE(plain(openedIn), plain(QString::fromStdString(dir.Folder())).chopped(1));
+    QCOMPARE(selected.size(), 1);
+    QCOMPARE(plain(selected.front()), plain(data));
     QVERIFY(!complained);
-    QCOMPARE(f.EditOutputPath->text(), data + "/");
+    QCOMPARE(plain(f.EditOutputPath->text()), plain(data) + "/");
 }
 
 // ---- Size ----------------------------------------------------------------------------------
