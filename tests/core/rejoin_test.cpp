@@ -4,6 +4,8 @@
 // parts are removed only after a passed check; numbers from 1000 on.
 #include "split/rejoin.h"
 
+#include "app/progress_text.h"
+#include "digest_counter.h"
 #include "fault_contract.h"
 #include "job_checks.h"
 #include "lof_fixtures.h"
@@ -17,6 +19,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <ostream>
 
@@ -236,6 +239,97 @@ TEST(RejoinCheckTest, PartsAreRemovedOnlyAfterThePassedCheck) {
     EXPECT_EQ(result.Notes, (Names{"Removed 4 of the 4 parts.", "Removed f.bin.md5."}));
     EXPECT_TRUE(ReadAll(dir.Path("f.bin")) == bytes);
     EXPECT_EQ(NamesIn(dir.Folder()), Names{"f.bin"});
+}
+
+// ---- Only what FILE.md5 lists is digested ----
+
+// Leaves only the parts' lines in the checksum list of f.bin.
+void DropWholeFileFromList(const std::string& listPath) {
+    const std::string text = ReadAll(listPath);
+    std::string kept;
+    std::size_t start = 0;
+    while (start < text.size()) {
+        std::size_t end = text.find('\n', start);
+        end = end == std::string::npos ? text.size() : end + 1;
+        const std::string line = text.substr(start, end - start);
+        if (line.find("f.bin.") != std::string::npos)
+            kept += line;
+        start = end;
+    }
+    ASSERT_NE(kept, text) << "the list names the whole file";
+    WriteAll(listPath, kept);
+}
+
+enum class Listed { Nothing, Parts, PartsAndWhole };
+
+struct DigestNeedCase {
+    const char* label;
+    Listed listed;
+    int digestsPerByte; // how often each byte of the file is digested
+};
+
+void PrintTo(const DigestNeedCase& c, std::ostream* os) {
+    *os << c.label;
+}
+
+class RejoinDigestTest : public ::testing::TestWithParam<DigestNeedCase> {};
+
+// The same bytes, texts and bars whether or not there is something to compare the digests
+// with; a digest is taken only of what FILE.md5 lists.
+TEST_P(RejoinDigestTest, DigestsOnlyWhatTheListWillCompare) {
+    const DigestNeedCase& c = GetParam();
+    TempDir dir;
+    const std::string bytes = PatternBytes(3 * 1048576 + 4321, 6);
+    const std::string first = SplitInto(dir, "f.bin", bytes, 3, c.listed != Listed::Nothing);
+    if (c.listed == Listed::Parts)
+        DropWholeFileFromList(dir.Path("f.bin.md5"));
+
+    RecordingJobControl jc;
+    JobResult result;
+    std::int64_t digested = 0;
+    {
+        DigestCounter counter;
+        result = Rejoin({first, "", false}, jc);
+        digested = counter.Bytes();
+    }
+    EXPECT_EQ(result.Outcome, JobOutcome::Finished) << result.RefusalMessage;
+    EXPECT_EQ(result.FailedCheck, "");
+    EXPECT_TRUE(ReadAll(dir.Path("f.bin")) == bytes);
+    EXPECT_EQ(digested, c.digestsPerByte * static_cast<std::int64_t>(bytes.size()));
+    EXPECT_EQ(jc.statuses, (Names{"Rejoining part [1 of 3]", "Rejoining part [2 of 3]",
+                                  "Rejoining part [3 of 3]", "Split done"}));
+    // Each part's bar: its blocks, moved as the bytes arrive, then the next part.
+    const int current = RecordingJobControl::BarIndex(Bar::CurrentFile);
+    const int all = RecordingJobControl::BarIndex(Bar::AllFiles);
+    EXPECT_EQ(jc.barPositions[all], (std::vector<std::int32_t>{0, 1, 2, 3, 0}));
+    const std::int32_t partBlocks = BarBlocks(1048576 + 1441);
+    EXPECT_EQ(jc.barMaxima[current].front(), partBlocks);
+    EXPECT_EQ(jc.barPositions[current].back(), 0);
+    EXPECT_EQ(*std::max_element(jc.barPositions[current].begin(), jc.barPositions[current].end()),
+              partBlocks);
+}
+
+// clang-format off
+const DigestNeedCase kDigestNeedCases[] = {
+    {"NoListNoDigest",        Listed::Nothing,       0},
+    {"PartsListedOnly",       Listed::Parts,         1},
+    {"PartsAndWholeListed",   Listed::PartsAndWhole, 2},
+};
+// clang-format on
+
+INSTANTIATE_TEST_SUITE_P(Cases, RejoinDigestTest, ::testing::ValuesIn(kDigestNeedCases),
+                         [](const auto& info) { return std::string(info.param.label); });
+
+// With the whole file left out of FILE.md5, a part whose bytes changed is still found.
+TEST(RejoinCheckTest, ChangedPartFailsAListWithoutTheWholeFile) {
+    TempDir dir;
+    const std::string first = SplitInto(dir, "f.bin", PatternBytes(5000, 3), 5, true);
+    DropWholeFileFromList(dir.Path("f.bin.md5"));
+    WriteAll(dir.Path("f.bin.003"), PatternBytes(1000, 8));
+    RecordingJobControl jc;
+    const JobResult result = Rejoin({first, "", false}, jc);
+    EXPECT_EQ(result.FailedCheck, "1 of 5 files failed the check: f.bin.003.");
+    EXPECT_FALSE(FileExists(dir.Path("f.bin")));
 }
 
 // ---- Abort and failures ----

@@ -5,6 +5,7 @@
 // library, and a case in MakeDigester; the jobs that store it choose its kind.
 
 #include <cstddef>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -25,6 +26,12 @@ class Digester {
 // Raises std::runtime_error when the crypto library refuses the algorithm (for example MD5
 // in FIPS mode).
 std::unique_ptr<Digester> MakeDigester(DigestKind kind);
+
+// Makes the digesters MakeDigester hands out instead of the crypto library's, for tests that
+// count the bytes a job digests or have the library refuse an algorithm; an empty function
+// puts the library's back. Set only while no job runs.
+using DigesterFactory = std::function<std::unique_ptr<Digester>(DigestKind kind)>;
+void SetDigesterFactory(DigesterFactory factory);
 
 // The digest a set's index stores for each file, and the split's checksum list holds.
 inline constexpr DigestKind kStoredDigest = DigestKind::Md5;

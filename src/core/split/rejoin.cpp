@@ -224,13 +224,24 @@ class Rejoiner final : public Job {
             modeLimit &= ModeLimitOf(path);
         output_.Create(RejoinOutputPath(r_), modeLimit);
         std::vector<char> buffer(kCopyBlockSize);
-        const std::unique_ptr<Digester> whole = MakeDigester(kStoredDigest);
-        const std::unique_ptr<Digester> part = MakeDigester(kStoredDigest);
+        // Only what FILE.md5 lists is digested: without it nothing is compared, so the bytes
+        // need not pass through the program at all and the kernel copies them.
+        const bool checkParts = !parts_.ManifestPath.empty();
+        const bool checkWhole = !parts_.WholeHash.empty();
+        std::unique_ptr<Digester> whole, part;
+        if (checkWhole)
+            whole = MakeDigester(kStoredDigest);
+        if (checkParts)
+            part = MakeDigester(kStoredDigest);
         std::vector<std::string> partHashes;
-        const SeeBytes seeBytes = [&](const char* bytes, std::size_t count) {
-            whole->Update(bytes, count);
-            part->Update(bytes, count);
-        };
+        SeeBytes seeBytes;
+        if (checkWhole || checkParts)
+            seeBytes = [&](const char* bytes, std::size_t count) {
+                if (whole)
+                    whole->Update(bytes, count);
+                if (part)
+                    part->Update(bytes, count);
+            };
         progress_.SetBarRange(Bar::AllFiles, ClampToBar(static_cast<std::int64_t>(n)));
         progress_.SetBarPosition(Bar::AllFiles, 1);
         for (std::size_t k = 1; k <= n && !Aborted(); ++k) {
@@ -255,14 +266,15 @@ class Rejoiner final : public Job {
                                       "before the " +
                                           std::to_string(size) + " bytes it had at the start");
             part_.Close();
-            partHashes.push_back(part->FinalText());
+            if (part)
+                partHashes.push_back(part->FinalText());
             progress_.StepBar(Bar::AllFiles);
         }
         if (Aborted()) {
             output_.Discard();
             return;
         }
-        if (!parts_.ManifestPath.empty() && !Check(partHashes, whole->FinalText())) {
+        if (checkParts && !Check(partHashes, whole ? whole->FinalText() : std::string())) {
             output_.Discard();
             return;
         }
