@@ -4,8 +4,10 @@
 // that cannot be replaced, a source that shrinks or grows while it is copied).
 #include "join/join_engine.h"
 
+#include "digest_counter.h"
 #include "fault_contract.h"
 #include "file_faults.h"
+#include "formats/hash_file.h"
 #include "formats/lof_format.h"
 #include "job_checks.h"
 #include "lof_fixtures.h"
@@ -22,6 +24,7 @@
 #include <atomic>
 #include <cerrno>
 #include <chrono>
+#include <condition_variable>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -508,6 +511,194 @@ TEST(JoinEngineTest, DigestsOnSeveralWorkersKeepTheListsOrder) {
     EXPECT_EQ(std::vector<std::string>(jc.statuses.begin(), jc.statuses.begin() + 5),
               (std::vector<std::string>{"Hashing 1 of 5", "Hashing 2 of 5", "Hashing 3 of 5",
                                         "Hashing 4 of 5", "Hashing 5 of 5"}));
+}
+
+// ---- Digests of many files at once ----
+
+// Holds every read of one source until a condition holds (or, so that a faulty job cannot
+// hang the tests, ten seconds have passed); tells whether the condition let it go.
+class ReadHold {
+  public:
+    ReadHold(std::string pathSuffix, std::function<bool()> release)
+        : suffix_(std::move(pathSuffix)), release_(std::move(release)),
+          hook_([this](FileOperation operation, const std::string& path, std::int64_t) {
+              if (operation == FileOperation::Read && path.ends_with(suffix_))
+                  Hold();
+              return 0;
+          }) {}
+    bool ReleasedByCondition() const { return releasedByCondition_; }
+
+  private:
+    void Hold() {
+        const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (!released_) {
+            if (release_()) {
+                released_ = releasedByCondition_ = true;
+                return;
+            }
+            if (std::chrono::steady_clock::now() > giveUp) {
+                released_ = true;
+                return;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+    }
+
+    std::string suffix_;
+    std::function<bool()> release_;
+    std::atomic_bool released_{false};
+    std::atomic_bool releasedByCondition_{false};
+    ScopedFaultHook hook_;
+};
+
+struct PoolCase {
+    const char* label;
+    std::vector<std::int64_t> sizes; // of f0, f1, ...; all different
+    std::size_t held;                // the file whose reads wait for the others' digests
+};
+
+void PrintTo(const PoolCase& c, std::ostream* os) {
+    *os << c.label;
+}
+
+class JoinDigestPoolTest : public ::testing::TestWithParam<PoolCase> {};
+
+// The workers hash the large files after the one the job waits for while it waits: their
+// digests are finished while the held file's are not, and still the statuses, the bars,
+// the log and the set follow the list's order exactly.
+TEST_P(JoinDigestPoolTest, LaterFilesFinishFirstAndTheOrderStays) {
+    const PoolCase& c = GetParam();
+    TempDir dir;
+    std::vector<std::pair<std::string, std::string>> files;
+    std::vector<std::string> paths;
+    std::size_t largeAfterHeld = 0;
+    for (std::size_t i = 0; i < c.sizes.size(); ++i) {
+        const std::string name = "f" + std::to_string(i);
+        files.emplace_back(name, PatternBytes(c.sizes[i], static_cast<unsigned>(i + 3)));
+        paths.push_back(dir.Write(name, files.back().second));
+        if (i > c.held && c.sizes[i] >= kInlineHashBytes)
+            ++largeAfterHeld;
+    }
+    ASSERT_GE(c.sizes[c.held], kInlineHashBytes);
+    // As many as the workers can take beside the held file.
+    const std::size_t othersAtOnce = std::min<std::size_t>(largeAfterHeld, HashWorkerCount() - 1);
+    ASSERT_GT(othersAtOnce, 0u) << "fewer than two digest workers";
+
+    DigestCounter counter;
+    const auto othersDone = [&] {
+        std::size_t done = 0;
+        for (const std::int64_t bytes : counter.Finished())
+            for (std::size_t i = c.held + 1; i < c.sizes.size(); ++i)
+                if (c.sizes[i] >= kInlineHashBytes && bytes == c.sizes[i])
+                    ++done;
+        return done >= othersAtOnce;
+    };
+    RecordingJobControl jc;
+    {
+        ReadHold hold("/f" + std::to_string(c.held), othersDone);
+        RunJoin(Request(paths, true, false, true), jc);
+        EXPECT_TRUE(hold.ReleasedByCondition())
+            << "the files after f" << c.held << " were not hashed while it was held";
+    }
+
+    const std::size_t n = paths.size();
+    const std::string of = " of " + std::to_string(n);
+    const LofSet expected = ExpectedSet(files, true);
+    EXPECT_EQ(ReadAll(paths[0] + ".lofi"), expected.index);
+    EXPECT_TRUE(ReadAll(paths[0] + ".lof") == expected.data);
+    std::vector<std::string> statuses, lines{"Start creating " + paths[0] + ".lof"};
+    for (std::size_t k = 1; k <= n; ++k) {
+        statuses.push_back("Hashing " + std::to_string(k) + of);
+        lines.push_back("Calculating hash key for the file : " + paths[k - 1] + " [" +
+                        std::to_string(k) + of + "]");
+        lines.push_back("The file : " + paths[k - 1] +
+                        " has hash key : " + Md5Of(files[k - 1].second));
+    }
+    for (std::size_t k = 1; k <= n; ++k) {
+        const std::string& name = files[k - 1].first;
+        const std::string counted = " [" + std::to_string(k) + of + "]";
+        statuses.push_back("Creating LOFi");
+        statuses.push_back("Creating LOF");
+        lines.push_back("Start creating LOFi part for : " + name + counted);
+        lines.push_back("LOFi part for : " + name + " created");
+        lines.push_back("Start creating LOF part for : " + name + counted);
+        lines.push_back("LOF part for : " + name + " created");
+    }
+    statuses.push_back("Join done");
+    lines.push_back("Join done");
+    EXPECT_EQ(jc.statuses, statuses);
+    EXPECT_EQ(LogMessages(paths[0] + ".lof.log"), lines);
+    // The current-file bar counts the files hashed one by one, in order, before the copy.
+    std::vector<std::int32_t> hashingMoves{0};
+    for (std::size_t k = 1; k <= n; ++k)
+        hashingMoves.push_back(static_cast<std::int32_t>(k));
+    const auto moves = Moves(jc.barPositions[RecordingJobControl::BarIndex(Bar::CurrentFile)]);
+    ASSERT_GT(moves.size(), hashingMoves.size());
+    EXPECT_EQ(std::vector<std::int32_t>(moves.begin(), moves.begin() + hashingMoves.size()),
+              hashingMoves);
+    EXPECT_EQ(counter.Live(), 0) << "a digester is still in use after the job";
+}
+
+// clang-format off
+const PoolCase kPoolCases[] = {
+    {"LargeFirstSmallerBehind",  {8 * kMiB, 2 * kMiB, kMiB + 1, 300 * 1024, 100},            0},
+    {"SmallFilesBetween",        {10, 5 * kMiB, 2048, kMiB + 3, 0, 600 * 1024, 7},            1},
+    {"EightLargeFiles",          {4 * kMiB, 3 * kMiB + 1, 3 * kMiB + 2, 3 * kMiB + 3,
+                                  3 * kMiB + 4, 3 * kMiB + 5, 3 * kMiB + 6, 3 * kMiB + 7},   0},
+    {"HeldInTheMiddle",          {kMiB + 11, 6 * kMiB, 257 * 1024, 2 * kMiB + 5, 50},         1},
+};
+// clang-format on
+
+INSTANTIATE_TEST_SUITE_P(JoinEngine, JoinDigestPoolTest, ::testing::ValuesIn(kPoolCases),
+                         [](const auto& info) { return std::string(info.param.label); });
+
+// An abort while several digests run stops all of them: when the job returns, no digest is
+// under way any more and none of the files was read to its end.
+TEST(JoinAbortTest, AbortStopsEveryDigestUnderWay) {
+    TempDir dir;
+    constexpr std::int64_t kSize = 16 * kMiB; // 64 blocks of the digest's reads
+    std::vector<std::string> paths;
+    for (int i = 0; i < 6; ++i)
+        paths.push_back(dir.Write("big" + std::to_string(i), PatternBytes(kSize, i + 1)));
+    const std::size_t atOnce = std::min<std::size_t>(paths.size(), HashWorkerCount());
+
+    // Each file's first read goes through; the later ones wait until the abort is requested
+    // (or, so that a faulty job cannot hang the tests, until ten seconds have passed).
+    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    std::mutex lock;
+    std::map<std::string, int> reads;
+    std::atomic_bool abortRequested{false};
+    std::condition_variable aborted;
+    DigestCounter counter;
+    RecordingJobControl jc;
+    jc.onPump = [&](RecordingJobControl& j) {
+        SlotControl& slot = j.Slot(JobSlot::Join);
+        std::lock_guard guard(lock);
+        if (reads.size() >= atOnce && slot.IsRunning() && !slot.IsAbortRequested()) {
+            slot.RequestAbort();
+            abortRequested = true;
+            aborted.notify_all();
+        }
+    };
+    {
+        ScopedFaultHook hook([&](FileOperation operation, const std::string& path, std::int64_t) {
+            if (operation != FileOperation::Read || path.find("/big") == std::string::npos)
+                return 0;
+            std::unique_lock guard(lock);
+            if (++reads[path] > 1)
+                aborted.wait_until(guard, giveUp, [&] { return abortRequested.load(); });
+            return 0;
+        });
+        RunJoin(Request(paths, true, false, true), jc);
+        EXPECT_EQ(counter.Live(), 0) << "a digest still runs after the job has returned";
+    }
+    ExpectAborted(jc);
+    EXPECT_EQ(jc.statuses, (std::vector<std::string>{"Hashing 1 of 6", "Join aborted"}));
+    std::lock_guard guard(lock);
+    EXPECT_EQ(reads.size(), atOnce) << "digests of several files ran at once";
+    for (const auto& [path, count] : reads)
+        EXPECT_LT(count, static_cast<int>(kSize / (256 * 1024))) << path << " was read to its end";
+    EXPECT_EQ(NamesIn(dir.Folder()).size(), paths.size() + 1) << "only the log is left";
 }
 
 // Beside the hashing, a file of less than one block is opened and read once: its bytes go

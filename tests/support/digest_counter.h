@@ -1,12 +1,16 @@
 #pragma once
 // Counts what the jobs digest, for one test: every digester MakeDigester hands out while the
-// object lives is the crypto library's own, wrapped so that the digesters made and the bytes
-// fed to them are counted (on whatever thread feeds them).
+// object lives is the crypto library's own, wrapped so that the digesters made, the bytes fed
+// to them, the digests finished (in the order they finish, on whatever thread) and the
+// digesters still in use are counted.
 
 #include "formats/digester.h"
 
 #include <atomic>
 #include <cstdint>
+#include <memory>
+#include <mutex>
+#include <vector>
 
 namespace trevo::test {
 
@@ -17,12 +21,24 @@ class DigestCounter {
     DigestCounter(const DigestCounter&) = delete;
     DigestCounter& operator=(const DigestCounter&) = delete;
 
-    int Made() const { return made_.load(); }
-    std::int64_t Bytes() const { return bytes_.load(); }
+    int Made() const { return counts_->made.load(); }
+    std::int64_t Bytes() const { return counts_->bytes.load(); }
+    // Digesters made and not yet destroyed.
+    int Live() const { return counts_->live.load(); }
+    // The bytes of each digest finished so far, in the order they were finished.
+    std::vector<std::int64_t> Finished() const;
+
+    // Shared with the digesters, which may outlive the counter on a worker of a faulty job.
+    struct Counts {
+        std::atomic<int> made{0};
+        std::atomic<int> live{0};
+        std::atomic<std::int64_t> bytes{0};
+        std::mutex lock;
+        std::vector<std::int64_t> finished;
+    };
 
   private:
-    std::atomic<int> made_{0};
-    std::atomic<std::int64_t> bytes_{0};
+    std::shared_ptr<Counts> counts_ = std::make_shared<Counts>();
 };
 
 } // namespace trevo::test

@@ -29,6 +29,8 @@ namespace {
 // The block a digest reads at once: large enough that the system calls do not count,
 // small enough to stay in the processor's caches.
 constexpr std::size_t kHashBlock = 256 * 1024;
+// The read buffers of all workers together stay within this.
+constexpr std::size_t kHashBufferBudget = 8 * 1024 * 1024;
 
 // The digest of everything input gives; stops early (with an unused result) when cancelled.
 FileDigest Digest(HashInput* input, const std::atomic_bool* cancelled,
@@ -116,7 +118,7 @@ class HashWorkers {
         } catch (const std::exception&) {
             // Refused MD5 is told by each task, as the workers meet it.
         }
-        const unsigned cores = std::max(2u, std::min(4u, std::thread::hardware_concurrency()));
+        const unsigned cores = HashWorkerCount();
         // A worker the system refuses fails the job that wanted the pool: the workers started
         // so far are stopped and joined first, and the next job tries again.
         try {
@@ -184,6 +186,11 @@ class HashWorkers {
     bool stopping_ = false;
     std::vector<std::thread> TMd5Thread;
 };
+
+unsigned HashWorkerCount() {
+    constexpr auto kMost = static_cast<unsigned>(kHashBufferBudget / kHashBlock);
+    return std::clamp(std::thread::hardware_concurrency(), 2u, kMost);
+}
 
 std::unique_ptr<HashInput> OpenFileForHash(const std::string& path) {
     try {

@@ -1,6 +1,7 @@
 #pragma once
 // MD5 of whole files on worker threads while the window thread keeps handling its events.
-// The workers (TMd5Thread, one per core up to four, living as long as the program) take
+// The workers (TMd5Thread, one per core within a memory budget, living as long as the
+// program) take
 // the files in the order handed over, so the next file can be hashed while the caller
 // still works on the current one. A worker hands its result over through its task's
 // HashResult and HashDone; the waiting side wakes as soon as the task is done. Small files
@@ -29,6 +30,13 @@ struct FileStamp;
 inline constexpr std::chrono::milliseconds kHashPumpInterval{10};
 // Files smaller than this are hashed on the calling thread by HashFile.
 inline constexpr std::int64_t kInlineHashBytes = 256 * 1024;
+
+// How many digests the workers compute at once: one worker per core the machine has
+// (std::thread::hardware_concurrency, at least two), and no more than a fixed memory budget
+// of 8 MiB of read buffers allows (each worker reads through a buffer of 256 KiB: at most 32
+// workers). A job hands the workers at most this many files at a time, and only files that
+// are large enough to be hashed on a worker, so the threads busy never exceed what it uses.
+unsigned HashWorkerCount();
 
 // What the waiting side does while the worker runs: show its progress, and answer whether
 // the job still wants the digest (false once its abort was requested).

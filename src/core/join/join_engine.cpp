@@ -498,18 +498,51 @@ class Joiner final : public Job {
         return !Aborted();
     }
 
-    // A large file's digest is started on a worker ahead of its turn, so that the workers
-    // hash the next file while the current one is still being finished; small files are
-    // hashed in their turn, on this thread.
-    void StartHashAhead(std::size_t i) {
-        if (i >= n_ || tasks_[i])
-            return;
-        if (sizes_[i] >= kInlineHashBytes)
-            tasks_[i] = StartHash(r_.Paths[i]);
+    // Large files' digests are started on the workers ahead of their turn, as many at once
+    // as there are workers (HashWorkerCount): while this thread waits for file k, the
+    // workers hash the files after it, and whichever finishes first waits, done, for its
+    // turn. Small files are hashed in their turn, on this thread. Files are handed over in
+    // the list's order, so the workers take them in that order too.
+    void StartHashesAhead() {
+        const std::size_t most = HashWorkerCount();
+        while (ahead_ < n_ && inFlight_ < most) {
+            if (sizes_[ahead_] >= kInlineHashBytes) {
+                tasks_[ahead_] = StartHash(r_.Paths[ahead_]);
+                ++inFlight_;
+            }
+            ++ahead_;
+        }
+    }
+
+    // The bytes the workers have hashed of the files handed to them and not yet taken.
+    std::int64_t BytesInFlight(std::size_t from) const {
+        std::int64_t bytes = 0;
+        for (std::size_t i = from; i < ahead_; ++i)
+            if (tasks_[i])
+                bytes += tasks_[i]->BytesRead();
+        return bytes;
+    }
+
+    // After an abort or a failure in the hashing pass: every digest still under way stops
+    // after the block in hand, and the pass ends once each has let go of its file.
+    void CancelDigests() noexcept {
+        for (const auto& task : tasks_)
+            if (task)
+                task->Cancel();
+        for (auto& task : tasks_) {
+            if (!task)
+                continue;
+            while (!task->WaitFor(kHashPumpInterval)) {
+            }
+            task.reset();
+        }
+        inFlight_ = 0;
     }
 
     void HashingPass() {
         tasks_.assign(n_, nullptr);
+        ahead_ = 0;
+        inFlight_ = 0;
         progress_.SetBarRange(Bar::CurrentFile, static_cast<std::int32_t>(n_));
         progress_.SetBarPosition(Bar::CurrentFile, 0);
         // The bytes to hash, for a front end that shows bytes rather than files.
@@ -519,31 +552,40 @@ class Joiner final : public Job {
             sizes_.push_back(FileSizeOf(path));
             total += std::max<std::int64_t>(sizes_.back(), 0);
         }
-        for (std::size_t k = 1; k <= n_; ++k) {
-            const std::string& path = r_.Paths[k - 1];
-            progress_.PumpEvents();
-            progress_.StepBar(Bar::CurrentFile);
-            log_.Write(Tr(Rs::calculating_hash_key_for_the_file) + path + Numbered(k, n_));
-            progress_.SetStatus(Tr(Rs::hashing) + " " + std::to_string(k) + Tr(Rs::_of_) +
-                                std::to_string(n_));
-            StartHashAhead(k - 1);
-            StartHashAhead(k);
-            const HashTask* task = tasks_[k - 1].get();
-            const auto waiting = [this, task, hashed, total] {
-                progress_.ShowPhaseBytes(hashed + (task ? task->BytesRead() : 0), total);
-                return WhileWaiting();
-            };
-            auto digest = tasks_[k - 1] ? WaitForDigest(*tasks_[k - 1], waiting)
-                                        : DigestOfSmallFile(k, waiting);
-            tasks_[k - 1].reset();
-            copier_->Passed(k - 1);
-            if (!digest)
-                return;
-            hashed += digest->Bytes;
-            progress_.ShowPhaseBytes(hashed, total);
-            hashes_[k - 1] = digest->Hash;
-            log_.Write(Tr(Rs::the_file) + path + Tr(Rs::_has_hash_key_) + digest->Hash);
-            digests_[k - 1] = std::move(*digest);
+        try {
+            for (std::size_t k = 1; k <= n_; ++k) {
+                const std::string& path = r_.Paths[k - 1];
+                progress_.PumpEvents();
+                progress_.StepBar(Bar::CurrentFile);
+                log_.Write(Tr(Rs::calculating_hash_key_for_the_file) + path + Numbered(k, n_));
+                progress_.SetStatus(Tr(Rs::hashing) + " " + std::to_string(k) + Tr(Rs::_of_) +
+                                    std::to_string(n_));
+                StartHashesAhead();
+                const auto waiting = [this, k, hashed, total] {
+                    progress_.ShowPhaseBytes(hashed + BytesInFlight(k - 1), total);
+                    return WhileWaiting();
+                };
+                const bool onWorker = tasks_[k - 1] != nullptr;
+                auto digest = onWorker ? WaitForDigest(*tasks_[k - 1], waiting)
+                                       : DigestOfSmallFile(k, waiting);
+                if (onWorker) {
+                    tasks_[k - 1].reset();
+                    --inFlight_;
+                }
+                copier_->Passed(k - 1);
+                if (!digest) {
+                    CancelDigests();
+                    return;
+                }
+                hashed += digest->Bytes;
+                progress_.ShowPhaseBytes(hashed + BytesInFlight(k), total);
+                hashes_[k - 1] = digest->Hash;
+                log_.Write(Tr(Rs::the_file) + path + Tr(Rs::_has_hash_key_) + digest->Hash);
+                digests_[k - 1] = std::move(*digest);
+            }
+        } catch (...) {
+            CancelDigests();
+            throw;
         }
     }
 
@@ -709,6 +751,8 @@ class Joiner final : public Job {
     std::vector<std::string> hashes_;
     std::vector<std::optional<FileDigest>> digests_;
     std::vector<std::shared_ptr<HashTask>> tasks_;
+    std::size_t ahead_ = 0;              // the files up to here have been handed to the workers
+    std::size_t inFlight_ = 0;           // digests handed to the workers and not yet taken
     std::unique_ptr<Digester> digester_; // for the files hashed on this thread
     // The sizes of the inputs when the hashing began: which digests go to the workers.
     std::vector<std::int64_t> sizes_;
