@@ -587,9 +587,9 @@ TEST_P(JoinDigestPoolTest, LaterFilesFinishFirstAndTheOrderStays) {
     DigestCounter counter;
     const auto othersDone = [&] {
         std::size_t done = 0;
-        for (const std::int64_t bytes : counter.Finished())
+        for (const DigestCounter::Digest& d : counter.Finished())
             for (std::size_t i = c.held + 1; i < c.sizes.size(); ++i)
-                if (c.sizes[i] >= kInlineHashBytes && bytes == c.sizes[i])
+                if (c.sizes[i] >= kInlineHashBytes && d.bytes == c.sizes[i])
                     ++done;
         return done >= othersAtOnce;
     };

@@ -3,8 +3,10 @@
 // (missing input, outputs that are the input, a full disk, a read-only folder).
 #include "split/split_engine.h"
 
+#include "digest_counter.h"
 #include "fault_contract.h"
 #include "file_faults.h"
+#include "formats/hash_file.h"
 #include "job_checks.h"
 #include "lof_fixtures.h"
 #include "log_lines.h"
@@ -23,6 +25,7 @@
 #include <ostream>
 #include <stdexcept>
 #include <system_error>
+#include <thread>
 #include <vector>
 
 namespace trevo::test {
@@ -186,6 +189,50 @@ TEST_P(SplitLayoutTest, DigestsAreThoseOfThePartsAndOfTheWhole) {
     }
     EXPECT_TRUE(joined == input);
     EXPECT_EQ(digests.Whole, Md5Of(input));
+}
+
+// The whole file's digest, the one stream that cannot be split, runs on a thread of its own
+// beside the copies, and so do the digests of parts large enough to be worth a thread; the
+// digests are still those of the parts and of the whole, and the texts stay in their order.
+TEST_P(SplitLayoutTest, DigestsRunBesideTheCopies) {
+    const LayoutCase& c = GetParam();
+    TempDir in, out;
+    const std::string input = PatternBytes(static_cast<std::size_t>(c.inputSize), 4);
+    const std::string path = in.Write("movie.avi", input);
+    SplitRequest request = c.mode == SplitMode::IntoParts
+                               ? IntoParts(path, out.Folder(), c.value)
+                               : AfterSize(path, out.Folder(), c.value, c.unit);
+    SplitDigests digests;
+    request.Digests = &digests;
+
+    RecordingJobControl jc;
+    DigestCounter counter;
+    EXPECT_EQ(SplitPlainFile(request, jc.SplitSlot()).Outcome, JobOutcome::Finished);
+
+    const std::thread::id job = std::this_thread::get_id();
+    bool wholeBeside = false;
+    for (const DigestCounter::Digest& d : counter.Finished()) {
+        if (d.bytes >= kInlineHashBytes) {
+            EXPECT_NE(d.thread, job) << "a digest of " << d.bytes << " bytes on the job's thread";
+        }
+        if (d.bytes == c.inputSize && d.thread != job)
+            wholeBeside = true;
+    }
+    EXPECT_TRUE(wholeBeside) << "the whole file was hashed on the job's thread";
+    EXPECT_EQ(counter.Live(), 0);
+    ASSERT_EQ(digests.Parts.size(), c.partSizes.size());
+    std::vector<std::string> statuses{"Reading file"};
+    const int width = PartNumberWidth(static_cast<std::int64_t>(c.partSizes.size()));
+    for (std::size_t i = 0; i < c.partSizes.size(); ++i) {
+        const std::string part =
+            ReadAll(out.Path(SplitPartName(path, static_cast<std::int64_t>(i + 1), width)));
+        EXPECT_EQ(digests.Parts[i], Md5Of(part)) << "part " << i + 1;
+        statuses.push_back("Splitting file [" + std::to_string(i + 1) + " of " +
+                           std::to_string(c.partSizes.size()) + "]");
+    }
+    statuses.push_back("Split done");
+    EXPECT_EQ(digests.Whole, Md5Of(input));
+    EXPECT_EQ(jc.statuses, statuses);
 }
 
 TEST(SplitEngineTest, AbortedSplitGivesNoDigests) {

@@ -22,7 +22,7 @@ class CountedDigester final : public Digester {
     std::string FinalText() override {
         {
             std::lock_guard guard(counts_->lock);
-            counts_->finished.push_back(fed_);
+            counts_->finished.push_back({fed_, std::this_thread::get_id()});
         }
         fed_ = 0;
         return md5_.FinalText();
@@ -47,7 +47,7 @@ DigestCounter::~DigestCounter() {
     SetDigesterFactory({});
 }
 
-std::vector<std::int64_t> DigestCounter::Finished() const {
+std::vector<DigestCounter::Digest> DigestCounter::Finished() const {
     std::lock_guard guard(counts_->lock);
     return counts_->finished;
 }

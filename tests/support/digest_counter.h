@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <memory>
 #include <mutex>
+#include <thread>
 #include <vector>
 
 namespace trevo::test {
@@ -25,8 +26,13 @@ class DigestCounter {
     std::int64_t Bytes() const { return counts_->bytes.load(); }
     // Digesters made and not yet destroyed.
     int Live() const { return counts_->live.load(); }
-    // The bytes of each digest finished so far, in the order they were finished.
-    std::vector<std::int64_t> Finished() const;
+    // Each digest finished so far, in the order they were finished: its bytes and the
+    // thread that finished it.
+    struct Digest {
+        std::int64_t bytes;
+        std::thread::id thread;
+    };
+    std::vector<Digest> Finished() const;
 
     // Shared with the digesters, which may outlive the counter on a worker of a faulty job.
     struct Counts {
@@ -34,7 +40,7 @@ class DigestCounter {
         std::atomic<int> live{0};
         std::atomic<std::int64_t> bytes{0};
         std::mutex lock;
-        std::vector<std::int64_t> finished;
+        std::vector<Digest> finished;
     };
 
   private:

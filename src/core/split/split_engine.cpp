@@ -2,6 +2,7 @@
 
 #include "app/progress_text.h"
 #include "formats/digester.h"
+#include "formats/hash_file.h"
 #include "platform/file_io.h"
 #include "platform/output_commit.h"
 #include "platform/platform_text.h"
@@ -12,6 +13,7 @@
 #include "text/texts.h"
 
 #include <algorithm>
+#include <deque>
 #include <filesystem>
 #include <limits>
 #include <map>
@@ -92,6 +94,35 @@ std::optional<Refusal> CheckAndPlan(const SplitRequest& request, SplitLayout& la
     return std::nullopt;
 }
 
+// A range of the input for a digest worker: read on the worker's thread through a file of
+// its own, at its own offset, so that several parts and the whole file are hashed at once.
+class InputRange final : public HashInput {
+  public:
+    InputRange(const std::string& path, std::int64_t offset, std::int64_t length)
+        : file_(path, File::Mode::Read), at_(offset), left_(length) {}
+    std::size_t Read(void* buffer, std::size_t count) override {
+        const auto want = static_cast<std::size_t>(
+            std::min<std::int64_t>(left_, static_cast<std::int64_t>(count)));
+        if (want == 0)
+            return 0;
+        const std::size_t got = file_.ReadAt(buffer, want, at_);
+        at_ += static_cast<std::int64_t>(got);
+        left_ -= static_cast<std::int64_t>(got);
+        return got;
+    }
+    std::optional<FileStamp> Stamp() const override { return file_.Stamp(); }
+
+  private:
+    File file_;
+    std::int64_t at_, left_;
+};
+
+HashInputOpener RangeOpener(std::int64_t offset, std::int64_t length) {
+    return [offset, length](const std::string& path) -> std::unique_ptr<HashInput> {
+        return std::make_unique<InputRange>(path, offset, length);
+    };
+}
+
 class Splitter final : public Job {
   public:
     Splitter(const SplitRequest& request, JobProgress& progress) : Job(progress), r_(request) {}
@@ -112,6 +143,7 @@ class Splitter final : public Job {
     }
 
     void CloseQuietly() noexcept override {
+        CancelDigests();
         input_.CloseQuietly();
         part_.Discard();
         pending_.Discard();
@@ -142,15 +174,22 @@ class Splitter final : public Job {
 
         std::vector<char> buffer(static_cast<std::size_t>(std::clamp<std::int64_t>(
             layout_.PartSize, 1, static_cast<std::int64_t>(kCopyBlockSize))));
-        std::unique_ptr<Digester> wholeDigest, partDigest;
+        // The digests: the whole file's, the one stream that cannot be split, on a worker of
+        // its own from the start; each large part's on another worker as its copy begins,
+        // read from the input beside the copy (which the kernel then makes without the
+        // bytes passing through here); small parts' on this thread from the bytes copied.
+        // At most as many part digests are under way as there are workers.
+        std::unique_ptr<Digester> partDigest;
         SeeBytes seeBytes;
+        const bool partsOnWorkers = layout_.PartSize >= kInlineHashBytes;
         if (WantsDigests()) {
-            wholeDigest = MakeDigester(kStoredDigest);
-            partDigest = MakeDigester(kStoredDigest);
-            seeBytes = [&](const char* bytes, std::size_t count) {
-                wholeDigest->Update(bytes, count);
-                partDigest->Update(bytes, count);
-            };
+            wholeTask_ = StartHash(r_.InputPath, RangeOpener(0, layout_.InputSize));
+            if (!partsOnWorkers) {
+                partDigest = MakeDigester(kStoredDigest);
+                seeBytes = [&](const char* bytes, std::size_t count) {
+                    partDigest->Update(bytes, count);
+                };
+            }
         }
         for (std::int64_t i = 1; i <= layout_.PartCount; ++i) {
             if (Aborted())
@@ -163,6 +202,8 @@ class Splitter final : public Job {
             const std::string name = SplitPartName(r_.InputPath, i, width_);
             log_.Write(Tr(Rs::start_splitting) + " " + name + Numbered(i, layout_.PartCount));
             part_.Create(r_.OutputFolder + name, modeLimit_);
+            if (WantsDigests() && partsOnWorkers && !StartPartDigest(i))
+                break;
 
             // Reads past the end of the input return fewer bytes or none: the part that
             // reaches the end is shorter and later parts stay empty.
@@ -173,18 +214,21 @@ class Splitter final : public Job {
             pending_.Add(part_);
             if (partDigest)
                 digests_.Parts.push_back(partDigest->FinalText());
+            else if (WantsDigests())
+                parts_.back().copied = true;
             progress_.StepBar(Bar::AllFiles);
             log_.Write(Tr(Rs::_file_) + name + " " + Tr(Rs::splitted));
         }
+        if (WantsDigests() && !Aborted())
+            TakeDigests(0);
         input_.Close();
         if (Aborted()) {
             // An aborted split leaves no part of its own: an earlier split stays whole.
+            CancelDigests();
             part_.Discard();
             pending_.Discard();
             return;
         }
-        if (wholeDigest)
-            digests_.Whole = wholeDigest->FinalText();
         WriteExtras();
         Commit();
         if (r_.Digests)
@@ -192,6 +236,65 @@ class Splitter final : public Job {
     }
 
     bool WantsDigests() const { return r_.Digests || r_.Manifest || r_.Scripts; }
+
+    // Hands part i's digest to the workers, first taking the oldest ones while as many are
+    // under way as there are workers beside the whole file's; false when aborted meanwhile.
+    bool StartPartDigest(std::int64_t i) {
+        const std::size_t most = std::max(1u, HashWorkerCount() - 1);
+        if (!TakeDigests(most - 1))
+            return false;
+        const std::int64_t offset = (i - 1) * layout_.PartSize;
+        const std::int64_t length =
+            std::clamp<std::int64_t>(layout_.InputSize - offset, 0, layout_.PartSize);
+        parts_.push_back({StartHash(r_.InputPath, RangeOpener(offset, length)), length, false});
+        return true;
+    }
+
+    // Waits for the part digests under way, oldest first, until at most keep are left (and,
+    // with keep 0, for the whole file's too), handling events; the digests of parts not yet
+    // copied are left alone. A digest must be of the bytes the input had when it was
+    // opened. False when aborted meanwhile.
+    bool TakeDigests(std::size_t keep) {
+        const FileStamp atOpen = input_.StampAtOpen();
+        const auto waiting = [this] { return PumpUnlessAborted(); };
+        const auto check = [&](const FileDigest& d, std::int64_t length) {
+            if (d.Bytes != length || d.Before != atOpen || d.After != atOpen)
+                throw FileError(r_.InputPath, "the file changed while it was being split");
+        };
+        while (parts_.size() > keep && (keep > 0 || parts_.front().copied)) {
+            const auto digest = WaitForDigest(*parts_.front().task, waiting);
+            if (!digest)
+                return false;
+            check(*digest, parts_.front().length);
+            digests_.Parts.push_back(digest->Hash);
+            parts_.pop_front();
+        }
+        if (keep == 0 && wholeTask_) {
+            const auto digest = WaitForDigest(*wholeTask_, waiting);
+            if (!digest)
+                return false;
+            check(*digest, layout_.InputSize);
+            digests_.Whole = digest->Hash;
+            wholeTask_.reset();
+        }
+        return true;
+    }
+
+    // Every digest under way stops after the block in hand; returns once each has let go of
+    // the input.
+    void CancelDigests() noexcept {
+        std::vector<std::shared_ptr<HashTask>> tasks;
+        if (wholeTask_)
+            tasks.push_back(std::move(wholeTask_));
+        for (PartDigest& p : parts_)
+            tasks.push_back(std::move(p.task));
+        parts_.clear();
+        for (const auto& task : tasks)
+            task->Cancel();
+        for (const auto& task : tasks)
+            while (!task->WaitFor(kHashPumpInterval)) {
+            }
+    }
 
     // The checksum list and the scripts, written now and committed with the parts.
     void WriteExtras() {
@@ -297,6 +400,14 @@ class Splitter final : public Job {
     OutputFile part_;
     PendingOutputs pending_;
     SplitDigests digests_;
+    // The digests under way on the workers: the whole file's, and the parts' in order.
+    struct PartDigest {
+        std::shared_ptr<HashTask> task;
+        std::int64_t length;
+        bool copied; // the part's copy is done
+    };
+    std::shared_ptr<HashTask> wholeTask_;
+    std::deque<PartDigest> parts_;
     std::vector<std::string> written_; // the extras this split writes
 };
 
