@@ -25,3 +25,6 @@ python3 "$here/whole_program.py" "$build" "$scratch" "$here/README.md"
 python3 "$here/many_files.py" "$build" "$scratch" "$here/README.md"
 # Jobs that wait for the disk against the tools followed by sync, and --no-sync against them.
 python3 "$here/durable.py" "$build" "$scratch" "$here/README.md"
+# Digests spread over every core: joins with MD5s, rejoins and splits with checksums, also on
+# two cores (taskset), against the tools run on every core.
+python3 "$here/cores.py" "$build" "$scratch" "$here/README.md"

@@ -656,10 +656,15 @@ INSTANTIATE_TEST_SUITE_P(JoinEngine, JoinDigestPoolTest, ::testing::ValuesIn(kPo
 // under way any more and none of the files was read to its end.
 TEST(JoinAbortTest, AbortStopsEveryDigestUnderWay) {
     TempDir dir;
-    constexpr std::int64_t kSize = 16 * kMiB; // 64 blocks of the digest's reads
+    // Large enough that no digest reads to the end in the moment between the abort and
+    // its cancellation: 1024 blocks of the digest's reads (sparse, so quickly made).
+    constexpr std::int64_t kSize = 256 * kMiB;
     std::vector<std::string> paths;
-    for (int i = 0; i < 6; ++i)
-        paths.push_back(dir.Write("big" + std::to_string(i), PatternBytes(kSize, i + 1)));
+    for (int i = 0; i < 6; ++i) {
+        paths.push_back(dir.Path("big" + std::to_string(i)));
+        WriteAll(paths.back(), std::string(1, static_cast<char>('a' + i)));
+        std::filesystem::resize_file(ToPath(paths.back()), kSize);
+    }
     const std::size_t atOnce = std::min<std::size_t>(paths.size(), HashWorkerCount());
 
     // Each file's first read goes through; the later ones wait until the abort is requested

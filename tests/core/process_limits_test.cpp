@@ -15,6 +15,7 @@
 #include "log_lines.h"
 #include "platform/file_io.h"
 #include "platform/platform_text.h"
+#include "platform/system_info.h"
 #include "platform/threads.h"
 #include "recording_job_control.h"
 #include "split/rejoin.h"
@@ -37,6 +38,10 @@
 #include <thread>
 #include <tuple>
 #include <vector>
+
+#ifndef _WIN32
+#include <sched.h>
+#endif
 
 namespace trevo::test {
 namespace {
@@ -214,6 +219,32 @@ INSTANTIATE_TEST_SUITE_P(ProcessLimits, HashWorkersRefusedTest, ::testing::Value
                          [](const auto& info) {
                              return "AfterStarting" + std::to_string(info.param);
                          });
+
+#ifndef _WIN32
+// A process bound to some processors (taskset, a container's CPU set) gets as many digest
+// workers as it may use, not one per processor of the machine, which would crowd its copy.
+TEST(UsableCoresTest, FollowTheProcessorsTheProcessIsBoundTo) {
+    cpu_set_t original;
+    ASSERT_EQ(sched_getaffinity(0, sizeof original, &original), 0);
+    const int available = CPU_COUNT(&original);
+    EXPECT_EQ(UsableCores(), static_cast<unsigned>(available));
+    for (const int bound : {1, 2, 3}) {
+        if (bound > available)
+            break;
+        SCOPED_TRACE(bound);
+        cpu_set_t set;
+        CPU_ZERO(&set);
+        for (int cpu = 0, taken = 0; cpu < CPU_SETSIZE && taken < bound; ++cpu)
+            if (CPU_ISSET(cpu, &original)) {
+                CPU_SET(cpu, &set);
+                ++taken;
+            }
+        ASSERT_EQ(sched_setaffinity(0, sizeof set, &set), 0);
+        EXPECT_EQ(UsableCores(), static_cast<unsigned>(bound));
+        ASSERT_EQ(sched_setaffinity(0, sizeof original, &original), 0);
+    }
+}
+#endif
 
 // ---- The join ----
 

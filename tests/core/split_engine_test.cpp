@@ -22,6 +22,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <filesystem>
+#include <fstream>
 #include <ostream>
 #include <stdexcept>
 #include <system_error>
@@ -233,6 +234,38 @@ TEST_P(SplitLayoutTest, DigestsRunBesideTheCopies) {
     statuses.push_back("Split done");
     EXPECT_EQ(digests.Whole, Md5Of(input));
     EXPECT_EQ(jc.statuses, statuses);
+}
+
+// The digests are read beside the copies: an input written to while it is split would give a
+// checksum list that does not describe the parts, so the split fails and leaves no part.
+TEST(SplitFailureTest, InputChangedWhileItIsSplitWithItsListFailsTheJob) {
+    for (const std::int64_t size : {3 * kMiB + 5, std::int64_t{5000}}) {
+        SCOPED_TRACE(size);
+        TempDir in, out;
+        const std::string path = in.Write("movie.avi", PatternBytes(size, 2));
+        SplitRequest request = IntoParts(path, out.Folder(), 3);
+        request.Manifest = true;
+        RecordingJobControl jc;
+        bool changed = false;
+        jc.onPump = [&](RecordingJobControl& j) {
+            if (!changed && j.status == "Splitting file [2 of 3]") {
+                std::fstream file(ToPath(path), std::ios::in | std::ios::out | std::ios::binary);
+                file.seekp(size - 7); // in the last part, not yet copied
+                file.write("changed", 7);
+                changed = true;
+            }
+        };
+        try {
+            SplitPlainFile(request, jc.SplitSlot());
+            ADD_FAILURE() << "the split finished";
+        } catch (const FileError& error) {
+            EXPECT_EQ(std::string(error.what()),
+                      path + ": the file changed while it was being split");
+        }
+        EXPECT_TRUE(changed);
+        ExpectAbandoned(jc, JobSlot::Split);
+        EXPECT_EQ(NamesIn(out.Folder()), std::vector<std::string>{});
+    }
 }
 
 TEST(SplitEngineTest, AbortedSplitGivesNoDigests) {

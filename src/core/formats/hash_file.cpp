@@ -2,6 +2,7 @@
 
 #include "formats/md5.h"
 #include "platform/file_io.h"
+#include "platform/system_info.h"
 #include "platform/threads.h"
 
 #include <algorithm>
@@ -189,7 +190,7 @@ class HashWorkers {
 
 unsigned HashWorkerCount() {
     constexpr auto kMost = static_cast<unsigned>(kHashBufferBudget / kHashBlock);
-    return std::clamp(std::thread::hardware_concurrency(), 2u, kMost);
+    return std::clamp(UsableCores(), 2u, kMost);
 }
 
 std::unique_ptr<HashInput> OpenFileForHash(const std::string& path) {

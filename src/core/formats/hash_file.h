@@ -31,8 +31,9 @@ inline constexpr std::chrono::milliseconds kHashPumpInterval{10};
 // Files smaller than this are hashed on the calling thread by HashFile.
 inline constexpr std::int64_t kInlineHashBytes = 256 * 1024;
 
-// How many digests the workers compute at once: one worker per core the machine has
-// (std::thread::hardware_concurrency, at least two), and no more than a fixed memory budget
+// How many digests the workers compute at once: one worker per core the process may run on
+// (std::thread::hardware_concurrency, or the processors it is bound to, as with taskset;
+// at least two), and no more than a fixed memory budget
 // of 8 MiB of read buffers allows (each worker reads through a buffer of 256 KiB: at most 32
 // workers). A job hands the workers at most this many files at a time, and only files that
 // are large enough to be hashed on a worker, so the threads busy never exceed what it uses.

@@ -563,7 +563,13 @@ class Joiner final : public Job {
                 StartHashesAhead();
                 const auto waiting = [this, k, hashed, total] {
                     progress_.ShowPhaseBytes(hashed + BytesInFlight(k - 1), total);
-                    return WhileWaiting();
+                    if (WhileWaiting())
+                        return true;
+                    // Every digest stops at once, not only the one waited for.
+                    for (const auto& task : tasks_)
+                        if (task)
+                            task->Cancel();
+                    return false;
                 };
                 const bool onWorker = tasks_[k - 1] != nullptr;
                 auto digest = onWorker ? WaitForDigest(*tasks_[k - 1], waiting)

@@ -28,6 +28,11 @@ LocalTime LocalTimeNow();
 // sets no such small limit on handles, and answers the largest value.
 std::int64_t OpenFileLimit();
 
+// How many processors this process may run on: the machine's
+// (std::thread::hardware_concurrency), fewer when the process is bound to some of them
+// (taskset, a container's CPU set); at least 1.
+unsigned UsableCores();
+
 // The locale's time separator, as the system reports it now (":" unless the locale sets
 // another).
 std::string DetectTimeSeparator();

@@ -8,9 +8,11 @@
 #include <cstdlib>
 #include <ctime>
 #include <limits>
+#include <thread>
 
 #include <langinfo.h>
 #include <pwd.h>
+#include <sched.h>
 #include <sys/resource.h>
 #include <unistd.h>
 
@@ -51,6 +53,20 @@ std::int64_t OpenFileLimit() {
         limit.rlim_cur > static_cast<rlim_t>(std::numeric_limits<std::int64_t>::max()))
         return std::numeric_limits<std::int64_t>::max();
     return static_cast<std::int64_t>(limit.rlim_cur);
+}
+
+unsigned UsableCores() {
+    unsigned cores = std::thread::hardware_concurrency();
+#ifdef CPU_COUNT
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    if (::sched_getaffinity(0, sizeof set, &set) == 0) {
+        const auto bound = static_cast<unsigned>(CPU_COUNT(&set));
+        if (bound > 0 && (cores == 0 || bound < cores))
+            cores = bound;
+    }
+#endif
+    return cores > 0 ? cores : 1;
 }
 
 std::string DetectTimeSeparator() {

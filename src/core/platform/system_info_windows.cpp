@@ -8,6 +8,7 @@
 #include <ctime>
 #include <filesystem>
 #include <limits>
+#include <thread>
 
 // windows.h first: the shell headers build on its types.
 #include <windows.h>
@@ -22,6 +23,20 @@ const char* const kTextLineEnd = "\r\n";
 std::int64_t OpenFileLimit() {
     // Handles are limited only by the memory of the system, far above what a job opens.
     return std::numeric_limits<std::int64_t>::max();
+}
+
+unsigned UsableCores() {
+    unsigned cores = std::thread::hardware_concurrency();
+    // The processors of the process's affinity mask (of its processor group).
+    DWORD_PTR process = 0, system = 0;
+    if (GetProcessAffinityMask(GetCurrentProcess(), &process, &system) && process != 0) {
+        unsigned bound = 0;
+        for (DWORD_PTR mask = process; mask != 0; mask &= mask - 1)
+            ++bound;
+        if (cores == 0 || bound < cores)
+            cores = bound;
+    }
+    return cores > 0 ? cores : 1;
 }
 
 std::string UserDataFolder() {

@@ -220,7 +220,7 @@ class Splitter final : public Job {
             log_.Write(Tr(Rs::_file_) + name + " " + Tr(Rs::splitted));
         }
         if (WantsDigests() && !Aborted())
-            TakeDigests(0);
+            TakeDigests(0, true);
         input_.Close();
         if (Aborted()) {
             // An aborted split leaves no part of its own: an earlier split stays whole.
@@ -241,7 +241,7 @@ class Splitter final : public Job {
     // under way as there are workers beside the whole file's; false when aborted meanwhile.
     bool StartPartDigest(std::int64_t i) {
         const std::size_t most = std::max(1u, HashWorkerCount() - 1);
-        if (!TakeDigests(most - 1))
+        if (!TakeDigests(most - 1, false))
             return false;
         const std::int64_t offset = (i - 1) * layout_.PartSize;
         const std::int64_t length =
@@ -250,18 +250,17 @@ class Splitter final : public Job {
         return true;
     }
 
-    // Waits for the part digests under way, oldest first, until at most keep are left (and,
-    // with keep 0, for the whole file's too), handling events; the digests of parts not yet
-    // copied are left alone. A digest must be of the bytes the input had when it was
-    // opened. False when aborted meanwhile.
-    bool TakeDigests(std::size_t keep) {
+    // Waits for the digests of the parts copied, oldest first, until at most keep are left
+    // under way (and, at the end, for the whole file's too), handling events. A digest must
+    // be of the bytes the input had when it was opened. False when aborted meanwhile.
+    bool TakeDigests(std::size_t keep, bool atTheEnd) {
         const FileStamp atOpen = input_.StampAtOpen();
         const auto waiting = [this] { return PumpUnlessAborted(); };
         const auto check = [&](const FileDigest& d, std::int64_t length) {
             if (d.Bytes != length || d.Before != atOpen || d.After != atOpen)
                 throw FileError(r_.InputPath, "the file changed while it was being split");
         };
-        while (parts_.size() > keep && (keep > 0 || parts_.front().copied)) {
+        while (parts_.size() > keep && parts_.front().copied) {
             const auto digest = WaitForDigest(*parts_.front().task, waiting);
             if (!digest)
                 return false;
@@ -269,7 +268,10 @@ class Splitter final : public Job {
             digests_.Parts.push_back(digest->Hash);
             parts_.pop_front();
         }
-        if (keep == 0 && wholeTask_) {
+        // The copies read the input too: it must still be as it was opened once all are done.
+        if (atTheEnd && input_.Stamp() != atOpen)
+            throw FileError(r_.InputPath, "the file changed while it was being split");
+        if (atTheEnd && wholeTask_) {
             const auto digest = WaitForDigest(*wholeTask_, waiting);
             if (!digest)
                 return false;
