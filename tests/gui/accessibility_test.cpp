@@ -19,19 +19,6 @@ using namespace trevo::test;
 
 namespace {
 
-struct ProgramFolder {
-    explicit ProgramFolder(int language) {
-        std::filesystem::create_directory(dir.Path("lang"));
-        for (const char* name : {"default.el.po", "default.it.po", "qt.el.po"})
-            WriteAll(dir.Path(std::string("lang/") + name),
-                     ReadAll(std::string(TREVO_LANG_DIR) + "/" + name));
-        WriteAll(dir.Path("Settings.ini"),
-                 "[Settings]\nLanguage=" + std::to_string(language) + "\n");
-    }
-    QString Folder() const { return QString::fromStdString(dir.Folder()); }
-    TempDir dir;
-};
-
 struct Spoken {
     QString name;
     QString role;
@@ -101,7 +88,7 @@ class AccessibilityTest : public QObject {
 void AccessibilityTest::everyFocusableControlHasANameInTheLanguageShown() {
     std::map<QString, QString> english;
     for (int language = 0; language < kLanguageCount; ++language) {
-        ProgramFolder program(language);
+        CataloguedProgramFolder program(language);
         WindowFixture w({QStringLiteral("trevo")}, program.Folder());
         Window& f = *w.view;
         f.AddFilesToJoinList({QStringLiteral("/nonexistent/a")});

@@ -12,6 +12,7 @@
 #include "mnemonics.h"
 #include "paths.h"
 #include "split_page.h"
+#include "temp_dir.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -31,6 +32,7 @@
 #include <QTimer>
 #include <QTreeWidget>
 
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <string>
@@ -38,6 +40,22 @@
 #include <vector>
 
 namespace trevo::test {
+
+#ifdef TREVO_LANG_DIR
+// A program folder with the delivered catalogues and a Settings.ini that picks the language.
+struct CataloguedProgramFolder {
+    explicit CataloguedProgramFolder(int language) {
+        std::filesystem::create_directory(dir.Path("lang"));
+        for (const char* name : {"default.el.po", "default.it.po", "qt.el.po"})
+            WriteAll(dir.Path(std::string("lang/") + name),
+                     ReadAll(std::string(TREVO_LANG_DIR) + "/" + name));
+        WriteAll(dir.Path("Settings.ini"),
+                 "[Settings]\nLanguage=" + std::to_string(language) + "\n");
+    }
+    QString Folder() const { return QString::fromStdString(dir.Folder()); }
+    TempDir dir;
+};
+#endif
 
 // A control of the window by its name; the test stops when there is none.
 template <typename T> T* Control(QObject& window, const char* name) {

@@ -22,20 +22,6 @@ Q_DECLARE_METATYPE(trevo::JobSlot)
 
 namespace {
 
-// A program folder with the delivered catalogues and a Settings.ini that picks the language.
-struct ProgramFolder {
-    explicit ProgramFolder(int language) {
-        std::filesystem::create_directory(dir.Path("lang"));
-        for (const char* name : {"default.el.po", "default.it.po", "qt.el.po"})
-            WriteAll(dir.Path(std::string("lang/") + name),
-                     ReadAll(std::string(TREVO_LANG_DIR) + "/" + name));
-        WriteAll(dir.Path("Settings.ini"),
-                 "[Settings]\nLanguage=" + std::to_string(language) + "\n");
-    }
-    QString Folder() const { return QString::fromStdString(dir.Folder()); }
-    TempDir dir;
-};
-
 // One thing on the page shown that an Alt+letter reaches.
 struct Reachable {
     QString what;    // for the messages
@@ -150,7 +136,7 @@ void KeyboardTest::everyCaptionHasALetterOfItsOwnOnItsPage_data() {
 void KeyboardTest::everyCaptionHasALetterOfItsOwnOnItsPage() {
     QFETCH(int, language);
     QFETCH(std::optional<JobSlot>, running);
-    ProgramFolder program(language);
+    CataloguedProgramFolder program(language);
     WindowFixture w({QStringLiteral("trevo")}, program.Folder());
     Window& f = *w.view;
     f.show();

@@ -27,7 +27,10 @@ rm -rf "$work"
 mkdir -p "$work"
 export WINEPREFIX="$work/wineprefix"
 export WINEDEBUG=-all
-export WINEDLLOVERRIDES="mscoree,mshtml="
+# The menu builder off and a home of its own: the check leaves nothing outside its folder.
+export WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
+export HOME="$work/home"
+mkdir -p "$HOME"
 export WINEARCH=win64
 
 failures=0
