@@ -21,6 +21,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <system_error>
 
 using namespace trevo;
 using namespace trevo::test;
@@ -248,7 +249,13 @@ void WindowStateTest::windowKeepsItsWidthAsTheFiguresChange() {
     TempDir dir;
     const std::string big = dir.Path("big.img");
     { std::ofstream(big).close(); }
-    std::filesystem::resize_file(big, std::int64_t{1500000000000}); // sparse
+    // A sparse file; a system that cannot make one that large here (wine on some disks
+    // answers "File too large") cannot show the figures either.
+    std::error_code error;
+    std::filesystem::resize_file(big, std::int64_t{1500000000000}, error);
+    if (error)
+        QSKIP(qPrintable("no sparse file of 1.5 TB here: " +
+                         QString::fromStdString(error.message())));
     WindowFixture w;
     Window& f = *w.view;
     f.PageControlMain->setCurrentIndex(TFormMain::SplitPageIndex);

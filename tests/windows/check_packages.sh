@@ -3,8 +3,9 @@
 # with wine's menu builder off and a home folder of its own, so that nothing is written
 # outside the work folder: the zip unpacked and run in place (a join through the window's
 # command line and through trevo-cli.exe, its README.txt and LICENSE.txt), and the installer
-# run silently (/S): the program in the user's programs folder with its Start-menu entry, the
-# settings in the user's own folder, the file types in the user's classes, a join through it;
+# run silently (/S) for a user whose profile is named in Greek with an accent: the program in
+# the user's programs folder with its Start-menu entry, the settings in the user's own folder,
+# the file types in the user's classes, a join through it;
 # installing again keeps the user's settings and follows /ASSOCIATE=0 or 1; then the
 # uninstaller removes the file types that open its trevo.exe (not another program's) and
 # keeps the settings, after which nothing else of Trevo is left. The installer carries the
@@ -42,6 +43,10 @@ export WINEARCH=win64
 # menu builder off it writes none, which the end of the check makes sure of.
 export HOME="$work/home"
 mkdir -p "$HOME"
+# Wine names the user's profile after USER: a name with a Greek letter and an accent, as many
+# users' accounts have, so that the installer's default folder and the user's settings lie
+# under such a name.
+export USER="Γιώργος_José" LOGNAME="Γιώργος_José"
 
 failures=0
 fail() {
@@ -156,11 +161,16 @@ snapshot() {
     done
   done
 }
-# The default value of a key, or nothing when the key is missing (wine and Windows name the
-# unnamed value differently, so its line is found by its type).
+# The default value of a key, or nothing when the key is missing. reg query prints in the
+# console's code page, which turns the letters of a Greek user's folder into question marks;
+# reg export writes UTF-16.
 default_value() {
-  "$wine_cmd" reg query "$1" 2>/dev/null | tr -d '\r' |
-    sed -n 's/^    [^ ].*    REG_SZ    \(.*\)$/\1/p' | head -n 1
+  local exported="$work/value.reg"
+  rm -f "$exported"
+  "$wine_cmd" reg export "$1" "$(windows_path "$exported")" /y >/dev/null 2>&1 || return 0
+  iconv -f UTF-16 -t UTF-8 "$exported" | tr -d '\r' |
+    awk '/^\[/ { if (seen) exit; seen = 1; next } seen && /^@="/ { print; exit }' |
+    sed -e 's/^@="//' -e 's/"$//' -e 's/\\"/"/g' -e 's/\\\\/\\/g'
 }
 installed="$user_folder/AppData/Local/Programs/Trevo"
 installed_windows="C:\\users\\$(basename "$user_folder")\\AppData\\Local\\Programs\\Trevo"
