@@ -595,7 +595,7 @@ TEST_P(JoinDigestPoolTest, LaterFilesFinishFirstAndTheOrderStays) {
     };
     RecordingJobControl jc;
     {
-        ReadHold hold("/f" + std::to_string(c.held), othersDone);
+        ReadHold hold(paths[c.held], othersDone);
         RunJoin(Request(paths, true, false, true), jc);
         EXPECT_TRUE(hold.ReleasedByCondition())
             << "the files after f" << c.held << " were not hashed while it was held";
@@ -687,7 +687,9 @@ TEST(JoinAbortTest, AbortStopsEveryDigestUnderWay) {
     };
     {
         ScopedFaultHook hook([&](FileOperation operation, const std::string& path, std::int64_t) {
-            if (operation != FileOperation::Read || path.find("/big") == std::string::npos)
+            const std::string_view name =
+                std::string_view(path).substr(path.find_last_of("/\\") + 1);
+            if (operation != FileOperation::Read || !name.starts_with("big"))
                 return 0;
             std::unique_lock guard(lock);
             if (++reads[path] > 1)
