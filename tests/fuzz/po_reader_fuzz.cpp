@@ -76,14 +76,14 @@ const ResourceDefault kStrings[] = {
     {"unit1.tab_join", "Join"},       {"fuzz.probe", "probe"},  {"unit1.empty", ""},
 };
 
-// The lookup rule read plainly: by reference, then by msgid among context-free entries, in
-// file order, untranslated entries never counting.
+// The lookup rule read plainly: by reference, then by msgid among all entries (with a context
+// or without), in file order, untranslated entries never counting.
 std::string RuleValue(const std::vector<PoEntry>& entries, const ResourceDefault& s) {
     for (const PoEntry& e : entries)
         if (!e.Msgstr.empty() && e.Reference == s.Name)
             return e.Msgstr;
     for (const PoEntry& e : entries)
-        if (!e.Msgstr.empty() && e.Context.empty() && e.Msgid == s.English)
+        if (!e.Msgstr.empty() && e.Msgid == s.English)
             return e.Msgstr;
     return std::string(s.English);
 }
