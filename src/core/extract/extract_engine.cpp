@@ -348,11 +348,7 @@ class Extraction final : public Job {
             writers_->Stop();
         data_.CloseQuietly();
     }
-    void CancelDigests() noexcept {
-        for (const auto& task : digests_)
-            if (task)
-                task->Cancel();
-    }
+    void CancelDigests() noexcept { CancelHashes(digests_); }
 
     // Entry k's name as the report and the log show it: the name it is written under (which
     // is the stored one unless that had to change), escaped, quoted when blank.

@@ -211,6 +211,20 @@ std::shared_ptr<HashTask> StartHash(const std::string& path, const HashInputOpen
     return HashWorkers::Instance().Start(path, open);
 }
 
+void CancelHashes(const std::vector<std::shared_ptr<HashTask>>& tasks) noexcept {
+    for (const auto& task : tasks)
+        if (task)
+            task->Cancel();
+}
+
+void StopHashes(const std::vector<std::shared_ptr<HashTask>>& tasks) noexcept {
+    CancelHashes(tasks);
+    for (const auto& task : tasks)
+        if (task)
+            while (!task->WaitFor(kHashPumpInterval)) {
+            }
+}
+
 std::optional<FileDigest> WaitForDigest(HashTask& task, const HashWaiting& whileWaiting) {
     // Handle events, then sleep until the worker signals or the interval has passed: the
     // window stays responsive and a finished digest is picked up at once. Events are handled

@@ -17,6 +17,7 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "platform/file_io.h"
 
@@ -112,6 +113,11 @@ class HashTask {
 // Hands the file at path to the workers; its digest is computed as soon as a worker is free.
 std::shared_ptr<HashTask> StartHash(const std::string& path,
                                     const HashInputOpener& open = OpenFileForHash);
+
+// Cancels every task given (empty ones are skipped): their workers stop at their next block.
+void CancelHashes(const std::vector<std::shared_ptr<HashTask>>& tasks) noexcept;
+// The same, and returns once each worker has let go of its file.
+void StopHashes(const std::vector<std::shared_ptr<HashTask>>& tasks) noexcept;
 
 // Waits for a task, calling whileWaiting once as it starts waiting and then at least every
 // kHashPumpInterval (well within 100 ms), so even the shortest digest looks at the abort

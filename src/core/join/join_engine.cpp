@@ -488,9 +488,7 @@ class Joiner final : public Job {
     void StopHelpers() noexcept {
         if (copier_)
             copier_->Stop();
-        for (const auto& task : tasks_)
-            if (task)
-                task->Cancel();
+        CancelHashes(tasks_);
     }
 
     bool WhileWaiting() {
@@ -526,16 +524,9 @@ class Joiner final : public Job {
     // After an abort or a failure in the hashing pass: every digest still under way stops
     // after the block in hand, and the pass ends once each has let go of its file.
     void CancelDigests() noexcept {
-        for (const auto& task : tasks_)
-            if (task)
-                task->Cancel();
-        for (auto& task : tasks_) {
-            if (!task)
-                continue;
-            while (!task->WaitFor(kHashPumpInterval)) {
-            }
+        StopHashes(tasks_);
+        for (auto& task : tasks_)
             task.reset();
-        }
         inFlight_ = 0;
     }
 
@@ -566,9 +557,7 @@ class Joiner final : public Job {
                     if (WhileWaiting())
                         return true;
                     // Every digest stops at once, not only the one waited for.
-                    for (const auto& task : tasks_)
-                        if (task)
-                            task->Cancel();
+                    CancelHashes(tasks_);
                     return false;
                 };
                 const bool onWorker = tasks_[k - 1] != nullptr;

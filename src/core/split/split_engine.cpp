@@ -291,11 +291,7 @@ class Splitter final : public Job {
         for (PartDigest& p : parts_)
             tasks.push_back(std::move(p.task));
         parts_.clear();
-        for (const auto& task : tasks)
-            task->Cancel();
-        for (const auto& task : tasks)
-            while (!task->WaitFor(kHashPumpInterval)) {
-            }
+        StopHashes(tasks);
     }
 
     // The checksum list and the scripts, written now and committed with the parts.
