@@ -18,70 +18,13 @@ installer=$2
 work=$3
 nsis_script=${4:-}
 
-wine_cmd=""
-for candidate in wine64 /usr/lib/wine/wine64 wine; do
-  if command -v "$candidate" >/dev/null 2>&1; then
-    wine_cmd="$(command -v "$candidate")"
-    break
-  fi
-done
-wineserver_cmd=""
-for candidate in wineserver /usr/lib/wine/wineserver64 /usr/lib/wine/wineserver; do
-  if command -v "$candidate" >/dev/null 2>&1; then
-    wineserver_cmd="$(command -v "$candidate")"
-    break
-  fi
-done
-
-rm -rf "$work"
-mkdir -p "$work"
-export WINEPREFIX="$work/wineprefix"
-export WINEDEBUG=-all
-export WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
-export WINEARCH=win64
-# Wine writes menu entries and file types of the desktop under the home folder; with the
-# menu builder off it writes none, which the end of the check makes sure of.
-export HOME="$work/home"
-mkdir -p "$HOME"
 # Wine names the user's profile after USER: a name with a Greek letter and an accent, as many
 # users' accounts have, so that the installer's default folder and the user's settings lie
 # under such a name.
 export USER="Γιώργος_José" LOGNAME="Γιώργος_José"
-
-failures=0
-fail() {
-  echo "check_packages: FAIL: $*" >&2
-  failures=$((failures + 1))
-}
-
-display=""
-xvfb_pid=""
-for number in $(seq 121 150); do
-  [ -e "/tmp/.X$number-lock" ] && continue
-  Xvfb ":$number" -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 &
-  xvfb_pid=$!
-  sleep 0.5
-  if kill -0 "$xvfb_pid" 2>/dev/null; then
-    display=":$number"
-    break
-  fi
-done
-cleanup() {
-  "$wineserver_cmd" -k >/dev/null 2>&1 || true
-  if [ -n "$xvfb_pid" ]; then kill "$xvfb_pid" 2>/dev/null || true; fi
-}
-trap cleanup EXIT
-[ -n "$display" ] || {
-  echo "check_packages: could not start Xvfb" >&2
-  exit 1
-}
-export DISPLAY="$display"
-
-echo "check_packages: creating a clean wine prefix"
-"$wine_cmd" wineboot --init >/dev/null 2>&1 || true
-timeout 10 "$wineserver_cmd" -p </dev/null >/dev/null 2>&1 || true
-
-windows_path() { printf 'Z:%s' "${1//\//\\}"; }
+check=check_packages first_display=121
+# shellcheck source=clean_prefix.sh
+source "$(dirname "$0")/clean_prefix.sh"
 
 # Joins two files with a program of the package: trevo.exe or trevo-cli.exe in folder.
 check_join() { # label, folder, program

@@ -8,63 +8,9 @@ set -euo pipefail
 zip=$1
 work=$2
 
-wine_cmd=""
-for candidate in wine64 /usr/lib/wine/wine64 wine; do
-  if command -v "$candidate" >/dev/null 2>&1; then
-    wine_cmd="$(command -v "$candidate")"
-    break
-  fi
-done
-wineserver_cmd=""
-for candidate in wineserver /usr/lib/wine/wineserver64 /usr/lib/wine/wineserver; do
-  if command -v "$candidate" >/dev/null 2>&1; then
-    wineserver_cmd="$(command -v "$candidate")"
-    break
-  fi
-done
-
-rm -rf "$work"
-mkdir -p "$work"
-export WINEPREFIX="$work/wineprefix"
-export WINEDEBUG=-all
-# The menu builder off and a home of its own: the check leaves nothing outside its folder.
-export WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
-export HOME="$work/home"
-mkdir -p "$HOME"
-export WINEARCH=win64
-
-failures=0
-fail() {
-  echo "zip_folder_names: FAIL: $*" >&2
-  failures=$((failures + 1))
-}
-
-xvfb_pid=""
-display=""
-for number in $(seq 151 180); do
-  [ -e "/tmp/.X$number-lock" ] && continue
-  Xvfb ":$number" -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 &
-  xvfb_pid=$!
-  sleep 0.5
-  if kill -0 "$xvfb_pid" 2>/dev/null; then
-    display=":$number"
-    break
-  fi
-done
-cleanup() {
-  "$wineserver_cmd" -k >/dev/null 2>&1 || true
-  if [ -n "$xvfb_pid" ]; then kill "$xvfb_pid" 2>/dev/null || true; fi
-}
-trap cleanup EXIT
-[ -n "$display" ] || {
-  echo "zip_folder_names: could not start Xvfb" >&2
-  exit 1
-}
-export DISPLAY="$display"
-"$wine_cmd" wineboot --init >/dev/null 2>&1 || true
-timeout 10 "$wineserver_cmd" -p </dev/null >/dev/null 2>&1 || true
-
-windows_path() { printf 'Z:%s' "${1//\//\\}"; }
+check=zip_folder_names first_display=151
+# shellcheck source=clean_prefix.sh
+source "$(dirname "$0")/clean_prefix.sh"
 
 mkdir -p "$work/unzipped"
 unzip -q "$zip" -d "$work/unzipped"
